@@ -1,0 +1,15 @@
+// The three screens: the header block on top of each, the usage screen and the result
+// screen that reports a failure. Everything goes through VideoPrint at column 1 with
+// colour -1, so the screen keeps the attributes that clearing it left.
+#pragma once
+
+#include <string_view>
+
+#include "converter/conversion.h"
+
+extern const std::string_view BannerText;    // 78 characters
+extern const std::string_view ProgramIdLine;  // "LEXPAK.EXE 5.00 - 02/01/1992"
+
+void PaintHeader(Conversion& conversion);
+void ShowUsage(Conversion& conversion);
+void ShowResult(Conversion& conversion);

@@ -1,0 +1,49 @@
+// The seam between the DOS services library and the machine's files.
+//
+// Each call answers one DOS file service the way DOS would: a value, a failure code
+// (DOS's own codes 1 to 18, 0 for success) and, when the device failed during the
+// service, the device-error code that DOS would hand to its critical-error handler.
+// The library never touches the machine but through this interface, so a test can put
+// a double in its place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct HostAnswer {
+  int64_t Value = 0;         // handle, byte count, position, attributes or code, by service
+  uint16_t FailureCode = 0;  // 0 when the service succeeded
+  int16_t DeviceError = -1;  // -1 when no device error was raised during the service
+};
+
+enum class HostAccess : uint8_t { ReadOnly = 0, ReadWrite = 2 };
+
+// Attribute bits of a directory entry.
+constexpr uint16_t AttrReadOnly = 0x01;
+constexpr uint16_t AttrHidden = 0x02;
+constexpr uint16_t AttrSystem = 0x04;
+constexpr uint16_t AttrVolume = 0x08;
+constexpr uint16_t AttrDirectory = 0x10;
+constexpr uint16_t AttrArchive = 0x20;
+
+// Origins of a move of the file position.
+constexpr uint8_t SeekFromStart = 0;
+constexpr uint8_t SeekFromCurrent = 1;
+constexpr uint8_t SeekFromEnd = 2;
+
+struct HostFiles {
+  virtual ~HostFiles() = default;
+  // Names are DOS names: code page 437 bytes with "\" between folders.
+  virtual HostAnswer FindFirst(const std::string& name, uint16_t attributeMask) = 0;
+  virtual HostAnswer Open(const std::string& name, HostAccess access) = 0;       // Value: handle
+  virtual HostAnswer Create(const std::string& name, uint16_t attributes) = 0;   // Value: handle
+  virtual HostAnswer Close(int16_t handle) = 0;
+  virtual HostAnswer Read(int16_t handle, char* target, uint32_t count) = 0;     // Value: bytes read
+  virtual HostAnswer Write(int16_t handle, const char* data, uint32_t count) = 0;  // Value: bytes stored
+  virtual HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) = 0;   // Value: new position
+  virtual HostAnswer GetAttributes(const std::string& name) = 0;                 // Value: attribute bits
+  virtual HostAnswer ExtendedError() = 0;  // Value: extended error code of the last failure
+  virtual HostAnswer Version() = 0;        // Value: major version number
+  // Value 1 when name is the very file open as handle (same device and file), else 0.
+  virtual HostAnswer SameFile(int16_t handle, const std::string& name) = 0;
+};
