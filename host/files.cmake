@@ -1,0 +1,8 @@
+add_library(lexpak_cp437 ${CMAKE_CURRENT_LIST_DIR}/cp437.cpp)
+
+add_library(lexpak_host_files
+  ${CMAKE_CURRENT_LIST_DIR}/dos_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/posix_files.cpp)
+target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437)
+
+add_library(lexpak_host_faulty ${CMAKE_CURRENT_LIST_DIR}/faulty_files.cpp)

@@ -1,0 +1,428 @@
+#include "host/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "host/dos_names.h"
+
+// DOS's standard handles 0 to 4 are never handed out, so that nothing this host opens can
+// be mistaken for them.
+constexpr int16_t FirstHandle = 5;
+constexpr int16_t LastHandle = 32767;
+
+enum class BufferMode : uint8_t { Empty, Reading, Writing };
+
+struct OpenFile {
+  int Fd = -1;
+  bool Writable = false;
+  bool Stream = false;        // a pipe or a device: no offsets, bytes come in order
+  int64_t Position = 0;       // the file position the program sees
+  std::vector<char> Buffer;   // file bytes read ahead, or bytes waiting to be written
+  BufferMode Mode = BufferMode::Empty;
+  int64_t BufferStart = 0;    // file offset of Buffer[0]
+  size_t BufferLength = 0;    // bytes of Buffer in use
+};
+
+namespace {
+
+// The services a host failure can strike, for the translation below.
+enum class Service : uint8_t { Name, Read, Write, Flush };
+
+HostAnswer Failure(uint16_t code) {
+  HostAnswer answer;
+  answer.FailureCode = code;
+  return answer;
+}
+
+HostAnswer DeviceFailure(int16_t code) {
+  HostAnswer answer;
+  answer.DeviceError = code;
+  return answer;
+}
+
+// How this host's reasons become DOS's answers. DOS's failure codes:
+//   ENOENT                               2 file not found (3 when a folder on the way is missing)
+//   ENOTDIR, ENAMETOOLONG, ELOOP         3 path not found
+//   EMFILE, ENFILE                       4 no handle left
+//   EACCES, EPERM, EISDIR, EEXIST,
+//   EBUSY, ETXTBSY                       5 access denied (ETXTBSY: extended error 32, sharing)
+//   EBADF                                6 invalid handle
+//   ENOMEM                               8 insufficient memory
+//   ENOSPC, EDQUOT, EFBIG                a write stores fewer bytes than given, as DOS does on
+//                                        a full disk; when bytes waiting in the buffer cannot
+//                                        be stored at a close, read or seek, the library's own
+//                                        code 21 (a write stored fewer bytes than given)
+//   anything else                        1 invalid function
+// Device errors, handed to the critical-error handler:
+//   EIO                                  11 read fault when reading, 10 write fault when
+//                                        writing, 12 general failure otherwise
+//   ENXIO, ENODEV, ENOMEDIUM             2 drive not ready
+//   EROFS                                0 disk write-protected
+HostAnswer Translate(int error, Service service, const std::string& path = {}) {
+  switch (error) {
+    case ENOENT: {
+      const size_t slash = path.find_last_of('/');
+      if (slash == std::string::npos || slash == 0) return Failure(2);
+      struct stat folder;
+      const std::string folderPath = path.substr(0, slash);
+      const bool folderThere = stat(folderPath.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+      return Failure(folderThere ? 2 : 3);
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return Failure(3);
+    case EMFILE:
+    case ENFILE: return Failure(4);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case EBUSY:
+    case ETXTBSY: return Failure(5);
+    case EBADF: return Failure(6);
+    case ENOMEM: return Failure(8);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return service == Service::Write ? HostAnswer{} : Failure(21);
+    case EIO: return DeviceFailure(service == Service::Read ? 11 : service == Service::Name ? 12 : 10);
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return DeviceFailure(2);
+    case EROFS: return DeviceFailure(0);
+    default: return Failure(1);
+  }
+}
+
+// Reads up to count bytes at offset; got receives what arrived. Returns 0 or the errno.
+int ReadAt(const OpenFile& file, char* target, size_t count, int64_t offset, size_t& got) {
+  got = 0;
+  while (got < count) {
+    const ssize_t n = file.Stream ? read(file.Fd, target + got, count - got)
+                                  : pread(file.Fd, target + got, count - got, offset + static_cast<int64_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    if (file.Stream) break;
+  }
+  return 0;
+}
+
+// Writes count bytes at offset; stored receives what the file took. Returns 0 or the errno.
+int WriteAt(const OpenFile& file, const char* data, size_t count, int64_t offset, size_t& stored) {
+  stored = 0;
+  while (stored < count) {
+    const ssize_t n = file.Stream ? write(file.Fd, data + stored, count - stored)
+                                  : pwrite(file.Fd, data + stored, count - stored, offset + static_cast<int64_t>(stored));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    stored += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Stores the bytes waiting in the buffer. On failure the bytes that did not reach the file
+// are dropped, so that nothing but the file itself tells what was written.
+int Flush(OpenFile& file, size_t& stored) {
+  stored = 0;
+  int error = 0;
+  if (file.Mode == BufferMode::Writing && file.BufferLength > 0) {
+    error = WriteAt(file, file.Buffer.data(), file.BufferLength, file.BufferStart, stored);
+  }
+  file.Mode = BufferMode::Empty;
+  file.BufferLength = 0;
+  return error;
+}
+
+bool ReadOnlyMode(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+uint16_t Attributes(const std::string& path, const struct stat& info) {
+  uint16_t attributes = S_ISDIR(info.st_mode) ? AttrDirectory : AttrArchive;
+  if (ReadOnlyMode(info.st_mode) || access(path.c_str(), W_OK) != 0) attributes |= AttrReadOnly;
+  const size_t slash = path.find_last_of('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  if (start < path.size() && path[start] == '.' && path != "." && path != "..") attributes |= AttrHidden;
+  return attributes;
+}
+
+}  // namespace
+
+PosixFiles::PosixFiles(size_t bufferSize) : BufferSize(bufferSize) {}
+
+PosixFiles::~PosixFiles() {
+  for (size_t slot = 0; slot < Files.size(); ++slot) {
+    if (Files[slot]) Close(static_cast<int16_t>(slot + FirstHandle));
+  }
+}
+
+OpenFile* PosixFiles::Find(int16_t handle) {
+  if (handle < FirstHandle) return nullptr;
+  const auto slot = static_cast<size_t>(handle - FirstHandle);
+  return slot < Files.size() ? Files[slot].get() : nullptr;
+}
+
+// Keeps what the extended-error service reports for the failure being answered.
+HostAnswer PosixFiles::Failed(HostAnswer answer, int64_t extendedError) {
+  if (extendedError >= 0) {
+    LastExtendedError = extendedError;
+  } else if (answer.DeviceError >= 0) {
+    LastExtendedError = 19 + answer.DeviceError;  // DOS numbers its device errors from 19
+  } else if (answer.FailureCode != 0) {
+    LastExtendedError = answer.FailureCode;
+  }
+  return answer;
+}
+
+HostAnswer PosixFiles::FindFirst(const std::string& name, uint16_t attributeMask) {
+  const std::string path = FindHostPath(name, TypedWords);
+  struct stat info;
+  if (path.empty()) return Failed(Failure(2));
+  if (stat(path.c_str(), &info) != 0) return Failed(Translate(errno, Service::Name, path));
+  // Names are literal here: "?" and "*" are characters like any other.
+  const uint16_t attributes = Attributes(path, info);
+  const uint16_t searchable = attributeMask | AttrReadOnly | AttrArchive;
+  if ((attributes & ~searchable) != 0) return Failed(Failure(2));
+  HostAnswer answer;
+  answer.Value = attributes;
+  return answer;
+}
+
+HostAnswer PosixFiles::OpenPath(const std::string& path, int flags, bool writable) {
+  if (path.empty()) return Failed(Failure(2));
+  struct stat info;
+  // The read-only attribute is the lack of every write permission, and it bars writing even
+  // to a user the system would let through.
+  if (writable && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ReadOnlyMode(info.st_mode)) {
+    return Failed(Failure(5));
+  }
+  size_t slot = 0;
+  while (slot < Files.size() && Files[slot]) ++slot;
+  if (slot + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(4));
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == ETXTBSY) return Failed(Failure(5), 32);  // a running program: sharing violation
+  if (fd < 0) return Failed(Translate(errno, writable ? Service::Write : Service::Name, path));
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return Failed(Failure(5));
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->Fd = fd;
+  file->Writable = writable;
+  file->Stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode);
+  if (slot == Files.size()) Files.emplace_back();
+  Files[slot] = std::move(file);
+  HostAnswer answer;
+  answer.Value = static_cast<int64_t>(slot) + FirstHandle;
+  return answer;
+}
+
+HostAnswer PosixFiles::Open(const std::string& name, HostAccess access) {
+  const bool writable = access == HostAccess::ReadWrite;
+  return OpenPath(FindHostPath(name, TypedWords), writable ? O_RDWR : O_RDONLY, writable);
+}
+
+HostAnswer PosixFiles::Create(const std::string& name, uint16_t attributes) {
+  const std::string path = FindHostPath(name, TypedWords);
+  HostAnswer answer = OpenPath(path, O_RDWR | O_CREAT | O_TRUNC, true);
+  if (answer.FailureCode == 0 && answer.DeviceError < 0 && (attributes & AttrReadOnly) != 0) {
+    // The handle still writes; only later opens see the file as read-only.
+    fchmod(Find(static_cast<int16_t>(answer.Value))->Fd, 0444);
+  }
+  return answer;
+}
+
+HostAnswer PosixFiles::Close(int16_t handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  size_t stored = 0;
+  const int flushError = Flush(*file, stored);
+  const int closeError = close(file->Fd) == 0 || errno == EINTR ? 0 : errno;
+  Files[static_cast<size_t>(handle - FirstHandle)].reset();
+  while (!Files.empty() && !Files.back()) Files.pop_back();
+  if (flushError != 0) return Failed(Translate(flushError, Service::Flush));
+  if (closeError != 0) return Failed(Translate(closeError, Service::Flush));
+  return {};
+}
+
+HostAnswer PosixFiles::Read(int16_t handle, char* target, uint32_t count) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  OpenFile& f = *file;
+  // The usual case: the bytes asked for are already in the buffer.
+  if (f.Mode == BufferMode::Reading && f.Position >= f.BufferStart) {
+    const auto at = static_cast<size_t>(f.Position - f.BufferStart);
+    if (at + count <= f.BufferLength) {
+      std::memcpy(target, f.Buffer.data() + at, count);
+      f.Position += count;
+      HostAnswer answer;
+      answer.Value = count;
+      return answer;
+    }
+  }
+  if (f.Mode == BufferMode::Writing) {
+    size_t stored = 0;
+    if (const int error = Flush(f, stored); error != 0) return Failed(Translate(error, Service::Flush));
+  }
+  size_t done = 0;
+  int error = 0;
+  while (done < count) {
+    if (f.Mode == BufferMode::Reading && f.Position >= f.BufferStart &&
+        f.Position < f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
+      const auto at = static_cast<size_t>(f.Position - f.BufferStart);
+      const size_t take = std::min<size_t>(count - done, f.BufferLength - at);
+      std::memcpy(target + done, f.Buffer.data() + at, take);
+      done += take;
+      f.Position += static_cast<int64_t>(take);
+      continue;
+    }
+    const size_t wanted = count - done;
+    size_t got = 0;
+    if (wanted >= BufferSize) {
+      error = ReadAt(f, target + done, wanted, f.Position, got);
+      done += got;
+      f.Position += static_cast<int64_t>(got);
+      break;
+    }
+    f.Buffer.resize(BufferSize);
+    f.Mode = BufferMode::Reading;
+    f.BufferStart = f.Position;
+    error = ReadAt(f, f.Buffer.data(), BufferSize, f.Position, got);
+    f.BufferLength = got;
+    if (error != 0 || got == 0) break;
+  }
+  if (error != 0) return Failed(Translate(error, Service::Read));
+  HostAnswer answer;
+  answer.Value = static_cast<int64_t>(done);
+  return answer;
+}
+
+HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  OpenFile& f = *file;
+  if (!f.Writable) return Failed(Failure(5));
+  const int64_t start = f.Position;
+  int error = 0;
+  int64_t storedEnd = start + count;  // how far this call's bytes reached the file or buffer
+  if (f.Mode == BufferMode::Writing && f.Position != f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
+    size_t stored = 0;
+    error = Flush(f, stored);
+    if (error != 0) storedEnd = start;
+  }
+  if (error == 0 && f.Mode == BufferMode::Reading) {
+    f.Mode = BufferMode::Empty;
+    f.BufferLength = 0;
+  }
+  if (error == 0 && count >= BufferSize && (f.Mode == BufferMode::Empty || f.BufferLength == 0)) {
+    // Nothing waits and the bytes fill a block on their own: no copy.
+    f.Mode = BufferMode::Empty;
+    size_t stored = 0;
+    error = WriteAt(f, data, count, start, stored);
+    storedEnd = start + static_cast<int64_t>(stored);
+  } else if (error == 0) {
+    if (f.Mode != BufferMode::Writing) {
+      f.Buffer.resize(BufferSize);
+      f.Mode = BufferMode::Writing;
+      f.BufferStart = start;
+      f.BufferLength = 0;
+    }
+    size_t done = 0;
+    while (done < count) {
+      const size_t take = std::min<size_t>(count - done, BufferSize - f.BufferLength);
+      std::memcpy(f.Buffer.data() + f.BufferLength, data + done, take);
+      f.BufferLength += take;
+      done += take;
+      if (f.BufferLength < BufferSize) break;
+      const int64_t blockStart = f.BufferStart;
+      size_t stored = 0;
+      error = Flush(f, stored);
+      if (error != 0) {
+        storedEnd = std::max(start, blockStart + static_cast<int64_t>(stored));
+        break;
+      }
+      f.Mode = BufferMode::Writing;
+      f.BufferStart = blockStart + static_cast<int64_t>(BufferSize);
+    }
+  }
+  f.Position = storedEnd;
+  if (error != 0) {
+    HostAnswer failure = Translate(error, Service::Write);
+    if (failure.FailureCode != 0 || failure.DeviceError >= 0) return Failed(failure);
+  }
+  HostAnswer answer;
+  answer.Value = storedEnd - start;
+  return answer;
+}
+
+HostAnswer PosixFiles::Seek(int16_t handle, int64_t offset, uint8_t origin) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  OpenFile& f = *file;
+  int64_t base = 0;
+  if (origin == SeekFromCurrent) {
+    base = f.Position;
+  } else if (origin == SeekFromEnd) {
+    struct stat info;
+    if (fstat(f.Fd, &info) != 0) return Failed(Translate(errno, Service::Name));
+    base = info.st_size;
+    if (f.Mode == BufferMode::Writing) base = std::max(base, f.BufferStart + static_cast<int64_t>(f.BufferLength));
+  } else if (origin != SeekFromStart) {
+    return Failed(Failure(1));
+  }
+  // The position moves without a system call; the next read or write goes there.
+  if (offset < 0 ? base + offset < 0 : base > INT64_MAX - offset) return Failed(Failure(1));
+  f.Position = base + offset;
+  HostAnswer answer;
+  answer.Value = f.Position;
+  return answer;
+}
+
+HostAnswer PosixFiles::GetAttributes(const std::string& name) {
+  const std::string path = FindHostPath(name, TypedWords);
+  if (path.empty()) return Failed(Failure(2));
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return Failed(Translate(errno, Service::Name, path));
+  HostAnswer answer;
+  answer.Value = Attributes(path, info);
+  return answer;
+}
+
+HostAnswer PosixFiles::ExtendedError() {
+  HostAnswer answer;
+  answer.Value = LastExtendedError;
+  return answer;
+}
+
+HostAnswer PosixFiles::Version() {
+  // Answers like DOS 5, which has the extended-error service.
+  HostAnswer answer;
+  answer.Value = 5;
+  return answer;
+}
+
+HostAnswer PosixFiles::SameFile(int16_t handle, const std::string& name) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  const std::string path = FindHostPath(name, TypedWords);
+  struct stat open;
+  struct stat named;
+  HostAnswer answer;
+  if (fstat(file->Fd, &open) == 0 && !path.empty() && stat(path.c_str(), &named) == 0) {
+    answer.Value = open.st_dev == named.st_dev && open.st_ino == named.st_ino ? 1 : 0;
+  }
+  return answer;
+}
