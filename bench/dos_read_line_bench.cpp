@@ -1,0 +1,98 @@
+// The file primitives of the two passes over the buffered host layer: a word list read line
+// by line with the end test before each line, and a GRIDLEX file read one byte at a time.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/bench_words.h"
+#include "dos/dos_files.h"
+#include "host/posix_files.h"
+
+namespace {
+
+// A temporary file that is removed when the benchmark is done with it.
+struct TempFile {
+  std::string Path;
+  explicit TempFile(const std::string& content) {
+    char name[] = "/tmp/lexpak_bench_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+      std::perror("lexpak_micro_bench");
+      std::exit(1);
+    }
+    close(fd);
+    Path = name;
+  }
+  ~TempFile() { std::remove(Path.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+};
+
+// The DOS spelling of a host path.
+std::string DosName(std::string path) {
+  for (char& c : path) {
+    if (c == '/') {
+      c = '\\';
+    }
+  }
+  return path;
+}
+
+void BM_DosReadLine(benchmark::State& state) {
+  std::string list;
+  for (const std::string& word : BenchWords(static_cast<std::size_t>(state.range(0)))) {
+    list += word + "\r\n";
+  }
+  const TempFile file(list);
+  int64_t lines = 0;
+  for (auto _ : state) {
+    PosixFiles host;
+    DosLibrary dos;
+    dos.Host = &host;
+    int16_t handle = 0;
+    DosOpen(dos, DosName(file.Path), handle, DosAccess::ReadOnly);
+    if (DosFailed(dos) != 0) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    std::string buffer(2048, ' ');
+    while (DosAtEnd(dos, handle) == 0) {
+      std::string line = DosReadLine(dos, handle, buffer);
+      benchmark::DoNotOptimize(line);
+      ++lines;
+    }
+    DosClose(dos, handle);
+  }
+  state.SetItemsProcessed(lines);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(list.size()));
+}
+BENCHMARK(BM_DosReadLine)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_DosReadBytesOneByte(benchmark::State& state) {
+  const TempFile file(std::string(static_cast<std::size_t>(state.range(0)), 'A'));
+  for (auto _ : state) {
+    PosixFiles host;
+    DosLibrary dos;
+    dos.Host = &host;
+    int16_t handle = 0;
+    DosOpen(dos, DosName(file.Path), handle, DosAccess::ReadOnly);
+    if (DosFailed(dos) != 0) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    std::string byte(1, ' ');
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      DosReadBytes(dos, handle, byte);
+    }
+    benchmark::DoNotOptimize(byte);
+    DosClose(dos, handle);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DosReadBytesOneByte)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
