@@ -1,0 +1,3 @@
+add_library(lexpak_dos_video video.cpp)
+target_link_libraries(lexpak_dos_video PUBLIC lexpak_host_video)
+lexpak_test(lexpak_dos_video_test video_test.cpp LIBS lexpak_dos_video)
