@@ -4,8 +4,11 @@
 // error number in it; callers test it right after each call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "host/host_files.h"
 
 struct HostFiles;
 
@@ -22,3 +25,67 @@ struct DosLibrary {
 int16_t DosFailed(const DosLibrary& dos);       // -1 when the last operation failed, else 0
 int16_t DosErrorNumber(const DosLibrary& dos);  // the last operation's program error number
 void DosSetError(DosLibrary& dos, int16_t number);
+
+// ---- Inside the library: the steps every file operation is made of. ----
+
+// Program error numbers by device-error code (13 and above share the last entry) and by
+// failure code (33 and above share the last entry). Codes 0 to 18 are DOS's own, 19 to 32
+// the library's own conditions, named below.
+extern const uint8_t DeviceErrorTable[14];
+extern const uint8_t FailureCodeTable[34];
+
+constexpr uint16_t BadNameCode = 19;
+constexpr uint16_t NameExistsCode = 20;
+constexpr uint16_t ShortWriteCode = 21;
+constexpr uint16_t NoEntryCode = 22;
+constexpr uint16_t ShortReadCode = 23;
+constexpr uint16_t BadLengthCode = 27;
+constexpr uint16_t NotAvailableCode = 29;
+constexpr uint16_t LockViolationCode = 30;
+constexpr uint16_t SharingViolationCode = 31;
+constexpr uint16_t ReadOnlyCode = 32;
+
+// The longest name a file operation takes: this host's longest path (4,096 bytes with its
+// zero byte), where DOS stopped at 64.
+constexpr size_t DosNameLimit = 4095;
+
+// Thrown by DosCall when a device error abandons the running operation; every operation
+// catches it at its own boundary, and nothing else throws.
+struct DosAbandoned {};
+
+// Begins an operation: asks the host for the DOS version and clears the error record.
+void DosEnter(DosLibrary& dos);
+// Ends an operation, on every path.
+void DosLeave(DosLibrary& dos);
+
+// Entered when a service reports a device error; records its number and sets the flag.
+void CriticalErrorHandler(DosLibrary& dos, int16_t deviceError);
+
+// Performs one host service for the running operation: service(HostFiles&) -> HostAnswer.
+// The answer comes back unchanged unless a device error struck, which abandons the operation.
+template <typename Service>
+HostAnswer DosCall(DosLibrary& dos, Service&& service) {
+  const HostAnswer answer = service(*dos.Host);
+  if (answer.DeviceError >= 0) CriticalErrorHandler(dos, answer.DeviceError);
+  if ((dos.CriticalErrorFlag & 1) == 0) return answer;
+  dos.CriticalErrorFlag = 0;
+  throw DosAbandoned{};
+}
+
+void RecordFailureCode(DosLibrary& dos, uint16_t code);
+void RecordDeviceError(DosLibrary& dos, uint16_t code);
+
+struct ExtendedFailure {
+  uint16_t Code = 0;           // 31 for a sharing violation, 30 for a lock violation, else DOS's code
+  bool SharingOrLock = false;
+};
+// Asks the host for the extended error of the last failure.
+ExtendedFailure ExtendedFailureCode(DosLibrary& dos);
+
+// An access denial made precise: a sharing or lock violation (DOS 3 and later) for an open;
+// no directory entry or a read-only file for a create. Other codes pass unchanged.
+uint16_t RefineOpenDenial(DosLibrary& dos, uint16_t code);
+uint16_t RefineCreateDenial(DosLibrary& dos, uint16_t code, const std::string& name);
+
+// Puts the name into NameBuffer. Returns 0, or BadNameCode for an empty or too long name.
+uint16_t MakeDosName(DosLibrary& dos, const std::string& name);

@@ -1,0 +1,99 @@
+// The line reader, once per line of a word list: the packing pass's hot path.
+#include <algorithm>
+#include <string_view>
+
+#include "dos/dos_files.h"
+#include "host/host_files.h"
+
+namespace {
+
+// The buffer is filled in growing steps rather than whole: a word-list line is short, and
+// bytes past the line's end would only be copied to be given back by the move that follows.
+// What the caller gets, the file position and the numbers are those of one whole read.
+constexpr size_t FirstStep = 64;
+
+constexpr char CarriageReturn = '\r';
+constexpr char LineFeed = '\n';
+constexpr char EndOfText = '\x1A';
+
+size_t FindLineEnd(const char* bytes, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    if (bytes[i] == CarriageReturn || bytes[i] == LineFeed) return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
+  DosEnter(dos);
+  std::string_view line;  // the line as far as it is known
+  std::string result;
+  try {
+    const size_t size = buffer.size();
+    if (size == 0) {
+      RecordFailureCode(dos, BadLengthCode);
+      DosLeave(dos);
+      return result;
+    }
+    char* const bytes = buffer.data();
+    size_t have = 0;
+    size_t step = std::min(FirstStep, size);
+    size_t end = std::string_view::npos;
+    bool fileEnded = false;
+    for (;;) {
+      const HostAnswer read = DosCall(dos, [&](HostFiles& host) {
+        return host.Read(handle, bytes + have, static_cast<uint32_t>(step));
+      });
+      if (read.FailureCode != 0) {
+        RecordFailureCode(dos, read.FailureCode);
+        DosLeave(dos);
+        return result;
+      }
+      const auto got = static_cast<size_t>(read.Value);
+      end = FindLineEnd(bytes, have, have + got);
+      have += got;
+      fileEnded = got < step;
+      if (end != std::string_view::npos || fileEnded || have == size) break;
+      step = std::min(step * 2, size - have);
+    }
+    if (have == 0) {
+      RecordFailureCode(dos, ShortReadCode);
+      DosLeave(dos);
+      return result;
+    }
+    if (end == std::string_view::npos) {
+      line = std::string_view(bytes, have);
+    } else {
+      line = std::string_view(bytes, end);
+      size_t after = end + 1;  // where the next line starts
+      if (bytes[end] == CarriageReturn && after < have) {
+        if (bytes[after] == LineFeed) ++after;
+      } else if (bytes[end] == CarriageReturn && !fileEnded) {
+        // The carriage return was the last byte read: the next byte of the file says
+        // whether a line feed belongs to it.
+        const HostAnswer next = DosCall(dos, [&](HostFiles& host) { return host.Read(handle, dos.ScratchArea, 1); });
+        if (next.FailureCode != 0) {
+          RecordFailureCode(dos, next.FailureCode);
+        } else if (next.Value == 1 && dos.ScratchArea[0] != LineFeed) {
+          const HostAnswer back = DosCall(dos, [&](HostFiles& host) { return host.Seek(handle, -1, SeekFromCurrent); });
+          if (back.FailureCode != 0) RecordFailureCode(dos, back.FailureCode);
+        }
+      }
+      if (after < have) {
+        const auto move = static_cast<int64_t>(after) - static_cast<int64_t>(have);
+        const HostAnswer moved = DosCall(dos, [&](HostFiles& host) { return host.Seek(handle, move, SeekFromCurrent); });
+        if (moved.FailureCode != 0) RecordFailureCode(dos, moved.FailureCode);
+      }
+    }
+    if (!line.empty() && line.back() == EndOfText) line.remove_suffix(1);
+    if (!line.empty()) {
+      if (end == std::string_view::npos && have == size) RecordFailureCode(dos, BadLengthCode);
+      result.assign(line);
+    }
+  } catch (const DosAbandoned&) {
+    result.assign(line);
+  }
+  DosLeave(dos);
+  return result;
+}
