@@ -3,12 +3,15 @@
 // colour -1, so the screen keeps the attributes that clearing it left.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "converter/conversion.h"
 
 extern const std::string_view BannerText;    // 78 characters
 extern const std::string_view ProgramIdLine;  // "LEXPAK.EXE 5.00 - 02/01/1992"
+// The vendor: company, street, city with state and postal code, country, telephone.
+extern const std::array<std::string_view, 5> ContactBlock;
 
 void PaintHeader(Conversion& conversion);
 void ShowUsage(Conversion& conversion);

@@ -1,6 +1,6 @@
-// The glyphs of code page 437: what each of the 256 character codes looks like on the
-// PC's text screen, as a Unicode character and as a readable ASCII stand-in for a
-// terminal that cannot show UTF-8.
+// The glyphs of the text screen: what each of the 256 character codes looks like on the
+// PC's screen, as a Unicode character (the code page 437 chart of host/cp437.h) and as a
+// readable ASCII stand-in for a terminal that cannot show UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 // The Unicode character the PC shows for code; codes below 32 and 127 are the screen's
 // symbols (1 is a smiling face, 16 a right-pointing triangle), never control characters.
-char16_t Cp437Glyph(uint8_t code);
+char32_t Cp437Glyph(uint8_t code);
 // A printable ASCII character (32 to 126) that stands in for the glyph of code.
 char Cp437AsciiStandIn(uint8_t code);
 // Appends the glyph of code in UTF-8, or its ASCII stand-in when utf8 is false.

@@ -57,7 +57,7 @@ TEST(GlyphTable, EveryCodeIsOneDistinctPrintableCharacter) {
     std::string utf8;
     AppendGlyph(utf8, static_cast<uint8_t>(code), true);
     const int32_t glyph = DecodeOne(utf8);
-    ASSERT_EQ(glyph, Cp437Glyph(static_cast<uint8_t>(code))) << code;
+    ASSERT_EQ(glyph, static_cast<int32_t>(Cp437Glyph(static_cast<uint8_t>(code)))) << code;
     // No code reaches the terminal as a control character.
     EXPECT_GE(glyph, 0x20) << code;
     EXPECT_FALSE(glyph >= 0x7F && glyph < 0xA0) << code;
@@ -71,7 +71,7 @@ TEST(GlyphTable, EveryCodeIsOneDistinctPrintableCharacter) {
 
 TEST(GlyphTable, PlainAsciiIsItself) {
   for (int code = 32; code < 127; ++code) {
-    EXPECT_EQ(Cp437Glyph(static_cast<uint8_t>(code)), code);
+    EXPECT_EQ(Cp437Glyph(static_cast<uint8_t>(code)), static_cast<char32_t>(code));
     EXPECT_EQ(Cp437AsciiStandIn(static_cast<uint8_t>(code)), static_cast<char>(code));
   }
 }

@@ -1,0 +1,3 @@
+add_library(lexpak_screens screens.cpp)
+target_link_libraries(lexpak_screens PUBLIC lexpak_dos_video lexpak_textutil lexpak_geterror)
+lexpak_test(lexpak_screens_test screens_test.cpp LIBS lexpak_screens)
