@@ -1,0 +1,7 @@
+// The conversion driver: checks the request, prepares both files, runs one pass, and
+// closes both files on every path.
+#pragma once
+
+#include "converter/conversion.h"
+
+void ConvertFiles(Conversion& conversion);

@@ -1,0 +1,16 @@
+add_library(lexpak_driver
+  ${CMAKE_CURRENT_LIST_DIR}/convert_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_sequence.cpp)
+target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lexpak_screens lexpak_dos_files
+                                           lexpak_dos_video lexpak_host_video lexpak_textutil)
+
+add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_files lexpak_host_video)
+
+lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
+            LIBS lexpak_textutil)
+if(TARGET lexpak_program_test)
+  target_compile_definitions(lexpak_program_test PRIVATE
+    LEXPAK_PROGRAM="$<TARGET_FILE:lexpak>" LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_dependencies(lexpak_program_test lexpak)
+endif()

@@ -1,0 +1,366 @@
+// The program end to end: the built binary run in a temporary folder, its plain-text screen,
+// its exit code and the files it leaves.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "textutil/orblfunc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::vector<std::string> rows;  // rows[0] is screen row 1
+  std::string Row(size_t row) const { return row >= 1 && row <= rows.size() ? rows[row - 1] : std::string(); }
+};
+
+// Runs lexpak in dir with the arguments; prefix (such as setpriv) comes before the program.
+Outcome RunLexpak(const fs::path& dir, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& prefix = {}) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> all = prefix;
+    all.push_back(LEXPAK_PROGRAM);
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  Outcome run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) run.rows.push_back(line);
+  return run;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lexpak-program-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+const std::string WorkedList =
+    "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
+const std::string WorkedFile =
+    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
+const std::string WorkedWords = "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\n";
+
+TEST_F(Program, PacksTheWorkedExampleIntoItsTwentyOneBytes) {
+  WriteFile(dir / "words.txt", WorkedList);
+  Outcome run = RunLexpak(dir, {"words.txt", "words4"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
+  EXPECT_EQ(WorkedFile.size(), 21u);
+  EXPECT_EQ(run.Row(8), "\u250C\u2500 WORDS.TXT");
+  EXPECT_EQ(run.Row(9), "\u2514\u2500\u25BAWORDS4");
+  EXPECT_EQ(run.Row(12), "[8]");
+  EXPECT_EQ(run.Row(15), "ASCII to GRIDLEX conversion complete...");
+  EXPECT_EQ(ReadFile(dir / "words.txt"), WorkedList);
+}
+
+TEST_F(Program, UnpacksTheWorkedExampleWithAndWithoutALetter) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string words;
+    std::string row8;
+  };
+  const std::vector<Case> cases = {
+      {{"words4", "out.txt", "/"}, WorkedWords, "\u250C\u2500 WORDS4  /"},
+      {{"words4", "out.txt", "/*"}, WorkedWords, "\u250C\u2500 WORDS4  /"},
+      {{"words4", "out.txt", "/c"}, "COAT\r\nCOAX\r\n", "\u250C\u2500 WORDS4  /C"},
+      {{"/C", "words4", "out.txt"}, "COAT\r\nCOAX\r\n", "\u250C\u2500 WORDS4  /C"},
+      {{"words4", "out.txt", "/z"}, "", "\u250C\u2500 WORDS4  /Z"},
+  };
+  WriteFile(dir / "words4", WorkedFile);
+  for (const Case& c : cases) {
+    fs::remove(dir / "out.txt");
+    Outcome run = RunLexpak(dir, c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << c.row8;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), c.words) << c.row8;
+    EXPECT_EQ(run.Row(8), c.row8);
+    EXPECT_EQ(run.Row(9), "\u2514\u2500\u25BAOUT.TXT");
+    EXPECT_EQ(run.Row(12), "[10]") << c.row8;  // the counter counts cycles, not words
+    EXPECT_EQ(run.Row(15), "GRIDLEX to ASCII conversion complete...");
+  }
+}
+
+// Packing cases: list bytes and word length in, GRIDLEX bytes and counter out.
+TEST_F(Program, PacksEachKindOfLine) {
+  struct Case {
+    const char* what;
+    std::string list;
+    std::string gridlexName;
+    std::string file;
+    std::string counter;
+  };
+  const std::vector<Case> cases = {
+      {"empty list", "", "w5", "\n", ""},
+      {"no word of the length", "ab\r\nabcdef\r\n\r\n   \r\n", "w5", "\n", "[4]"},
+      {"text after the word, blanks before", "  apple pie\r\nangel\r\n", "w5", "\rAPPLE\nNGEL\n", "[2]"},
+      {"same word in other case is dropped", "apple\r\nAPPLE\r\nApple\r\n", "w5", "\rAPPLE\n", "[3]"},
+      {"non-neighbours are each stored", "apple\r\nangel\r\napple\r\n", "w5", "\rAPPLE\nNGEL\nPPLE\n", "[3]"},
+      {"accented letters are upper-cased", "\x84pfel\r\n\x8Epfel\r\n", "w5", "\r\x8EPFEL\n", "[2]"},
+      {"one-letter words", "a\r\nA\r\nb\r\na\r\n", "w1", "\rA\rB\rA\n", "[4]"},
+      {"last line without a line end", "apple\r\nangel", "w5", "\rAPPLE\nNGEL\n", "[2]"},
+      {"byte 26 ending the last line", "apple\r\nangel\x1A", "w5", "\rAPPLE\nNGEL\n", "[2]"},
+      // Line ends of this host: line feed alone, carriage return alone.
+      {"line feeds alone", "apple\nangel\nangle\n", "w5", "\rAPPLE\nNGEL\nLE\n", "[3]"},
+      {"carriage returns alone", "apple\rangel\r", "w5", "\rAPPLE\nNGEL\n", "[2]"},
+      // A tab ends the word like a blank, so a tab-separated list packs its first column.
+      {"tab-separated columns", "BARK\t50\r\nBARN\t7\r\n\tBEAD\r\n", "w4", "\rBARK\nN\nEAD\n", "[3]"},
+      {"word length from the end of the name", "apple\r\nangel\r\n", "lists.5", "\rAPPLE\nNGEL\n", "[2]"},
+      {"only the last digits count", "apple\r\nangel\r\n", "w65541", "\rAPPLE\nNGEL\n", "[2]"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / "list.txt", c.list);
+    fs::remove(dir / c.gridlexName);
+    Outcome run = RunLexpak(dir, {"list.txt", c.gridlexName});
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(ReadFile(dir / c.gridlexName), c.file) << c.what;
+    EXPECT_EQ(run.Row(12), c.counter) << c.what;
+    EXPECT_EQ(run.Row(15), "ASCII to GRIDLEX conversion complete...") << c.what;
+  }
+}
+
+TEST_F(Program, UnpacksEachKindOfFile) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string name;
+    std::string words;
+    std::string counter;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", "w5", "", "[1]"},
+      {"end byte only", "\n", "w5", "", "[2]"},
+      {"suffix record first", "\nAB\nC\n", "w4", "AB\r\nABC\r\n", "[4]"},
+      {"record ended by its length", "\rABCDEF\n", "w4", "ABCD\r\nABEF\r\n", "[4]"},
+      {"lower case comes out upper", "\rbark\nn\n", "w4", "BARK\r\nBARN\r\n", "[5]"},
+      {"read with another length", "\rBARK\nN\n", "w5", "BARK\r\nBARKN\r\n", "[4]"},
+      {"last suffix without end byte is lost", "\rBARK\nN", "w4", "BARK\r\n", "[4]"},
+      {"separators after the end byte", "\rBARK\n\x1A \r", "w4", "BARK\r\n", "[7]"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / c.name, c.file);
+    fs::remove(dir / "out.txt");
+    Outcome run = RunLexpak(dir, {c.name, "out.txt", "/"});
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), c.words) << c.what;
+    EXPECT_EQ(run.Row(12), c.counter) << c.what;
+  }
+}
+
+// Every failure of the driver: its screen, its number and its exit code.
+TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int number;
+    std::string title;
+    std::string row9;
+    std::string message;
+  };
+  const std::string packFailed = "ASCII to GRIDLEX conversion failed...";
+  const std::string unpackFailed = "GRIDLEX to ASCII conversion failed...";
+  const std::string badSpec = "Input/output file specifications missing or invalid...";
+  WriteFile(dir / "list.txt", "apple\r\n");
+  fs::create_directory(dir / "folder");
+  fs::create_directory(dir / "folder5");
+  const std::vector<Case> cases = {
+      {{}, 255, packFailed, "", badSpec},
+      {{"list.txt"}, 255, packFailed, "LIST.TXT", badSpec},
+      {{"/b"}, 255, unpackFailed, "    /B", badSpec},
+      {{"a\tb"}, 255, packFailed, "A\u25CBB", badSpec},
+      {{"list.txt", "words5.dat"}, 255, packFailed, "LIST.TXT  WORDS5.DAT", badSpec},
+      {{"list.txt", "w0"}, 255, packFailed, "LIST.TXT  W0", badSpec},
+      {{"list.txt", "w65536"}, 255, packFailed, "LIST.TXT  W65536", badSpec},
+      {{"list.txt", "w32768"}, 255, packFailed, "LIST.TXT  W32768", badSpec},
+      {{"w5", "out.txt", "/"}, 53, unpackFailed, "W5  OUT.TXT  /", "File W5 not found..."},
+      {{"missing.txt", "w5"}, 53, packFailed, "MISSING.TXT  W5", "File MISSING.TXT not found..."},
+      {{"folder", "w5"}, 53, packFailed, "FOLDER  W5", "File FOLDER not found..."},
+      {{"nowhere/list.txt", "w5"}, 76, packFailed, "NOWHERE\\LIST.TXT  W5", "Path NOWHERE\\LIST.TXT not found..."},
+      {{"list.txt", "nowhere/w5"}, 76, packFailed, "LIST.TXT  NOWHERE\\W5", "Path NOWHERE\\W5 not found..."},
+      {{"list.txt", "folder5"}, 75, packFailed, "LIST.TXT  FOLDER5", "File FOLDER5 access error..."},
+  };
+  for (const Case& c : cases) {
+    Outcome run = RunLexpak(dir, c.arguments);
+    const std::string what = c.arguments.empty() ? "(none)" : c.arguments[0];
+    EXPECT_EQ(run.exitCode, c.number) << what;
+    EXPECT_EQ(run.Row(7), c.title) << what;
+    EXPECT_EQ(run.Row(9), c.row9) << what;
+    EXPECT_EQ(run.Row(11), c.message) << what;
+    EXPECT_EQ(run.Row(13), "???  " + std::to_string(c.number) + "  ???") << what;
+    EXPECT_EQ(run.Row(22), "Contact ORBELAN for assistance...") << what;
+  }
+  // No failure before the output step creates the output.
+  EXPECT_FALSE(fs::exists(dir / "w5"));
+  EXPECT_FALSE(fs::exists(dir / "out.txt"));
+  EXPECT_EQ(ReadFile(dir / "list.txt"), "apple\r\n");
+}
+
+TEST_F(Program, ShowsTheUsageScreenForAQuestionMarkAnywhere) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"/?"}, {"x", "/?", "y"}, {"--help"}, {"-h"}}) {
+    Outcome run = RunLexpak(dir, arguments);
+    EXPECT_EQ(run.exitCode, 0) << arguments[0];
+    EXPECT_EQ(run.Row(6), "LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]") << arguments[0];
+    EXPECT_EQ(run.Row(4), std::string(25, ' ') + "LEXPAK.EXE 5.00 - 02/01/1992") << arguments[0];
+  }
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// Names reach the program upper-cased; the files are still found by their own spelling.
+TEST_F(Program, FindsFilesWhateverTheCaseOfTheirNames) {
+  WriteFile(dir / "Words.txt", WorkedList);
+  Outcome pack = RunLexpak(dir, {"WORDS.TXT", "List4"});
+  EXPECT_EQ(pack.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "List4"), WorkedFile);
+  Outcome unpack = RunLexpak(dir, {"list4", "Out.txt", "/b"});
+  EXPECT_EQ(unpack.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "Out.txt"), "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\n");
+  EXPECT_EQ(unpack.Row(8), "\u250C\u2500 LIST4  /B");
+}
+
+TEST_F(Program, AcceptsFoldersAndUtf8Names) {
+  fs::create_directories(dir / "lists" / "w\xC3\xB6rter");
+  WriteFile(dir / "lists" / "w\xC3\xB6rter" / "in.txt", WorkedList);
+  Outcome run = RunLexpak(dir, {"lists/w\xC3\xB6rter/in.txt", (dir / "lists" / "w4").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.Row(11);
+  EXPECT_EQ(ReadFile(dir / "lists" / "w4"), WorkedFile);
+  EXPECT_EQ(run.Row(8), "\u250C\u2500 LISTS\\W\u00D6RTER\\IN.TXT");
+}
+
+// The output must never be emptied when it is the input under another name.
+TEST_F(Program, RefusesToWriteOverItsOwnInput) {
+  WriteFile(dir / "w4", WorkedFile);
+  fs::create_symlink(dir / "w4", dir / "link4");
+  fs::create_hard_link(dir / "w4", dir / "hard4");
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"w4", "w4", "/"}, {"w4", "link4", "/"}, {"w4", "./hard4", "/"}, {"w4", "W4"}}) {
+    Outcome run = RunLexpak(dir, arguments);
+    EXPECT_EQ(run.exitCode, 255) << arguments[1];
+    EXPECT_EQ(run.Row(13), "???  255  ???") << arguments[1];
+    EXPECT_EQ(ReadFile(dir / "w4"), WorkedFile) << arguments[1];
+  }
+}
+
+// A list the user may read but not write converts: the input is opened for reading only.
+TEST_F(Program, ConvertsAReadOnlyInput) {
+  WriteFile(dir / "words.txt", WorkedList);
+  fs::permissions(dir / "words.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::vector<std::string> prefix;
+  if (geteuid() == 0) {
+    // root may write anything; run as nobody to see the permission at work.
+    if (system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is missing";
+    fs::permissions(dir, fs::perms::all);
+    prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  }
+  Outcome run = RunLexpak(dir, {"words.txt", "w4"}, prefix);
+  EXPECT_EQ(run.exitCode, 0) << run.Row(11);
+  EXPECT_EQ(ReadFile(dir / "w4"), WorkedFile);
+}
+
+TEST_F(Program, StopsWithDiskFullWhenTheOutputCannotBeStored) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WriteFile(dir / "w4", WorkedFile);
+  Outcome run = RunLexpak(dir, {"w4", "/dev/full", "/"});
+  EXPECT_EQ(run.exitCode, 61);
+  EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
+  EXPECT_EQ(run.Row(11), "Disk  is full...");
+}
+
+// The reference: what a list should unpack to after packing with word length n.
+std::string ExpectedWords(const std::string& list, int n) {
+  std::string words, previous;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = list.size();
+    std::string line = list.substr(at, end - at);
+    at = end;
+    if (at < list.size() && list[at] == '\r') ++at;
+    if (at < list.size() && list[at] == '\n') ++at;
+    if (!line.empty() && line.back() == '\x1A') line.pop_back();
+    size_t s = 0;
+    while (s < line.size() && static_cast<unsigned char>(line[s]) <= 32) ++s;
+    size_t e = s;
+    while (e < line.size() && static_cast<unsigned char>(line[e]) > 32) ++e;
+    std::string token = UpperIntl(line.substr(s, e - s));
+    if (static_cast<int>(token.size()) != n || token == previous) continue;
+    words += token + "\r\n";
+    previous = token;
+  }
+  return words;
+}
+
+void RoundTrip(const fs::path& dir, const fs::path& list, const std::vector<int>& lengths) {
+  const std::string bytes = ReadFile(list);
+  for (int n : lengths) {
+    const std::string name = "dict" + std::to_string(n);
+    Outcome pack = RunLexpak(dir, {list.string(), name});
+    ASSERT_EQ(pack.exitCode, 0) << list << " " << n << " " << pack.Row(11);
+    Outcome unpack = RunLexpak(dir, {name, "back.txt", "/"});
+    ASSERT_EQ(unpack.exitCode, 0) << list << " " << n;
+    EXPECT_EQ(ReadFile(dir / "back.txt"), ExpectedWords(bytes, n)) << list << " " << n;
+  }
+}
+
+TEST_F(Program, RoundTripsRealWordLists) {
+  const fs::path american = "/usr/share/dict/american-english";
+  const fs::path german = "/usr/share/dict/ngerman";
+  if (!fs::exists(american) && !fs::exists(german)) GTEST_SKIP() << "no word lists installed";
+  if (fs::exists(american)) RoundTrip(dir, american, {1, 2, 5, 8, 15});
+  if (fs::exists(german)) {
+    const std::string command = "iconv -c -f UTF-8 -t CP437 " + german.string() + " > " + (dir / "de.txt").string();
+    ASSERT_EQ(system(command.c_str()), 0);
+    RoundTrip(dir, dir / "de.txt", {4, 7, 12});
+  }
+}
+
+TEST_F(Program, RoundTripsTheShippedSample) {
+  const fs::path sample = fs::path(LEXPAK_SOURCE_DIR) / "samples" / "words.txt";
+  ASSERT_TRUE(fs::exists(sample));
+  RoundTrip(dir, sample, {3, 5, 7});
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+add_library(lexpak_command_tail ${CMAKE_CURRENT_LIST_DIR}/command_tail.cpp)
+target_link_libraries(lexpak_command_tail PUBLIC lexpak_host_files)
+lexpak_test(lexpak_command_tail_test ${CMAKE_CURRENT_LIST_DIR}/command_tail_test.cpp LIBS lexpak_command_tail)
