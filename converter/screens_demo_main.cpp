@@ -1,0 +1,42 @@
+// screens_demo SCREEN [--wait READYFILE]: shows one demonstration screen as the program
+// would. With --wait it creates READYFILE once the screen is painted and waits for a
+// signal, with the cursor still hidden.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "converter/conversion.h"
+#include "converter/screens_demo.h"
+#include "dos/video.h"
+#include "host/host_video.h"
+#include "host/terminal.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--wait")) {
+    std::fputs("usage: screens_demo result|glyphs|counter [--wait READYFILE]\n", stderr);
+    return 2;
+  }
+  HostVideo screen;
+  VideoState video;
+  video.Host = &screen;
+  Conversion conversion;
+  conversion.Video = &video;
+  BeginPresenting(screen, STDOUT_FILENO);
+  HideCursor(screen);
+  if (!PaintDemoScreen(conversion, argv[1])) {
+    std::fputs("screens_demo: unknown screen\n", stderr);
+    return 2;
+  }
+  if (argc == 4) {
+    close(open(argv[3], O_WRONLY | O_CREAT, 0644));
+    for (;;) {
+      pause();
+    }
+  }
+  MoveCursor(screen, 24, 1);
+  ShowCursor(screen);
+  EndPresenting(screen);
+  return 0;
+}
