@@ -6,3 +6,5 @@ add_library(lexpak_host_files
 target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437)
 
 add_library(lexpak_host_faulty ${CMAKE_CURRENT_LIST_DIR}/faulty_files.cpp)
+
+lexpak_test(lexpak_posix_files_test ${CMAKE_CURRENT_LIST_DIR}/posix_files_test.cpp LIBS lexpak_host_files)
