@@ -14,3 +14,6 @@ if(TARGET lexpak_program_test)
     LEXPAK_PROGRAM="$<TARGET_FILE:lexpak>" LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(lexpak_program_test lexpak)
 endif()
+
+lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_test.cpp
+            LIBS lexpak_driver lexpak_command_tail lexpak_host_files lexpak_host_faulty lexpak_host_video)

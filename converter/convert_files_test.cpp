@@ -1,0 +1,147 @@
+// The driver and the passes in one process, over a host that fails chosen calls: no failure
+// may end in a completion line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "converter/conversion.h"
+#include "converter/main_sequence.h"
+#include "dos/dos_error.h"
+#include "dos/video.h"
+#include "host/command_tail.h"
+#include "host/faulty_files.h"
+#include "host/host_video.h"
+#include "host/posix_files.h"
+#include "host/terminal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string WorkedList =
+    "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
+const std::string WorkedFile =
+    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string screen;  // the final screen as plain text
+  std::string Row(int row) const {
+    size_t at = 0;
+    for (int r = 1; r < row && at != std::string::npos; ++r) {
+      at = screen.find('\n', at);
+      if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos || at >= screen.size()) return "";
+    return screen.substr(at, screen.find('\n', at) - at);
+  }
+};
+
+class ConvertFilesFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lexpak-driver-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::ofstream(dir / "words.txt", std::ios::binary) << WorkedList;
+    std::ofstream(dir / "w4", std::ios::binary) << WorkedFile;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Outcome Convert(const std::vector<std::string>& names, const std::vector<HostFault>& faults) {
+    std::vector<std::string> arguments;
+    for (const std::string& name : names) arguments.push_back(name[0] == '/' && name.size() <= 2 ? name : (dir / name).string());
+    const CommandLine line = BuildCommandTail(arguments);
+    PosixFiles files;
+    files.TypedWords = line.Words;
+    FaultyFiles faulty(files);
+    faulty.Faults = faults;
+    DosLibrary dos;
+    dos.Host = &faulty;
+    HostVideo screen;
+    VideoState video;
+    video.Host = &screen;
+    Conversion conversion;
+    conversion.Dos = &dos;
+    conversion.Video = &video;
+    Outcome outcome;
+    outcome.exitCode = MainSequence(conversion, line.Tail);
+    outcome.screen = PlainScreen(screen);
+    return outcome;
+  }
+
+  fs::path dir;
+};
+
+// A failed probe of the end test is a failure, not the end of the list.
+TEST_F(ConvertFilesFaults, PackingStopsWhenTheEndTestCannotRead) {
+  Outcome run = Convert({"words.txt", "out4"}, {{HostService::Read, 1, 5}});
+  EXPECT_EQ(run.exitCode, 75);
+  EXPECT_EQ(run.Row(7), "ASCII to GRIDLEX conversion failed...");
+  EXPECT_EQ(run.Row(13), "???  75  ???");
+  EXPECT_EQ(ReadFile(dir / "out4"), "");  // no end byte claims a complete file
+}
+
+// A failed read in the middle of a record is not hidden by the successful reads after it.
+TEST_F(ConvertFilesFaults, UnpackingStopsAtTheFirstFailedRead) {
+  Outcome run = Convert({"w4", "out.txt", "/"}, {{HostService::Read, 2, 5}});
+  EXPECT_EQ(run.exitCode, 75);
+  EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "");
+}
+
+TEST_F(ConvertFilesFaults, UnpackingStopsWhenTheLengthCannotBeMeasured) {
+  for (int64_t call : {1, 2, 3}) {
+    fs::remove(dir / "out.txt");
+    Outcome run = Convert({"w4", "out.txt", "/"}, {{HostService::Seek, call, 6}});
+    EXPECT_EQ(run.exitCode, 52) << call;
+    EXPECT_EQ(run.Row(13), "???  52  ???") << call;
+    EXPECT_FALSE(fs::exists(dir / "out.txt")) << call;  // the output step is never reached
+  }
+}
+
+// The open of an old output can succeed where emptying it failed: writing into it then would
+// leave old bytes behind the new ones.
+TEST_F(ConvertFilesFaults, AFailedCreateFailsEvenWhenTheOpenSucceeds) {
+  std::ofstream(dir / "out4", std::ios::binary) << "old contents";
+  Outcome run = Convert({"words.txt", "out4"}, {{HostService::Create, 1, 5}});
+  EXPECT_EQ(run.exitCode, 75);
+  EXPECT_TRUE(run.Row(11).ends_with("\\OUT4 access error...")) << run.Row(11);
+  EXPECT_EQ(ReadFile(dir / "out4"), "old contents");
+}
+
+// Closing the output stores its last gathered bytes; when that fails, the file does not hold
+// what a completion line would claim.
+TEST_F(ConvertFilesFaults, AFailedCloseOfTheOutputShowsTheResultScreen) {
+  // Close calls: the one inside create, then the input, then the output.
+  Outcome run = Convert({"words.txt", "out4"}, {{HostService::Close, 3, 0, 10}});
+  EXPECT_EQ(run.exitCode, 25);
+  EXPECT_EQ(run.Row(7), "ASCII to GRIDLEX conversion failed...");
+  EXPECT_EQ(run.Row(13), "???  25  ???");
+  // A failed close of the input changes nothing the user relies on.
+  Outcome input = Convert({"words.txt", "in4"}, {{HostService::Close, 2, 0, 10}});
+  EXPECT_EQ(input.exitCode, 0);
+  EXPECT_EQ(input.Row(15), "ASCII to GRIDLEX conversion complete...");
+  EXPECT_EQ(ReadFile(dir / "in4"), WorkedFile);
+}
+
+TEST_F(ConvertFilesFaults, ACleanRunPacksAndUnpacksInOneProcess) {
+  Outcome pack = Convert({"words.txt", "out4"}, {});
+  EXPECT_EQ(pack.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "out4"), WorkedFile);
+  Outcome unpack = Convert({"out4", "back.txt", "/c"}, {});
+  EXPECT_EQ(unpack.exitCode, 0);
+  EXPECT_EQ(unpack.Row(12), "[10]");
+  EXPECT_EQ(ReadFile(dir / "back.txt"), "COAT\r\nCOAX\r\n");
+}
+
+}  // namespace
