@@ -1,0 +1,356 @@
+// Every host call of a whole conversion failed in turn. For each fixture, a clean run counts
+// the calls that reach the machine's files; then, for every k, a fresh run fails the k-th call
+// once with a failure code and once with a device error (and a write also with a short count).
+// Whatever fails, the run must end on the result screen with the number that fault gives and
+// exit with it, leave the input as it was, and leave the output untouched or holding exactly
+// a prefix of what the clean run wrote. Where the program ignores a call's answer, the run
+// must succeed as the clean one did.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/conversion.h"
+#include "converter/main_sequence.h"
+#include "dos/dos_error.h"
+#include "dos/video.h"
+#include "host/command_tail.h"
+#include "host/faulty_files.h"
+#include "host/host_video.h"
+#include "host/posix_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One call that reached the files, with the library operation it belongs to.
+struct HostCall {
+  HostService Service;
+  uint32_t Count;  // bytes asked for by a read or a write
+  int Operation;   // every library operation starts by asking the version
+};
+
+// Passes every call on and writes down the ones a fault could strike, in order.
+struct TracingFiles : HostFiles {
+  explicit TracingFiles(HostFiles& inner) : Inner(inner) {}
+  HostFiles& Inner;
+  std::vector<HostCall> Calls;
+  int Operation = 0;
+
+  HostAnswer Note(HostService service, HostAnswer answer, uint32_t count = 0) {
+    Calls.push_back({service, count, Operation});
+    return answer;
+  }
+  HostAnswer FindFirst(const std::string& name, uint16_t mask) override {
+    return Note(HostService::FindFirst, Inner.FindFirst(name, mask));
+  }
+  HostAnswer Open(const std::string& name, HostAccess access) override {
+    return Note(HostService::Open, Inner.Open(name, access));
+  }
+  HostAnswer Create(const std::string& name, uint16_t attributes) override {
+    return Note(HostService::Create, Inner.Create(name, attributes));
+  }
+  HostAnswer Close(int16_t handle) override { return Note(HostService::Close, Inner.Close(handle)); }
+  HostAnswer Read(int16_t handle, char* target, uint32_t count) override {
+    return Note(HostService::Read, Inner.Read(handle, target, count), count);
+  }
+  HostAnswer Write(int16_t handle, const char* data, uint32_t count) override {
+    return Note(HostService::Write, Inner.Write(handle, data, count), count);
+  }
+  HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) override {
+    return Note(HostService::Seek, Inner.Seek(handle, offset, origin));
+  }
+  HostAnswer GetAttributes(const std::string& name) override {
+    return Note(HostService::GetAttributes, Inner.GetAttributes(name));
+  }
+  HostAnswer SameFile(int16_t handle, const std::string& name) override {
+    return Note(HostService::SameFile, Inner.SameFile(handle, name));
+  }
+  HostAnswer ExtendedError() override { return Inner.ExtendedError(); }
+  HostAnswer Version() override {
+    ++Operation;
+    return Inner.Version();
+  }
+};
+
+// A fault and the number the error tables give for it.
+struct Injected {
+  const char* What;
+  uint16_t FailureCode = 0;
+  int16_t DeviceError = -1;
+  int64_t ShortCount = -1;
+  int16_t Number = 0;
+};
+
+// For each service, a failure code and a device error that fit it.
+std::vector<Injected> FaultsFor(HostService service) {
+  switch (service) {
+    case HostService::FindFirst:
+      return {{"path not found", 3, -1, -1, 76}, {"drive not ready", 0, 2, -1, 71}};
+    case HostService::Open:
+      return {{"access denied", 5, -1, -1, 75}, {"drive not ready", 0, 2, -1, 71}};
+    case HostService::Create:
+      return {{"access denied", 5, -1, -1, 75}, {"write-protected", 0, 0, -1, 70}};
+    case HostService::SameFile:
+      return {{"invalid handle", 6, -1, -1, 52}, {"drive not ready", 0, 2, -1, 71}};
+    case HostService::Read:
+      return {{"invalid handle", 6, -1, -1, 52}, {"read fault", 0, 11, -1, 57}};
+    case HostService::Write:
+      return {{"access denied", 5, -1, -1, 75}, {"write fault", 0, 10, -1, 25}, {"one byte stored", 0, -1, 1, 61}};
+    case HostService::Seek:
+      return {{"invalid handle", 6, -1, -1, 52}, {"seek error", 0, 6, -1, 57}};
+    case HostService::Close:
+      return {{"invalid handle", 6, -1, -1, 52}, {"write fault", 0, 10, -1, 25}};
+    default:
+      return {};
+  }
+}
+
+const char* ServiceName(HostService service) {
+  static const char* const names[] = {"find first", "open", "create", "close", "read", "write",
+                                      "seek", "get attributes", "same file", "extended error", "version"};
+  return names[static_cast<size_t>(service)];
+}
+
+// What a failure of one call of the clean run is to the program.
+enum class Role {
+  Fails,          // the run ends with the fault's number
+  Create,         // the output's create: its number when the old output could be opened instead
+  CreateClose,    // the close inside the create: a failure code is ignored, a device error is not
+  EndTestMove,    // the move back in the end test: the same
+  SameFile,       // the test that input and output differ: its number, or ignored
+  InputClose,     // ignored
+  OutputClose,    // its number after a pass that succeeded, else ignored
+};
+
+Role RoleOf(const std::vector<HostCall>& calls, size_t i, bool packing) {
+  const HostCall& call = calls[i];
+  if (i + 1 == calls.size()) return Role::OutputClose;
+  if (i + 2 == calls.size()) return Role::InputClose;
+  if (call.Service == HostService::Create) return Role::Create;
+  if (call.Service == HostService::SameFile) return Role::SameFile;
+  const bool opensOperation = i == 0 || calls[i - 1].Operation != call.Operation;
+  if (call.Service == HostService::Close && !opensOperation && calls[i - 1].Service == HostService::Create) {
+    return Role::CreateClose;
+  }
+  // The end test reads one byte and moves back over it; the line reader reads more than one.
+  if (packing && call.Service == HostService::Seek && !opensOperation && calls[i - 1].Service == HostService::Read &&
+      calls[i - 1].Count == 1 && (i < 2 || calls[i - 2].Operation != call.Operation)) {
+    return Role::EndTestMove;
+  }
+  return Role::Fails;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string ScreenRow(const HostVideo& screen, int row) {
+  std::string text;
+  for (int column = 0; column < HostVideo::Columns; ++column) {
+    text += static_cast<char>(screen.Cells[static_cast<size_t>((row - 1) * HostVideo::Columns + column)].Character);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+const std::string WorkedList =
+    "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
+const std::string WorkedFile =
+    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
+const std::string OldOutput = "old bytes of an earlier run\r\n";
+
+struct Fixture {
+  const char* What;
+  std::string InputName;
+  std::string InputBytes;
+  std::string OutputName;
+  std::string Option;  // empty when packing
+  int CleanExit;
+  std::string CleanOutput;
+};
+
+const std::vector<Fixture> Fixtures = {
+    {"packing the worked example", "words.txt", WorkedList, "w4", "", 0, WorkedFile},
+    {"unpacking the worked example", "w4", WorkedFile, "out.txt", "/", 0,
+     "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\n"},
+    {"packing a line too long for the buffer", "long.txt", "bark\r\n" + std::string(2100, 'x') + "\r\nbarn\r\n", "w4",
+     "", 83, "\x0D" "BARK"},
+    {"unpacking with a letter", "w4", WorkedFile, "c.txt", "/c", 0, "COAT\r\nCOAX\r\n"},
+};
+
+struct Result {
+  int ExitCode = -1;
+  std::string Row13;
+  std::string Row15;
+  std::string Input;
+  std::optional<std::string> Output;  // nothing when the file is absent
+  int64_t FaultsRaised = 0;
+  std::vector<HostCall> Calls;
+};
+
+class FaultSweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lexpak-sweep-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // One whole conversion over fresh files, library, screen and conversion record.
+  Result Convert(const Fixture& fixture, bool oldOutput, const std::vector<HostFault>& faults) {
+    WriteBytes(dir / fixture.InputName, fixture.InputBytes);
+    fs::remove(dir / fixture.OutputName);
+    if (oldOutput) WriteBytes(dir / fixture.OutputName, OldOutput);
+    std::vector<std::string> arguments = {(dir / fixture.InputName).string(), (dir / fixture.OutputName).string()};
+    if (!fixture.Option.empty()) arguments.push_back(fixture.Option);
+    const CommandLine line = BuildCommandTail(arguments);
+
+    Result result;
+    {
+      PosixFiles posix;
+      posix.TypedWords = line.Words;
+      TracingFiles tracing(posix);
+      FaultyFiles faulty(tracing);
+      faulty.Faults = faults;
+      DosLibrary dos;
+      dos.Host = &faulty;
+      HostVideo screen;
+      VideoState video;
+      video.Host = &screen;
+      Conversion conversion;
+      conversion.Dos = &dos;
+      conversion.Video = &video;
+      result.ExitCode = MainSequence(conversion, line.Tail);
+      result.Row13 = ScreenRow(screen, 13);
+      result.Row15 = ScreenRow(screen, 15);
+      result.FaultsRaised = faulty.FaultsRaised;
+      result.Calls = tracing.Calls;
+    }  // the files are closed here, as when the program ends
+    result.Input = ReadBytes(dir / fixture.InputName);
+    if (fs::exists(dir / fixture.OutputName)) result.Output = ReadBytes(dir / fixture.OutputName);
+    return result;
+  }
+
+  fs::path dir;
+};
+
+std::string Frame(int number) { return "???  " + std::to_string(number) + "  ???"; }
+
+TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
+  for (const Fixture& fixture : Fixtures) {
+    const bool packing = fixture.Option.empty();
+    for (const bool oldOutput : {false, true}) {
+      SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output"));
+      const Result clean = Convert(fixture, oldOutput, {});
+      ASSERT_EQ(clean.ExitCode, fixture.CleanExit);
+      ASSERT_EQ(clean.Output, fixture.CleanOutput);
+      ASSERT_GE(clean.Calls.size(), 2u);
+      ASSERT_EQ(clean.Calls.back().Service, HostService::Close);
+      ASSERT_EQ(clean.Calls[clean.Calls.size() - 2].Service, HostService::Close);
+      size_t create = 0;
+      while (create < clean.Calls.size() && clean.Calls[create].Service != HostService::Create) ++create;
+      ASSERT_LT(create, clean.Calls.size());
+      const std::optional<std::string> untouched =
+          oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
+
+      for (size_t i = 0; i < clean.Calls.size(); ++i) {
+        const HostCall& call = clean.Calls[i];
+        const Role role = RoleOf(clean.Calls, i, packing);
+        for (const Injected& fault : FaultsFor(call.Service)) {
+          SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(clean.Calls.size()) + ", " +
+                       ServiceName(call.Service) + ": " + fault.What);
+          HostFault hostFault;
+          hostFault.Call = static_cast<int64_t>(i + 1);
+          hostFault.FailureCode = fault.FailureCode;
+          hostFault.DeviceError = fault.DeviceError;
+          hostFault.ShortCount = fault.ShortCount;
+          const Result run = Convert(fixture, oldOutput, {hostFault});
+          ASSERT_EQ(run.FaultsRaised, 1);
+
+          // A short count that covers the whole write is no fault at all.
+          const bool harmless = fault.ShortCount >= 0 && call.Count <= fault.ShortCount;
+          int expected = fault.Number;
+          bool eitherWay = false;  // the fault's number or the clean run's outcome
+          bool wholeCleanOutput = false;
+          bool outputChecked = true;
+          switch (role) {
+            case Role::Fails:
+              break;
+            case Role::Create:
+              // Only the open that follows is tested: with no old file to open it fails.
+              if (!oldOutput) expected = 53;
+              break;
+            case Role::EndTestMove:
+              // A device error abandons the end test, which then answers the end with a failure.
+              // A failure code is not examined, and the byte it did not move back over is
+              // missing from the next line.
+              if (fault.DeviceError < 0) {
+                expected = fixture.CleanExit;
+                outputChecked = false;
+              }
+              break;
+            case Role::CreateClose:
+              // A device error abandons the create, after it emptied the old output.
+              if (fault.DeviceError < 0) {
+                expected = fixture.CleanExit;
+                wholeCleanOutput = true;
+              }
+              break;
+            case Role::SameFile:
+              // This host answers it for every open handle; when it cannot, stopping and going
+              // on are both sound, because the names were already found to differ or not.
+              eitherWay = true;
+              break;
+            case Role::InputClose:
+              expected = fixture.CleanExit;
+              wholeCleanOutput = true;
+              break;
+            case Role::OutputClose:
+              if (fixture.CleanExit != 0) expected = fixture.CleanExit;
+              break;
+          }
+          if (harmless) {
+            expected = fixture.CleanExit;
+            wholeCleanOutput = true;
+          }
+
+          if (eitherWay && run.ExitCode == fixture.CleanExit) {
+            expected = fixture.CleanExit;
+            wholeCleanOutput = true;
+          }
+          EXPECT_EQ(run.ExitCode, expected);
+          if (expected != 0) {
+            EXPECT_EQ(run.Row13, Frame(expected));
+          } else {
+            EXPECT_EQ(run.Row13, "");
+            EXPECT_NE(run.Row15.find("conversion complete..."), std::string::npos) << run.Row15;
+          }
+          EXPECT_EQ(run.Input, fixture.InputBytes);
+          if (wholeCleanOutput) {
+            EXPECT_EQ(run.Output, fixture.CleanOutput);
+          } else if (i < create) {
+            EXPECT_EQ(run.Output, untouched) << "the output changed before it was created";
+          } else if (outputChecked && run.Output != untouched) {
+            ASSERT_TRUE(run.Output.has_value());
+            EXPECT_EQ(fixture.CleanOutput.compare(0, run.Output->size(), *run.Output), 0)
+                << "not a prefix of the clean output: " << *run.Output;
+            EXPECT_LE(run.Output->size(), fixture.CleanOutput.size());
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
