@@ -579,3 +579,50 @@ TEST_F(DosFilesTest, DeviceErrorAtEveryCallOfAConversion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Not part of the suite: run under strace to count the system calls of the hot paths, e.g.
+//   strace -c -f lexpak_dos_files_test --gtest_also_run_disabled_tests --gtest_filter='*FortyMegabyte*'
+constexpr int64_t FortyMegabytes = 40'000'000;
+
+TEST_F(DosFilesTest, DISABLED_FortyMegabyteListWrittenAndReadByLines) {
+  DosCreate(dos, Name("BIG.TXT"));
+  const int16_t out = OpenFile("BIG.TXT");
+  int64_t written = 0;
+  for (int64_t i = 0; written < FortyMegabytes; ++i) {
+    const std::string line = "word" + std::to_string(i) + "\r\n";
+    DosWrite(dos, out, line);
+    ASSERT_EQ(DosErrorNumber(dos), 0);
+    written += static_cast<int64_t>(line.size());
+  }
+  DosClose(dos, out);
+  const int16_t in = OpenFile("BIG.TXT", DosAccess::ReadOnly);
+  std::string buffer(2048, ' ');
+  int64_t lines = 0;
+  while (DosAtEnd(dos, in) == 0) {
+    DosReadLine(dos, in, buffer);
+    ASSERT_EQ(DosErrorNumber(dos), 0);
+    ++lines;
+  }
+  EXPECT_GT(lines, 3'000'000);
+}
+
+TEST_F(DosFilesTest, DISABLED_FortyMegabyteFileReadByBytes) {
+  {
+    std::ofstream file(folder / "BIG.DAT", std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int64_t done = 0; done < FortyMegabytes; done += static_cast<int64_t>(block.size())) file << block;
+  }
+  const int16_t in = OpenFile("BIG.DAT", DosAccess::ReadOnly);
+  const int64_t length = DosLength(dos, in);
+  std::string byte = " ";
+  for (int64_t position = 0; position < length; ++position) {
+    DosReadBytes(dos, in, byte);
+    ASSERT_EQ(DosErrorNumber(dos), 0);
+  }
+  DosReadBytes(dos, in, byte);
+  EXPECT_EQ(DosErrorNumber(dos), 62);
+}
+
+}  // namespace
