@@ -51,7 +51,12 @@ expected_words() {
 
 # --- The package: its control fields and its files.
 "$cpack" -G DEB --config "$binary_dir/CPackConfig.cmake" -B "$scratch/package" \
-  >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB"; }
+  >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log" >&2
+  # cpack builds the tree before it installs it; that build's own log says why it failed.
+  tail -n 40 "$scratch"/package/_CPack_Packages/*/DEB/PreinstallOutput.log 2>/dev/null >&2 || true
+  fail "cpack -G DEB"
+}
 debs=("$scratch"/package/*.deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb"
 deb=${debs[0]}
