@@ -3,6 +3,8 @@
 // Each call answers one DOS file service the way DOS would: a value, a failure code
 // (DOS's own codes 1 to 18, 0 for success) and, when the device failed during the
 // service, the device-error code that DOS would hand to its critical-error handler.
+// A host that holds written bytes back answers 21 (a write stored fewer bytes than given)
+// from the close, read or seek that finds it cannot store them.
 // The library never touches the machine but through this interface, so a test can put
 // a double in its place.
 #pragma once
