@@ -214,7 +214,12 @@ HostAnswer PosixFiles::OpenPath(const std::string& path, int flags, bool writabl
     fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && errno == ETXTBSY) return Failed(Failure(5), 32);  // a running program: sharing violation
-  if (fd < 0) return Failed(Translate(errno, writable ? Service::Write : Service::Name, path));
+  if (fd < 0) {
+    const HostAnswer failure = Translate(errno, writable ? Service::Write : Service::Name, path);
+    // No room for a new entry: DOS denies the creation, as it does in a full directory.
+    if (failure.FailureCode == 0 && failure.DeviceError < 0) return Failed(Failure(5));
+    return Failed(failure);
+  }
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
     return Failed(Failure(5));
