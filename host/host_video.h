@@ -46,6 +46,7 @@ struct PresenterState {
   bool TerminalCursorShown = true;
   bool EverDrawn = false;
   int64_t LastDrawNs = 0;
+  int32_t ChangesBeforeClock = 0;  // changes left before the clock is read again
   int64_t (*Clock)() = nullptr;  // monotonic nanoseconds; a test puts its own clock here
 };
 

@@ -161,6 +161,7 @@ void StartPresenting(HostVideo& video, int outputFd, PresentMode mode, bool utf8
   presenter.Utf8 = utf8;
   presenter.TerminalCursorShown = true;
   presenter.EverDrawn = false;
+  presenter.ChangesBeforeClock = 0;
   if (presenter.Clock == nullptr) {
     presenter.Clock = MonotonicNs;
   }
@@ -190,6 +191,14 @@ void PresentIfDue(HostVideo& video) {
   PresenterState& presenter = video.Presenter;
   if (presenter.Mode != PresentMode::Live || (presenter.DirtyRows == 0 && !presenter.CursorChanged)) {
     return;
+  }
+  if (presenter.EverDrawn) {
+    // Reading the clock costs as much as the change itself, and changes come millions of
+    // times a second; a few dozen changes late is still far inside the interval.
+    if (--presenter.ChangesBeforeClock > 0) {
+      return;
+    }
+    presenter.ChangesBeforeClock = ChangesPerClockReading;
   }
   const int64_t now = presenter.Clock();
   if (presenter.EverDrawn && now - presenter.LastDrawNs < RefreshIntervalNs) {

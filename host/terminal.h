@@ -34,3 +34,5 @@ std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColum
 
 // Nanoseconds between two draws on a terminal: about six a second.
 constexpr int64_t RefreshIntervalNs = 166'000'000;
+// After the first draw the clock is read once every so many changes.
+constexpr int32_t ChangesPerClockReading = 32;

@@ -266,8 +266,11 @@ TEST(TerminalPacing, DrawsAtMostEveryIntervalAndAlwaysAtTheEnd) {
   };
   for (const Step& step : steps) {
     FakeNow = start + step.afterNs;
-    video.Cells[11 * 80].Character++;
-    CellsChanged(video, 11 * 80, 11 * 80);
+    // The clock is looked at only once in so many changes, so each step makes that many.
+    for (int change = 0; change < ChangesPerClockReading; ++change) {
+      video.Cells[11 * 80].Character++;
+      CellsChanged(video, 11 * 80, 11 * 80);
+    }
     EXPECT_EQ(!Drain(pipeFds[0]).empty(), step.drawn) << step.afterNs;
   }
 
