@@ -1,9 +1,11 @@
 // Writes a sorted list of distinct upper-case words for the benchmarks, the same bytes on
-// every run: make_word_list COUNT LENGTH crlf|lf [SEED] > list.txt
+// every run: make_word_list COUNT LENGTH crlf|lf [DENSITY] > list.txt
 //
-// The space of all LENGTH-letter words is cut into COUNT equal spans in alphabetical order
-// and one word is drawn from each span, so the list comes out sorted and free of repeats
-// without being sorted, and neighbours share prefixes the way a real sorted list does.
+// The space of all LENGTH-letter words is cut into DENSITY equal spans in alphabetical order
+// (COUNT when not given) and one word is drawn from each of the first COUNT spans, so the list
+// comes out sorted and free of repeats without being sorted, and neighbours share prefixes the
+// way a real sorted list does. Lists of different lengths made with one DENSITY have the same
+// make-up, so the work per word is the same in each and only their length differs.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,7 @@ uint64_t NextRandom(uint64_t& state) {
 }
 
 int Usage() {
-  std::fputs("usage: make_word_list COUNT LENGTH crlf|lf [SEED]\n", stderr);
+  std::fputs("usage: make_word_list COUNT LENGTH crlf|lf [DENSITY]\n", stderr);
   return 2;
 }
 
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
   if (!crlf && std::strcmp(argv[3], "lf") != 0) {
     return Usage();
   }
-  uint64_t state = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 20240601;
+  const uint64_t density = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : count;
   if (length < 1 || length > 13) {  // 26^13 still fits in 64 bits
     return Usage();
   }
@@ -46,11 +48,12 @@ int main(int argc, char** argv) {
   for (int i = 0; i < length; ++i) {
     space *= 26;
   }
-  if (count == 0 || count > space) {
-    std::fputs("make_word_list: COUNT must be between 1 and 26^LENGTH\n", stderr);
+  if (count == 0 || density < count || density > space) {
+    std::fputs("make_word_list: need 1 <= COUNT <= DENSITY <= 26^LENGTH\n", stderr);
     return 2;
   }
-  const uint64_t span = space / count;
+  const uint64_t span = space / density;
+  uint64_t state = 20240601;
 
   const std::string lineEnd = crlf ? "\r\n" : "\n";
   const size_t lineSize = static_cast<size_t>(length) + lineEnd.size();
