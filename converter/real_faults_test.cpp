@@ -1,0 +1,450 @@
+// Real faults against the built program: a full disk, a disk that fills in the middle of the
+// output, access denied to an unprivileged user, missing folders, folders in place of files,
+// files past 2 GiB, and Ctrl-C in a terminal. Each ends with the number on the result screen
+// and the same exit code, leaves the input as it was, and leaves the output untouched or
+// holding a prefix of what a run without the fault writes.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter/conversion.h"
+#include "dos/dos_error.h"
+#include "dos/dos_files.h"
+#include "dos/video.h"
+#include "host/host_video.h"
+#include "host/posix_files.h"
+#include "wordlist/unpack_word_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::vector<std::string> rows;  // rows[0] is screen row 1
+  std::string Row(size_t row) const { return row >= 1 && row <= rows.size() ? rows[row - 1] : std::string(); }
+};
+
+// Runs lexpak in dir with its standard output on a pipe, so that it prints its final screen.
+// prefix (such as setpriv and its options) comes before the program.
+ProgramRun RunLexpak(const fs::path& dir, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& prefix = {}) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> all = prefix;
+    all.push_back(LEXPAK_PROGRAM);
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ProgramRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) run.rows.push_back(line);
+  return run;
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  if (!fs::is_regular_file(path)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string Frame(int number) { return "???  " + std::to_string(number) + "  ???"; }
+
+bool IsPrefix(const std::string& part, const std::string& whole) {
+  return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
+}
+
+bool CommandExists(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+const std::string WorkedList =
+    "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
+const std::string WorkedFile =
+    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
+const std::string WorkedWords = "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\n";
+
+// The six-letter words AAAAAA, AAAAAB, ... in order, count of them, each ended by CR LF.
+std::string CountingList(size_t count) {
+  std::string list;
+  std::string word(6, 'a');
+  for (size_t i = 0; i < count; ++i) {
+    list += word + "\r\n";
+    for (size_t at = word.size(); at-- > 0;) {
+      if (word[at] != 'z') {
+        ++word[at];
+        break;
+      }
+      word[at] = 'a';
+    }
+  }
+  return list;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  return text;
+}
+
+constexpr int64_t TwoGiB = int64_t{1} << 31;
+
+// A file of zeros (a hole that takes no disk) past 2 GiB, with the worked example's records
+// at its end: every zero separates records, and only the words at the end come out.
+void MakeSparseFile(const fs::path& path, int64_t zeros) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, WorkedFile.data(), WorkedFile.size(), zeros), static_cast<ssize_t>(WorkedFile.size()));
+  close(fd);
+  ASSERT_EQ(static_cast<int64_t>(fs::file_size(path)), zeros + static_cast<int64_t>(WorkedFile.size()));
+}
+
+std::string DosName(const fs::path& path) {
+  std::string name = path.string();
+  for (char& c : name) c = c == '/' ? '\\' : c;
+  return name;
+}
+
+class RealFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lexpak-faults-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    // An unprivileged user may enter and read, but not write, the folder.
+    fs::permissions(dir, fs::perms(0755));
+  }
+  void TearDown() override {
+    for (const fs::path& point : mounts) umount2(point.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  fs::path dir;
+  std::vector<fs::path> mounts;
+};
+
+TEST_F(RealFaults, AnOutputOnAFullDeviceEndsWith61) {
+  // Small enough to sit in the write buffer until the close, and large enough to fill it.
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"the worked example, stored at the close", WorkedFile},
+      {"many words, stored while writing", std::string()},
+  };
+  WriteFile(dir / "list.txt", CountingList(30000));
+  ASSERT_EQ(RunLexpak(dir, {"list.txt", "many6"}).exitCode, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.file.empty() ? "many6" : "worked4";
+    if (!c.file.empty()) WriteFile(dir / name, c.file);
+    const std::optional<std::string> before = ReadFile(dir / name);
+    const ProgramRun run = RunLexpak(dir, {name, "/dev/full", "/"});
+    EXPECT_EQ(run.exitCode, 61);
+    EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
+    EXPECT_EQ(run.Row(11), "Disk  is full...");
+    EXPECT_EQ(run.Row(13), Frame(61));
+    EXPECT_EQ(ReadFile(dir / name), before);
+  }
+}
+
+TEST_F(RealFaults, ADiskThatFillsInTheMiddleKeepsAPrefixOfTheOutput) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const fs::path small = dir / "small";
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "this container does not permit mounting a tmpfs";
+  }
+  mounts.push_back(small);
+
+  // Both outputs are several times larger than the disk.
+  const std::string list = CountingList(120000);
+  WriteFile(dir / "list.txt", list);
+  ASSERT_EQ(RunLexpak(dir, {"list.txt", "clean6"}).exitCode, 0);
+  ASSERT_EQ(RunLexpak(dir, {"clean6", "clean.txt", "/"}).exitCode, 0);
+  const std::string packed = *ReadFile(dir / "clean6");
+  const std::string unpacked = *ReadFile(dir / "clean.txt");
+  ASSERT_GT(packed.size(), 3 * 65536u);
+  ASSERT_EQ(unpacked, Upper(list));
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string output;  // in the small folder
+    std::string clean;
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {"packing", {"list.txt", "small/full6"}, "full6", packed, "ASCII to GRIDLEX conversion failed..."},
+      {"unpacking", {"clean6", "small/full.txt", "/"}, "full.txt", unpacked, "GRIDLEX to ASCII conversion failed..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = RunLexpak(dir, c.arguments);
+    EXPECT_EQ(run.exitCode, 61);
+    EXPECT_EQ(run.Row(7), c.title);
+    EXPECT_EQ(run.Row(13), Frame(61));
+    const std::optional<std::string> output = ReadFile(small / c.output);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_GT(output->size(), 0u);
+    EXPECT_LT(output->size(), c.clean.size());
+    EXPECT_TRUE(IsPrefix(*output, c.clean)) << "the output is not a prefix of a clean run's";
+    fs::remove(small / c.output);
+  }
+  EXPECT_EQ(ReadFile(dir / "list.txt"), list);
+  EXPECT_EQ(ReadFile(dir / "clean6"), packed);
+}
+
+TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
+  if (geteuid() != 0 || !CommandExists("setpriv")) GTEST_SKIP() << "needs root and setpriv";
+  const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  // The folder belongs to root: nobody may read in it but not create. The open folder is
+  // nobody's to write.
+  fs::create_directory(dir / "open");
+  fs::permissions(dir / "open", fs::perms(0777));
+  WriteFile(dir / "words4", WorkedFile);
+  WriteFile(dir / "locked4", WorkedFile);
+  fs::permissions(dir / "locked4", fs::perms::none);
+  WriteFile(dir / "open/old.txt", "old words\r\n");
+  fs::permissions(dir / "open/old.txt", fs::perms(0444));
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    fs::path output;
+    std::optional<std::string> outputBefore;
+    int number;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"an input nobody may read", {"locked4", "open/a.txt", "/"}, "open/a.txt", std::nullopt, 75,
+       "File LOCKED4 access error..."},
+      // The create is refused; only the open after it is tested, and it finds no file.
+      {"a folder nobody may write", {"words4", "new.txt", "/"}, "new.txt", std::nullopt, 53,
+       "File NEW.TXT not found..."},
+      {"a read-only output", {"words4", "open/old.txt", "/"}, "open/old.txt", "old words\r\n", 75,
+       "File OPEN\\OLD.TXT access error..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = RunLexpak(dir, c.arguments, nobody);
+    EXPECT_EQ(run.exitCode, c.number);
+    EXPECT_EQ(run.Row(11), c.message);
+    EXPECT_EQ(run.Row(13), Frame(c.number));
+    EXPECT_EQ(ReadFile(dir / c.output), c.outputBefore);
+  }
+  fs::permissions(dir / "locked4", fs::perms(0644));
+  EXPECT_EQ(ReadFile(dir / "locked4"), WorkedFile);
+  EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
+}
+
+TEST_F(RealFaults, MissingFoldersAndFoldersInPlaceOfFiles) {
+  WriteFile(dir / "words.txt", WorkedList);
+  WriteFile(dir / "words4", WorkedFile);
+  fs::create_directory(dir / "folder4");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    int number;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"packing from a missing folder", {"gone/words.txt", "new4"}, 76, "Path GONE\\WORDS.TXT not found..."},
+      {"packing into a missing folder", {"words.txt", "gone/new4"}, 76, "Path GONE\\NEW4 not found..."},
+      {"unpacking from a missing folder", {"gone/words4", "new.txt", "/"}, 76, "Path GONE\\WORDS4 not found..."},
+      {"unpacking into a missing folder", {"words4", "gone/new.txt", "/"}, 76, "Path GONE\\NEW.TXT not found..."},
+      {"packing from a folder", {"folder4", "new4"}, 53, "File FOLDER4 not found..."},
+      {"unpacking from a folder", {"folder4", "new.txt", "/"}, 53, "File FOLDER4 not found..."},
+      {"packing into a folder", {"words.txt", "folder4"}, 75, "File FOLDER4 access error..."},
+      {"unpacking into a folder", {"words4", "folder4", "/"}, 75, "File FOLDER4 access error..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = RunLexpak(dir, c.arguments);
+    EXPECT_EQ(run.exitCode, c.number);
+    EXPECT_EQ(run.Row(11), c.message);
+    EXPECT_EQ(run.Row(13), Frame(c.number));
+    EXPECT_FALSE(fs::exists(dir / "new4") || fs::exists(dir / "new.txt") || fs::exists(dir / "gone"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder4") && fs::is_empty(dir / "folder4"));
+  }
+  EXPECT_EQ(ReadFile(dir / "words.txt"), WorkedList);
+  EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
+}
+
+// The unpacking pass over the machine's files, begun a few bytes before 2 GiB as if the bytes
+// before them had been read: lengths and positions past 2 GiB stay whole, so the pass reads
+// on to the end instead of taking the length for a negative number and reading nothing.
+TEST_F(RealFaults, TheUnpackingPassReadsOnPastTwoGiB) {
+  const fs::path input = dir / "large4";
+  const fs::path output = dir / "large.txt";
+  MakeSparseFile(input, TwoGiB);
+
+  PosixFiles files;
+  DosLibrary dos;
+  dos.Host = &files;
+  HostVideo screen;
+  VideoState video;
+  video.Host = &screen;
+  Conversion conversion;
+  conversion.Dos = &dos;
+  conversion.Video = &video;
+  conversion.ConvertMode = 2;
+  conversion.InputName = DosName(input);
+  conversion.OutputName = DosName(output);
+  conversion.WordLength = 4;
+
+  DosOpen(dos, conversion.InputName, conversion.InputHandle, DosAccess::ReadOnly);
+  ASSERT_EQ(DosFailed(dos), 0);
+  conversion.InputLength = DosLength(dos, conversion.InputHandle);
+  EXPECT_EQ(conversion.InputLength, TwoGiB + static_cast<int64_t>(WorkedFile.size()));
+  conversion.ReadPosition = TwoGiB - 3;
+  DosSeek(dos, conversion.InputHandle, conversion.ReadPosition);
+  ASSERT_EQ(DosFailed(dos), 0);
+  conversion.CurrentFileName = conversion.OutputName;
+  DosCreate(dos, conversion.OutputName);
+  DosOpen(dos, conversion.OutputName, conversion.OutputHandle);
+  ASSERT_EQ(DosFailed(dos), 0);
+  UnpackWordFile(conversion);
+  EXPECT_EQ(conversion.ErrorNumber, 0);
+  EXPECT_EQ(conversion.ReadPosition, conversion.InputLength);
+  // Three zeros, the worked example's nine cycles, and the one that meets the end.
+  EXPECT_EQ(conversion.ProgressCount, 3 + 9 + 1);
+  DosClose(dos, conversion.InputHandle);
+  DosClose(dos, conversion.OutputHandle);
+  EXPECT_EQ(DosFailed(dos), 0);
+  EXPECT_EQ(ReadFile(output), WorkedWords);
+}
+
+// The whole program over a file past 2 GiB reads every byte of it, one at a time: minutes in
+// an optimised build, far longer in a debug one, so it runs only when asked for.
+TEST_F(RealFaults, UnpacksAFilePastTwoGiBToItsEnd) {
+  if (std::getenv("LEXPAK_LARGE_FILES") == nullptr) {
+    GTEST_SKIP() << "set LEXPAK_LARGE_FILES=1 to read 2 GiB end to end (scripts/check does, in a release build)";
+  }
+  MakeSparseFile(dir / "large4", TwoGiB);
+  const ProgramRun run = RunLexpak(dir, {"large4", "large.txt", "/"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.Row(15), "GRIDLEX to ASCII conversion complete...");
+  // 2^31 zeros, nine cycles of records and the last one: 2,147,483,658, cut to ten characters.
+  EXPECT_EQ(run.Row(12), "[214748365");
+  EXPECT_EQ(ReadFile(dir / "large.txt"), WorkedWords);
+}
+
+// 400 MB of distinct eight-letter words in order, made in blocks: in block b every line holds
+// b's five letters and one of the 17,576 three-letter endings. The same block function checks
+// the list afterwards.
+constexpr size_t BlockLines = 26 * 26 * 26;
+constexpr size_t LineBytes = 10;
+constexpr size_t BlockCount = 400'000'000 / (BlockLines * LineBytes) + 1;
+
+std::string ListBlock(size_t block) {
+  static const std::string endings = [] {
+    std::string text;
+    for (char a = 'a'; a <= 'z'; ++a)
+      for (char b = 'a'; b <= 'z'; ++b)
+        for (char c = 'a'; c <= 'z'; ++c) text += std::string("?????") + a + b + c + "\r\n";
+    return text;
+  }();
+  char prefix[5];
+  for (size_t at = 5, n = block; at-- > 0; n /= 26) prefix[at] = static_cast<char>('a' + n % 26);
+  std::string text = endings;
+  for (size_t line = 0; line < BlockLines; ++line) std::memcpy(text.data() + line * LineBytes, prefix, 5);
+  return text;
+}
+
+std::string Tmux(const std::string& socket, const std::string& arguments) {
+  std::string text;
+  if (FILE* pipe = popen(("tmux -L " + socket + " " + arguments + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+TEST_F(RealFaults, CtrlCInALongConversionGivesTheCursorBackAndExits130) {
+  if (!CommandExists("tmux")) GTEST_SKIP() << "needs tmux";
+  const fs::path list = dir / "big.txt";
+  {
+    std::ofstream out(list, std::ios::binary);
+    for (size_t block = 0; block < BlockCount; ++block) out << ListBlock(block);
+  }
+  const std::string socket = "lexpak-faults-" + std::to_string(getpid());
+  // The shell in the pane survives the interrupt (a handler, not an ignore, which the program
+  // would inherit) to write down how the program ended.
+  const std::string command = "trap : INT; cd " + dir.string() + " && " + LEXPAK_PROGRAM +
+                              " big.txt big8; echo $? > exit.txt; sleep 60";
+  Tmux(socket, "new-session -d -s faults -x 80 -y 25 '" + command + "'");
+
+  // Wait until the counter runs, then interrupt.
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  bool counting = false;
+  while (!counting && Clock::now() - started < std::chrono::seconds(60)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string screen = Tmux(socket, "capture-pane -p -t faults");
+    counting = screen.find("\n[") != std::string::npos && !fs::exists(dir / "exit.txt");
+  }
+  ASSERT_TRUE(counting) << "the conversion never showed its counter";
+  Tmux(socket, "send-keys -t faults C-c");
+  while (!fs::exists(dir / "exit.txt") && Clock::now() - started < std::chrono::seconds(90)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string cursor = Tmux(socket, "display-message -p -t faults '#{cursor_flag} #{cursor_y} #{cursor_x}'");
+  Tmux(socket, "kill-server");
+
+  EXPECT_EQ(ReadFile(dir / "exit.txt"), "130\n");
+  EXPECT_EQ(cursor, "1 23 0\n");  // visible, at row 24, column 1
+  std::ifstream in(list, std::ios::binary);
+  std::string block(BlockLines * LineBytes, '\0');
+  bool same = fs::file_size(list) == BlockCount * BlockLines * LineBytes;
+  for (size_t b = 0; same && b < BlockCount; ++b) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    same = in.good() && block == ListBlock(b);
+  }
+  EXPECT_TRUE(same) << "the input changed";
+  // The GRIDLEX file was created, and is left as it stands.
+  EXPECT_TRUE(fs::exists(dir / "big8"));
+  fs::remove(list);
+}
+
+}  // namespace
