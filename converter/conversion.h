@@ -28,6 +28,9 @@ struct Conversion {
   int64_t ReadPosition = 0;
   std::string PrevWord;
   int64_t ProgressCount = 0;
+  // The counter's text as last painted, kept so that a repaint per line costs little.
+  std::string ProgressText;
+  int64_t ProgressTextCount = -1;  // the count ProgressText shows
 
   std::array<std::string, 256> ErrorMessages{};
 

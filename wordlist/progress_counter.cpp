@@ -1,18 +1,45 @@
 #include "wordlist/progress_counter.h"
 
-#include <charconv>
 #include <string>
 
 #include "dos/video.h"
 #include "textutil/orblfunc.h"
 
+namespace {
+
+constexpr int16_t CounterWidth = 10;
+
+void RenderCounter(Conversion& conversion) {
+  conversion.ProgressText = PadRight("[" + std::to_string(conversion.ProgressCount) + "]", CounterWidth);
+  conversion.ProgressTextCount = conversion.ProgressCount;
+}
+
+// Adds one to the digits in place. False when the count gains a digit (or the digits were
+// cut off by the field), which needs the text built anew.
+bool IncrementInPlace(std::string& text) {
+  size_t digit = text.find(']');
+  if (digit == std::string::npos) return false;
+  while (digit-- > 1) {
+    if (text[digit] != '9') {
+      ++text[digit];
+      return true;
+    }
+    text[digit] = '0';
+  }
+  return false;
+}
+
+}  // namespace
+
 void AdvanceProgress(Conversion& conversion) {
+  // Repainted once per input line or record, so the text is carried from one count to the
+  // next and built afresh only when it grows.
+  const bool follows = conversion.ProgressTextCount == conversion.ProgressCount;
   ++conversion.ProgressCount;
-  // Runs once per input line or record: built in a local buffer, so no text is allocated.
-  char digits[24];
-  digits[0] = '[';
-  char* end = std::to_chars(digits + 1, digits + sizeof digits - 1, conversion.ProgressCount).ptr;
-  *end++ = ']';
-  std::string counter(digits, end);
-  VideoPrint(*conversion.Video, PadRight(counter, 10), 12, 1, -1);
+  if (follows && IncrementInPlace(conversion.ProgressText)) {
+    ++conversion.ProgressTextCount;
+  } else {
+    RenderCounter(conversion);
+  }
+  VideoPrint(*conversion.Video, conversion.ProgressText, 12, 1, -1);
 }

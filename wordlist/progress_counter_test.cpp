@@ -1,0 +1,65 @@
+#include "wordlist/progress_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dos/video.h"
+#include "host/host_video.h"
+
+namespace {
+
+std::string Row12(const HostVideo& screen) {
+  std::string row;
+  for (int column = 0; column < HostVideo::Columns; ++column) {
+    row += static_cast<char>(screen.Cells[11 * HostVideo::Columns + column].Character);
+  }
+  return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+// The counter is carried digit by digit; every count must still read as "[n]" in a field of
+// ten, cut when it is longer, whatever count it starts from.
+TEST(AdvanceProgress, ShowsEachCountInAFieldOfTen) {
+  struct Case {
+    int64_t from;
+    int steps;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {0, 1, "[1]"},
+      {0, 9, "[9]"},
+      {0, 10, "[10]"},
+      {8, 3, "[11]"},
+      {98, 2, "[100]"},
+      {9999998, 2, "[10000000]"},
+      {99999998, 1, "[99999999]"},
+      {99999998, 2, "[100000000"},  // eleven characters: the bracket is cut off
+      {100000000, 1, "[100000001"},
+      {109999999, 2, "[110000001"},
+  };
+  for (const Case& c : cases) {
+    HostVideo screen;
+    VideoState video;
+    video.Host = &screen;
+    Conversion conversion;
+    conversion.Video = &video;
+    conversion.ProgressCount = c.from;
+    for (int i = 0; i < c.steps; ++i) AdvanceProgress(conversion);
+    EXPECT_EQ(conversion.ProgressCount, c.from + c.steps);
+    EXPECT_EQ(Row12(screen), c.shown) << c.from << " + " << c.steps;
+  }
+}
+
+TEST(AdvanceProgress, FollowsACountSetFromOutside) {
+  HostVideo screen;
+  VideoState video;
+  video.Host = &screen;
+  Conversion conversion;
+  conversion.Video = &video;
+  AdvanceProgress(conversion);
+  conversion.ProgressCount = 41;
+  AdvanceProgress(conversion);
+  EXPECT_EQ(Row12(screen), "[42]");
+}
+
+}  // namespace
