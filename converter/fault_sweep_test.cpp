@@ -93,7 +93,8 @@ struct Injected {
 std::vector<Injected> FaultsFor(HostService service) {
   switch (service) {
     case HostService::FindFirst:
-      return {{"path not found", 3, -1, -1, 76}, {"drive not ready", 0, 2, -1, 71}};
+      // "File not found" is the answer the test asks for, not a failure: the driver's own 53.
+      return {{"path not found", 3, -1, -1, 76}, {"file not found", 2, -1, -1, 53}, {"drive not ready", 0, 2, -1, 71}};
     case HostService::Open:
       return {{"access denied", 5, -1, -1, 75}, {"drive not ready", 0, 2, -1, 71}};
     case HostService::Create:
