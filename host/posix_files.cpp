@@ -267,11 +267,16 @@ HostAnswer PosixFiles::Read(int16_t handle, char* target, uint32_t count) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(6));
   OpenFile& f = *file;
-  // The usual case: the bytes asked for are already in the buffer.
+  // The usual case: the bytes asked for are already in the buffer. The end test and the
+  // unpacking pass ask for one byte at a time, millions of times: no library call for those.
   if (f.Mode == BufferMode::Reading && f.Position >= f.BufferStart) {
     const auto at = static_cast<size_t>(f.Position - f.BufferStart);
     if (at + count <= f.BufferLength) {
-      std::memcpy(target, f.Buffer.data() + at, count);
+      if (count == 1) {
+        *target = f.Buffer[at];
+      } else {
+        std::memcpy(target, f.Buffer.data() + at, count);
+      }
       f.Position += count;
       HostAnswer answer;
       answer.Value = count;
@@ -320,6 +325,16 @@ HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
   if (file == nullptr) return Failed(Failure(6));
   OpenFile& f = *file;
   if (!f.Writable) return Failed(Failure(5));
+  // The usual case: the bytes join those already gathered and the block is not yet full.
+  if (f.Mode == BufferMode::Writing && f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength) &&
+      count < BufferSize - f.BufferLength) {
+    std::memcpy(f.Buffer.data() + f.BufferLength, data, count);
+    f.BufferLength += count;
+    f.Position += count;
+    HostAnswer answer;
+    answer.Value = count;
+    return answer;
+  }
   const int64_t start = f.Position;
   int error = 0;
   int64_t storedEnd = start + count;  // how far this call's bytes reached the file or buffer

@@ -53,7 +53,7 @@ void UnpackWordFile(Conversion& conversion) {
       PrevDecoded = UpperIntl(RebuildWord(cutter.Record, PrevDecoded, conversion.WordLength));
       if (PassesFilter(conversion.LetterFilter, PrevDecoded)) {
         line.assign(PrevDecoded);
-        line.append("\r\n");
+        line.append("\r\n", 2);
         DosWrite(dos, conversion.OutputHandle, line);
         if (DosFailed(dos)) return Fail(conversion);
       }
