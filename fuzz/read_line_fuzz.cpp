@@ -50,14 +50,19 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-std::string& FilePath() {
-  static std::string path;
-  if (path.empty()) {
+std::string folder;
+
+const std::string& Folder() {
+  if (folder.empty()) {
     char pattern[] = "/tmp/lexpak-fuzz-XXXXXX";
     Check(mkdtemp(pattern) != nullptr);
-    path = std::string(pattern) + "/lines.txt";
+    folder = pattern;
+    std::atexit([] {
+      unlink((folder + "/lines.txt").c_str());
+      rmdir(folder.c_str());
+    });
   }
-  return path;
+  return folder;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -80,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t lineBuffer = LineBuffers[(data[1] & 0x7F) % std::size(LineBuffers)];
   const bool endTests = (data[1] & 0x80) != 0;
   const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::string& path = FilePath();
+  const std::string path = Folder() + "/lines.txt";
   WriteFile(path, file);
 
   PosixFiles host(hostBuffer);

@@ -78,12 +78,14 @@ std::string ScreenRow(const HostVideo& screen, int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+std::filesystem::path folder;
+
 const std::filesystem::path& Folder() {
-  static std::filesystem::path folder;
   if (folder.empty()) {
     char pattern[] = "/tmp/lexpak-fuzz-XXXXXX";
     Check(mkdtemp(pattern) != nullptr);
     folder = pattern;
+    std::atexit([] { std::filesystem::remove_all(folder); });
   }
   return folder;
 }
