@@ -91,12 +91,29 @@ TEST_F(ConvertFilesFaults, PackingStopsWhenTheEndTestCannotRead) {
   EXPECT_EQ(ReadFile(dir / "out4"), "");  // no end byte claims a complete file
 }
 
-// A failed read in the middle of a record is not hidden by the successful reads after it.
+// A failed read ends the pass at once, whatever reads would follow: nothing after it is
+// written, and what was written is what a clean run writes first.
 TEST_F(ConvertFilesFaults, UnpackingStopsAtTheFirstFailedRead) {
-  Outcome run = Convert({"w4", "out.txt", "/"}, {{HostService::Read, 2, 5}});
-  EXPECT_EQ(run.exitCode, 75);
-  EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
-  EXPECT_EQ(ReadFile(dir / "out.txt"), "");
+  std::string many;  // well over one read of the file
+  for (int i = 0; i < 30000; ++i) many += "\rW" + std::to_string(100 + i % 900);
+  many += "\n";
+  std::ofstream(dir / "big4", std::ios::binary) << many;
+  Outcome clean = Convert({"big4", "clean.txt", "/"}, {});
+  ASSERT_EQ(clean.exitCode, 0);
+  const std::string all = ReadFile(dir / "clean.txt");
+
+  for (int64_t call : {1, 2}) {
+    fs::remove(dir / "out.txt");
+    Outcome run = Convert({"big4", "out.txt", "/"}, {{HostService::Read, call, 5}});
+    EXPECT_EQ(run.exitCode, 75) << call;
+    EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...") << call;
+    const std::string written = ReadFile(dir / "out.txt");
+    EXPECT_EQ(all.compare(0, written.size(), written), 0) << call;
+    EXPECT_LT(written.size(), all.size()) << call;
+    if (call == 1) {
+      EXPECT_EQ(written, "");
+    }
+  }
 }
 
 TEST_F(ConvertFilesFaults, UnpackingStopsWhenTheLengthCannotBeMeasured) {

@@ -1,5 +1,6 @@
 #include "wordlist/unpack_word_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include "converter/screens.h"
@@ -23,25 +24,35 @@ bool PassesFilter(const std::string& filter, const std::string& word) {
 
 }  // namespace
 
+// The GRIDLEX file is read in blocks rather than a byte per request: the bytes, their order
+// and the cycles are the same, and a failed read still ends the pass before any byte after it
+// is used.
+constexpr int64_t ReadBlockSize = 64 * 1024;
+
 void UnpackWordFile(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   RecordCutter cutter;
-  std::string byteBuffer(1, ' ');
+  std::string block;
+  size_t next = 0;  // the next byte of block to cut
   std::string PrevDecoded;
   std::string line;
   int16_t CycleState = 0;
   do {
     CycleState = 0;
     StartRecord(cutter);
-    byteBuffer[0] = ' ';
     while (CycleState == 0) {
       if (conversion.ReadPosition < conversion.InputLength) {
-        DosReadBytes(dos, conversion.InputHandle, byteBuffer);
-        conversion.ReadPosition += static_cast<int64_t>(byteBuffer.size());
-        // Every failed read ends the pass, not only the last one of a cycle: a later
-        // successful read would clear the record and hide the failure.
-        if (DosFailed(dos)) return Fail(conversion);
-        if (CutRecordByte(cutter, static_cast<unsigned char>(byteBuffer[0]), conversion.WordLength)) CycleState = 1;
+        if (next == block.size()) {
+          block.resize(static_cast<size_t>(std::min(ReadBlockSize, conversion.InputLength - conversion.ReadPosition)));
+          DosReadBytes(dos, conversion.InputHandle, block);
+          next = 0;
+          // Every failed read ends the pass at once: a later successful read would clear
+          // the record and hide the failure.
+          if (DosFailed(dos)) return Fail(conversion);
+        }
+        const auto byte = static_cast<unsigned char>(block[next++]);
+        ++conversion.ReadPosition;
+        if (CutRecordByte(cutter, byte, conversion.WordLength)) CycleState = 1;
       } else {
         CycleState = 2;
       }
