@@ -97,6 +97,13 @@ void DosClose(DosLibrary& dos, int16_t handle) {
 
 int16_t DosAtEnd(DosLibrary& dos, int16_t handle) {
   DosEnter(dos);
+  // A byte the host has read ahead answers the test as the probe read and its move back
+  // would: not at the end, the position unchanged, nothing recorded.
+  const HostReadAhead& ahead = dos.Host->ReadAhead;
+  if (ahead.Handle == handle && handle != 0 && ahead.Next < ahead.End) {
+    DosLeave(dos);
+    return 0;
+  }
   int16_t result = -1;
   try {
     const HostAnswer read = DosCall(dos, [&](HostFiles& host) { return host.Read(handle, dos.ScratchArea, 1); });

@@ -23,10 +23,37 @@ size_t FindLineEnd(const char* bytes, size_t from, size_t to) {
   return std::string_view::npos;
 }
 
+
+// A line that lies whole in the bytes the host has read ahead, with the byte after a carriage
+// return there too, is taken from them: the line, the position and the record are those the
+// reads and the move would give. Anything else (a long line, the end of the file, a line end
+// at the edge) goes the long way.
+bool ReadLineAhead(HostReadAhead& ahead, int16_t handle, size_t size, std::string& result) {
+  if (ahead.Handle != handle || handle == 0) return false;
+  const char* const start = ahead.Next;
+  const size_t available = static_cast<size_t>(ahead.End - start);
+  const size_t end = FindLineEnd(start, 0, std::min(available, size));
+  if (end == std::string_view::npos) return false;
+  size_t after = end + 1;
+  if (start[end] == CarriageReturn) {
+    if (after >= available) return false;
+    if (start[after] == LineFeed) ++after;
+  }
+  std::string_view line(start, end);
+  if (!line.empty() && line.back() == EndOfText) line.remove_suffix(1);
+  result.assign(line);
+  ahead.Next = start + after;
+  return true;
+}
+
 }  // namespace
 
 std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
   DosEnter(dos);
+  if (std::string fast; !buffer.empty() && ReadLineAhead(dos.Host->ReadAhead, handle, buffer.size(), fast)) {
+    DosLeave(dos);
+    return fast;
+  }
   std::string_view line;  // the line as far as it is known
   std::string result;
   try {

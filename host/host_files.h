@@ -33,8 +33,20 @@ constexpr uint8_t SeekFromStart = 0;
 constexpr uint8_t SeekFromCurrent = 1;
 constexpr uint8_t SeekFromEnd = 2;
 
+// Bytes one handle has read ahead, starting at its position. A reader may take them without
+// a call by moving Next forward; Next is then the handle's position, which the host picks up
+// at its next call on that handle. Handle 0 means there is no window. The line reader and the
+// end test, once per line of a list, find their bytes here.
+struct HostReadAhead {
+  int16_t Handle = 0;
+  const char* Next = nullptr;
+  const char* End = nullptr;
+};
+
 struct HostFiles {
   virtual ~HostFiles() = default;
+  HostReadAhead ReadAhead;  // left empty by a host that offers no window
+
   // Names are DOS names: code page 437 bytes with "\" between folders.
   virtual HostAnswer FindFirst(const std::string& name, uint16_t attributeMask) = 0;
   virtual HostAnswer Open(const std::string& name, HostAccess access) = 0;       // Value: handle

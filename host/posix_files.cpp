@@ -251,6 +251,7 @@ HostAnswer PosixFiles::Create(const std::string& name, uint16_t attributes) {
 }
 
 HostAnswer PosixFiles::Close(int16_t handle) {
+  TakeBackReadAhead(handle);
   OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(6));
   size_t stored = 0;
@@ -263,7 +264,39 @@ HostAnswer PosixFiles::Close(int16_t handle) {
   return {};
 }
 
+void PosixFiles::OfferReadAhead(int16_t handle) {
+  ReadAhead = {};
+  OpenFile* file = Find(handle);
+  if (file == nullptr || file->Mode != BufferMode::Reading || file->Position < file->BufferStart) return;
+  const auto at = static_cast<size_t>(file->Position - file->BufferStart);
+  if (at >= file->BufferLength) return;
+  ReadAhead.Handle = handle;
+  ReadAhead.Next = file->Buffer.data() + at;
+  ReadAhead.End = file->Buffer.data() + file->BufferLength;
+}
+
+void PosixFiles::TakeBackReadAhead(int16_t handle) {
+  if (ReadAhead.Handle == 0 || ReadAhead.Handle != handle) return;
+  OpenFile* file = Find(handle);
+  if (file != nullptr) file->Position = file->BufferStart + (ReadAhead.Next - file->Buffer.data());
+  ReadAhead = {};
+}
+
 HostAnswer PosixFiles::Read(int16_t handle, char* target, uint32_t count) {
+  TakeBackReadAhead(handle);
+  const HostAnswer answer = ReadBuffered(handle, target, count);
+  OfferReadAhead(handle);
+  return answer;
+}
+
+HostAnswer PosixFiles::Seek(int16_t handle, int64_t offset, uint8_t origin) {
+  TakeBackReadAhead(handle);
+  const HostAnswer answer = MovePosition(handle, offset, origin);
+  OfferReadAhead(handle);
+  return answer;
+}
+
+HostAnswer PosixFiles::ReadBuffered(int16_t handle, char* target, uint32_t count) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(6));
   OpenFile& f = *file;
@@ -321,6 +354,7 @@ HostAnswer PosixFiles::Read(int16_t handle, char* target, uint32_t count) {
 }
 
 HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
+  TakeBackReadAhead(handle);
   OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(6));
   OpenFile& f = *file;
@@ -388,7 +422,7 @@ HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
   return answer;
 }
 
-HostAnswer PosixFiles::Seek(int16_t handle, int64_t offset, uint8_t origin) {
+HostAnswer PosixFiles::MovePosition(int16_t handle, int64_t offset, uint8_t origin) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(6));
   OpenFile& f = *file;

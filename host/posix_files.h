@@ -45,6 +45,12 @@ struct PosixFiles : HostFiles {
 
  private:
   OpenFile* Find(int16_t handle);
+  HostAnswer ReadBuffered(int16_t handle, char* target, uint32_t count);
+  HostAnswer MovePosition(int16_t handle, int64_t offset, uint8_t origin);
+  // The window on a handle's read-ahead bytes: offered after a read or a move, taken back
+  // (its position picked up) before anything else touches that handle.
+  void OfferReadAhead(int16_t handle);
+  void TakeBackReadAhead(int16_t handle);
   HostAnswer Failed(HostAnswer answer, int64_t extendedError = -1);
   HostAnswer OpenPath(const std::string& path, int flags, bool writable);
 
