@@ -328,7 +328,11 @@ std::vector<LineCase> LineCases() {
   };
 }
 
+// Each line case runs through the double (every read reaches the host) and straight on the
+// host (lines are taken from the bytes it has read ahead): both must give the same.
 TEST_F(DosFilesTest, ReadLineEndsLinesAtCrLfCrOrLf) {
+  for (HostFiles* host : {static_cast<HostFiles*>(&faulty), static_cast<HostFiles*>(&files)}) {
+  dos.Host = host;
   for (const auto& c : LineCases()) {
     Put("LIST", c.Content);
     const int16_t handle = OpenFile("LIST");
@@ -342,10 +346,13 @@ TEST_F(DosFilesTest, ReadLineEndsLinesAtCrLfCrOrLf) {
     }
     DosClose(dos, handle);
   }
+  }
 }
 
 // The packing pass asks DosAtEnd before every line; the two must leave each other's position.
 TEST_F(DosFilesTest, ReadLineAndAtEndAlternate) {
+  for (HostFiles* host : {static_cast<HostFiles*>(&faulty), static_cast<HostFiles*>(&files)}) {
+  dos.Host = host;
   for (const auto& c : LineCases()) {
     Put("LIST", c.Content);
     const int16_t handle = OpenFile("LIST");
@@ -363,6 +370,7 @@ TEST_F(DosFilesTest, ReadLineAndAtEndAlternate) {
     }
     EXPECT_EQ(lines, expected) << c.Title;
     DosClose(dos, handle);
+  }
   }
 }
 
@@ -623,6 +631,40 @@ TEST_F(DosFilesTest, DISABLED_FortyMegabyteFileReadByBytes) {
   }
   DosReadBytes(dos, in, byte);
   EXPECT_EQ(DosErrorNumber(dos), 62);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines taken from the host's read-ahead must leave the handle where every other primitive
+// expects it: measuring, positioning, fixed-size reads and writes on the same handle.
+TEST_F(DosFilesTest, ReadAheadLinesMixWithEveryOtherPrimitive) {
+  dos.Host = &files;
+  Put("MIX", "ab\r\ncd\r\nef");
+  const int16_t handle = OpenFile("MIX");
+  std::string buffer(2048, ' ');
+  EXPECT_EQ(DosAtEnd(dos, handle), 0);
+  EXPECT_EQ(DosReadLine(dos, handle, buffer), "ab");
+  EXPECT_EQ(DosLength(dos, handle), 10);
+  EXPECT_EQ(Position(handle), 4);
+  std::string two(2, ' ');
+  DosReadBytes(dos, handle, two);
+  EXPECT_EQ(two, "cd");
+  EXPECT_EQ(DosReadLine(dos, handle, buffer), "");
+  EXPECT_EQ(DosErrorNumber(dos), 0);
+  EXPECT_EQ(DosReadLine(dos, handle, buffer), "ef");
+  EXPECT_EQ(DosAtEnd(dos, handle), -1);
+  DosSeek(dos, handle, 4);
+  DosWrite(dos, handle, "XY");
+  EXPECT_EQ(Position(handle), 6);
+  DosSeek(dos, handle, 0);
+  EXPECT_EQ(DosReadLine(dos, handle, buffer), "ab");
+  EXPECT_EQ(DosReadLine(dos, handle, buffer), "XY");
+  EXPECT_EQ(Position(handle), 8);
+  DosClose(dos, handle);
+  EXPECT_EQ(DosErrorNumber(dos), 0);
+  EXPECT_EQ(Get("MIX"), "ab\r\nXY\r\nef");
 }
 
 }  // namespace
