@@ -51,6 +51,7 @@ bool PrepareAndRun(Conversion& conversion) {
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
   // Creating the output would empty the input when both name the same file.
   if (DosSameFile(dos, conversion.InputHandle, conversion.OutputName) == -1) return fail(BadFileSpec);
+  if (DosFailed(dos)) return fail(DosErrorNumber(dos));
 
   if (!packing) {
     conversion.InputLength = DosLength(dos, conversion.InputHandle);
@@ -64,7 +65,12 @@ bool PrepareAndRun(Conversion& conversion) {
   DosCreate(dos, conversion.CurrentFileName);
   const int16_t createError = DosErrorNumber(dos);
   DosOpen(dos, conversion.CurrentFileName, conversion.OutputHandle);
-  if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+  if (DosFailed(dos)) {
+    // When the create failed, an open that finds no file only repeats that failure: the
+    // create's number says why (a folder nobody may write, say), "not found" would not.
+    const int16_t openError = DosErrorNumber(dos);
+    return fail(createError != 0 && openError == 53 ? createError : openError);
+  }
   // The open of an old file can succeed where its emptying failed; writing into it then
   // would leave old bytes behind the new ones.
   if (createError != 0) return fail(createError);

@@ -289,8 +289,9 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
             case Role::Fails:
               break;
             case Role::Create:
-              // Only the open that follows is tested: with no old file to open it fails.
-              if (!oldOutput) expected = 53;
+              // With no old file the open that follows fails too, and the create's own number
+              // stands; a denial of a name with no directory entry is refined to 67.
+              if (!oldOutput && fault.DeviceError < 0 && fault.FailureCode == 5) expected = 67;
               break;
             case Role::EndTestMove:
               // A device error abandons the end test, which then answers the end with a failure.

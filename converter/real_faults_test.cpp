@@ -258,8 +258,8 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
       {"an input nobody may read", {"locked4", "open/a.txt", "/"}, "open/a.txt", std::nullopt, 75,
        "File LOCKED4 access error..."},
       // The create is refused; only the open after it is tested, and it finds no file.
-      {"a folder nobody may write", {"words4", "new.txt", "/"}, "new.txt", std::nullopt, 53,
-       "File NEW.TXT not found..."},
+      {"a folder nobody may write", {"words4", "new.txt", "/"}, "new.txt", std::nullopt, 67,
+       "File or device I/O error 67 ..."},
       {"a read-only output", {"words4", "open/old.txt", "/"}, "open/old.txt", "old words\r\n", 75,
        "File OPEN\\OLD.TXT access error..."},
   };

@@ -1,5 +1,6 @@
 #include "wordlist/progress_counter.h"
 
+#include <charconv>
 #include <string>
 
 #include "dos/video.h"
@@ -10,7 +11,11 @@ namespace {
 constexpr int16_t CounterWidth = 10;
 
 void RenderCounter(Conversion& conversion) {
-  conversion.ProgressText = PadRight("[" + std::to_string(conversion.ProgressCount) + "]", CounterWidth);
+  char text[24];
+  text[0] = '[';
+  char* end = std::to_chars(text + 1, text + sizeof text - 1, conversion.ProgressCount).ptr;
+  *end++ = ']';
+  conversion.ProgressText = PadRight(std::string(text, end), CounterWidth);
   conversion.ProgressTextCount = conversion.ProgressCount;
 }
 
