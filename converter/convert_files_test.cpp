@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
-#include "dos/dos_error.h"
-#include "dos/video.h"
 #include "host/command_tail.h"
 #include "host/faulty_files.h"
 #include "host/host_video.h"
@@ -65,17 +63,10 @@ class ConvertFilesFaults : public ::testing::Test {
     files.TypedWords = line.Words;
     FaultyFiles faulty(files);
     faulty.Faults = faults;
-    DosLibrary dos;
-    dos.Host = &faulty;
-    HostVideo screen;
-    VideoState video;
-    video.Host = &screen;
-    Conversion conversion;
-    conversion.Dos = &dos;
-    conversion.Video = &video;
+    ConversionMachine machine(faulty);
     Outcome outcome;
-    outcome.exitCode = MainSequence(conversion, line.Tail);
-    outcome.screen = PlainScreen(screen);
+    outcome.exitCode = MainSequence(machine.Record, line.Tail);
+    outcome.screen = PlainScreen(machine.Screen);
     return outcome;
   }
 

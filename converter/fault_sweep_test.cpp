@@ -17,10 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
-#include "dos/dos_error.h"
-#include "dos/video.h"
 #include "host/command_tail.h"
 #include "host/faulty_files.h"
 #include "host/host_video.h"
@@ -156,14 +154,6 @@ std::string ReadBytes(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-std::string ScreenRow(const HostVideo& screen, int row) {
-  std::string text;
-  for (int column = 0; column < HostVideo::Columns; ++column) {
-    text += static_cast<char>(screen.Cells[static_cast<size_t>((row - 1) * HostVideo::Columns + column)].Character);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 const std::string WorkedList =
     "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
 const std::string WorkedFile =
@@ -224,17 +214,10 @@ class FaultSweep : public ::testing::Test {
       TracingFiles tracing(posix);
       FaultyFiles faulty(tracing);
       faulty.Faults = faults;
-      DosLibrary dos;
-      dos.Host = &faulty;
-      HostVideo screen;
-      VideoState video;
-      video.Host = &screen;
-      Conversion conversion;
-      conversion.Dos = &dos;
-      conversion.Video = &video;
-      result.ExitCode = MainSequence(conversion, line.Tail);
-      result.Row13 = ScreenRow(screen, 13);
-      result.Row15 = ScreenRow(screen, 15);
+      ConversionMachine machine(faulty);
+      result.ExitCode = MainSequence(machine.Record, line.Tail);
+      result.Row13 = RowCharacters(machine.Screen, 13);
+      result.Row15 = RowCharacters(machine.Screen, 15);
       result.FaultsRaised = faulty.FaultsRaised;
       result.Calls = tracing.Calls;
     }  // the files are closed here, as when the program ends

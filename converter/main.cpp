@@ -4,12 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
-#include "dos/dos_error.h"
-#include "dos/video.h"
 #include "host/command_tail.h"
-#include "host/host_video.h"
 #include "host/posix_files.h"
 #include "host/terminal.h"
 
@@ -18,19 +15,9 @@ int main(int argc, char** argv) {
 
   PosixFiles files;
   files.TypedWords = line.Words;
-  DosLibrary dos;
-  dos.Host = &files;
-
-  HostVideo screen;
-  VideoState video;
-  video.Host = &screen;
-  BeginPresenting(screen, STDOUT_FILENO);
-
-  Conversion conversion;
-  conversion.Dos = &dos;
-  conversion.Video = &video;
-  const int exitCode = MainSequence(conversion, line.Tail);
-
-  EndPresenting(screen);
+  ConversionMachine machine(files);
+  BeginPresenting(machine.Screen, STDOUT_FILENO);
+  const int exitCode = MainSequence(machine.Record, line.Tail);
+  EndPresenting(machine.Screen);
   return exitCode;
 }

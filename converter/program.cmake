@@ -7,12 +7,17 @@ target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lex
 add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_files lexpak_host_video)
 
+if(LEXPAK_TESTS)
+  # Runs the built program for the end-to-end tests.
+  add_library(lexpak_program_runner ${CMAKE_CURRENT_LIST_DIR}/program_runner.cpp)
+  target_compile_definitions(lexpak_program_runner PUBLIC LEXPAK_PROGRAM="$<TARGET_FILE:lexpak>")
+  add_dependencies(lexpak_program_runner lexpak)
+endif()
+
 lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
-            LIBS lexpak_textutil)
+            LIBS lexpak_program_runner lexpak_textutil)
 if(TARGET lexpak_program_test)
-  target_compile_definitions(lexpak_program_test PRIVATE
-    LEXPAK_PROGRAM="$<TARGET_FILE:lexpak>" LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  add_dependencies(lexpak_program_test lexpak)
+  target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
 
 lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_test.cpp

@@ -1,8 +1,6 @@
 // The program end to end: the built binary run in a temporary folder, its plain-text screen,
 // its exit code and the files it leaves.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,55 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "converter/program_runner.h"
 #include "textutil/orblfunc.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-  int exitCode = -1;
-  std::vector<std::string> rows;  // rows[0] is screen row 1
-  std::string Row(size_t row) const { return row >= 1 && row <= rows.size() ? rows[row - 1] : std::string(); }
-};
-
-// Runs lexpak in dir with the arguments; prefix (such as setpriv) comes before the program.
-Outcome RunLexpak(const fs::path& dir, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& prefix = {}) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> all = prefix;
-    all.push_back(LEXPAK_PROGRAM);
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  Outcome run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) run.rows.push_back(line);
-  return run;
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -88,7 +46,7 @@ const std::string WorkedWords = "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\
 
 TEST_F(Program, PacksTheWorkedExampleIntoItsTwentyOneBytes) {
   WriteFile(dir / "words.txt", WorkedList);
-  Outcome run = RunLexpak(dir, {"words.txt", "words4"});
+  ProgramRun run = RunLexpak(dir, {"words.txt", "words4"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
   EXPECT_EQ(WorkedFile.size(), 21u);
@@ -115,7 +73,7 @@ TEST_F(Program, UnpacksTheWorkedExampleWithAndWithoutALetter) {
   WriteFile(dir / "words4", WorkedFile);
   for (const Case& c : cases) {
     fs::remove(dir / "out.txt");
-    Outcome run = RunLexpak(dir, c.arguments);
+    ProgramRun run = RunLexpak(dir, c.arguments);
     EXPECT_EQ(run.exitCode, 0) << c.row8;
     EXPECT_EQ(ReadFile(dir / "out.txt"), c.words) << c.row8;
     EXPECT_EQ(run.Row(8), c.row8);
@@ -155,7 +113,7 @@ TEST_F(Program, PacksEachKindOfLine) {
   for (const Case& c : cases) {
     WriteFile(dir / "list.txt", c.list);
     fs::remove(dir / c.gridlexName);
-    Outcome run = RunLexpak(dir, {"list.txt", c.gridlexName});
+    ProgramRun run = RunLexpak(dir, {"list.txt", c.gridlexName});
     EXPECT_EQ(run.exitCode, 0) << c.what;
     EXPECT_EQ(ReadFile(dir / c.gridlexName), c.file) << c.what;
     EXPECT_EQ(run.Row(12), c.counter) << c.what;
@@ -184,7 +142,7 @@ TEST_F(Program, UnpacksEachKindOfFile) {
   for (const Case& c : cases) {
     WriteFile(dir / c.name, c.file);
     fs::remove(dir / "out.txt");
-    Outcome run = RunLexpak(dir, {c.name, "out.txt", "/"});
+    ProgramRun run = RunLexpak(dir, {c.name, "out.txt", "/"});
     EXPECT_EQ(run.exitCode, 0) << c.what;
     EXPECT_EQ(ReadFile(dir / "out.txt"), c.words) << c.what;
     EXPECT_EQ(run.Row(12), c.counter) << c.what;
@@ -223,7 +181,7 @@ TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
       {{"list.txt", "folder5"}, 75, packFailed, "LIST.TXT  FOLDER5", "File FOLDER5 access error..."},
   };
   for (const Case& c : cases) {
-    Outcome run = RunLexpak(dir, c.arguments);
+    ProgramRun run = RunLexpak(dir, c.arguments);
     const std::string what = c.arguments.empty() ? "(none)" : c.arguments[0];
     EXPECT_EQ(run.exitCode, c.number) << what;
     EXPECT_EQ(run.Row(7), c.title) << what;
@@ -241,7 +199,7 @@ TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
 TEST_F(Program, ShowsTheUsageScreenForAQuestionMarkAnywhere) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"/?"}, {"x", "/?", "y"}, {"--help"}, {"-h"}}) {
-    Outcome run = RunLexpak(dir, arguments);
+    ProgramRun run = RunLexpak(dir, arguments);
     EXPECT_EQ(run.exitCode, 0) << arguments[0];
     EXPECT_EQ(run.Row(6), "LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]") << arguments[0];
     EXPECT_EQ(run.Row(4), std::string(25, ' ') + "LEXPAK.EXE 5.00 - 02/01/1992") << arguments[0];
@@ -252,10 +210,10 @@ TEST_F(Program, ShowsTheUsageScreenForAQuestionMarkAnywhere) {
 // Names reach the program upper-cased; the files are still found by their own spelling.
 TEST_F(Program, FindsFilesWhateverTheCaseOfTheirNames) {
   WriteFile(dir / "Words.txt", WorkedList);
-  Outcome pack = RunLexpak(dir, {"WORDS.TXT", "List4"});
+  ProgramRun pack = RunLexpak(dir, {"WORDS.TXT", "List4"});
   EXPECT_EQ(pack.exitCode, 0);
   EXPECT_EQ(ReadFile(dir / "List4"), WorkedFile);
-  Outcome unpack = RunLexpak(dir, {"list4", "Out.txt", "/b"});
+  ProgramRun unpack = RunLexpak(dir, {"list4", "Out.txt", "/b"});
   EXPECT_EQ(unpack.exitCode, 0);
   EXPECT_EQ(ReadFile(dir / "Out.txt"), "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\n");
   EXPECT_EQ(unpack.Row(8), "\u250C\u2500 LIST4  /B");
@@ -264,7 +222,7 @@ TEST_F(Program, FindsFilesWhateverTheCaseOfTheirNames) {
 TEST_F(Program, AcceptsFoldersAndUtf8Names) {
   fs::create_directories(dir / "lists" / "w\xC3\xB6rter");
   WriteFile(dir / "lists" / "w\xC3\xB6rter" / "in.txt", WorkedList);
-  Outcome run = RunLexpak(dir, {"lists/w\xC3\xB6rter/in.txt", (dir / "lists" / "w4").string()});
+  ProgramRun run = RunLexpak(dir, {"lists/w\xC3\xB6rter/in.txt", (dir / "lists" / "w4").string()});
   EXPECT_EQ(run.exitCode, 0) << run.Row(11);
   EXPECT_EQ(ReadFile(dir / "lists" / "w4"), WorkedFile);
   EXPECT_EQ(run.Row(8), "\u250C\u2500 LISTS\\W\u00D6RTER\\IN.TXT");
@@ -277,7 +235,7 @@ TEST_F(Program, RefusesToWriteOverItsOwnInput) {
   fs::create_hard_link(dir / "w4", dir / "hard4");
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {"w4", "w4", "/"}, {"w4", "link4", "/"}, {"w4", "./hard4", "/"}, {"w4", "W4"}}) {
-    Outcome run = RunLexpak(dir, arguments);
+    ProgramRun run = RunLexpak(dir, arguments);
     EXPECT_EQ(run.exitCode, 255) << arguments[1];
     EXPECT_EQ(run.Row(13), "???  255  ???") << arguments[1];
     EXPECT_EQ(ReadFile(dir / "w4"), WorkedFile) << arguments[1];
@@ -295,7 +253,7 @@ TEST_F(Program, ConvertsAReadOnlyInput) {
     fs::permissions(dir, fs::perms::all);
     prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
   }
-  Outcome run = RunLexpak(dir, {"words.txt", "w4"}, prefix);
+  ProgramRun run = RunLexpak(dir, {"words.txt", "w4"}, prefix);
   EXPECT_EQ(run.exitCode, 0) << run.Row(11);
   EXPECT_EQ(ReadFile(dir / "w4"), WorkedFile);
 }
@@ -303,7 +261,7 @@ TEST_F(Program, ConvertsAReadOnlyInput) {
 TEST_F(Program, StopsWithDiskFullWhenTheOutputCannotBeStored) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WriteFile(dir / "w4", WorkedFile);
-  Outcome run = RunLexpak(dir, {"w4", "/dev/full", "/"});
+  ProgramRun run = RunLexpak(dir, {"w4", "/dev/full", "/"});
   EXPECT_EQ(run.exitCode, 61);
   EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
   EXPECT_EQ(run.Row(11), "Disk  is full...");
@@ -337,9 +295,9 @@ void RoundTrip(const fs::path& dir, const fs::path& list, const std::vector<int>
   const std::string bytes = ReadFile(list);
   for (int n : lengths) {
     const std::string name = "dict" + std::to_string(n);
-    Outcome pack = RunLexpak(dir, {list.string(), name});
+    ProgramRun pack = RunLexpak(dir, {list.string(), name});
     ASSERT_EQ(pack.exitCode, 0) << list << " " << n << " " << pack.Row(11);
-    Outcome unpack = RunLexpak(dir, {name, "back.txt", "/"});
+    ProgramRun unpack = RunLexpak(dir, {name, "back.txt", "/"});
     ASSERT_EQ(unpack.exitCode, 0) << list << " " << n;
     EXPECT_EQ(ReadFile(dir / "back.txt"), ExpectedWords(bytes, n)) << list << " " << n;
   }

@@ -24,7 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/conversion_machine.h"
+#include "converter/program_runner.h"
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "dos/video.h"
@@ -35,47 +36,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::vector<std::string> rows;  // rows[0] is screen row 1
-  std::string Row(size_t row) const { return row >= 1 && row <= rows.size() ? rows[row - 1] : std::string(); }
-};
-
-// Runs lexpak in dir with its standard output on a pipe, so that it prints its final screen.
-// prefix (such as setpriv and its options) comes before the program.
-ProgramRun RunLexpak(const fs::path& dir, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& prefix = {}) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> all = prefix;
-    all.push_back(LEXPAK_PROGRAM);
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ProgramRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) run.rows.push_back(line);
-  return run;
-}
 
 std::optional<std::string> ReadFile(const fs::path& path) {
   if (!fs::is_regular_file(path)) return std::nullopt;
@@ -318,14 +278,9 @@ TEST_F(RealFaults, TheUnpackingPassReadsOnPastTwoGiB) {
   MakeSparseFile(input, TwoGiB);
 
   PosixFiles files;
-  DosLibrary dos;
-  dos.Host = &files;
-  HostVideo screen;
-  VideoState video;
-  video.Host = &screen;
-  Conversion conversion;
-  conversion.Dos = &dos;
-  conversion.Video = &video;
+  ConversionMachine machine(files);
+  DosLibrary& dos = machine.Dos;
+  Conversion& conversion = machine.Record;
   conversion.ConvertMode = 2;
   conversion.InputName = DosName(input);
   conversion.OutputName = DosName(output);

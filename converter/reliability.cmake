@@ -9,9 +9,5 @@ lexpak_test(lexpak_fault_sweep_test ${CMAKE_CURRENT_LIST_DIR}/fault_sweep_test.c
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/real_faults_test.cpp)
   lexpak_test(lexpak_real_faults_test ${CMAKE_CURRENT_LIST_DIR}/real_faults_test.cpp
-              LIBS lexpak_driver lexpak_host_files lexpak_host_video)
-  if(TARGET lexpak_real_faults_test)
-    target_compile_definitions(lexpak_real_faults_test PRIVATE LEXPAK_PROGRAM="$<TARGET_FILE:lexpak>")
-    add_dependencies(lexpak_real_faults_test lexpak)
-  endif()
+              LIBS lexpak_program_runner lexpak_driver lexpak_host_files lexpak_host_video)
 endif()

@@ -15,10 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
-#include "dos/dos_error.h"
-#include "dos/video.h"
 #include "host/command_tail.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
@@ -70,14 +68,6 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-std::string ScreenRow(const HostVideo& screen, int row) {
-  std::string text;
-  for (int column = 0; column < HostVideo::Columns; ++column) {
-    text += static_cast<char>(screen.Cells[static_cast<size_t>((row - 1) * HostVideo::Columns + column)].Character);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 std::filesystem::path folder;
 
 const std::filesystem::path& Folder() {
@@ -119,17 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     PosixFiles host;
     host.TypedWords = line.Words;
-    DosLibrary dos;
-    dos.Host = &host;
-    HostVideo screen;
-    VideoState video;
-    video.Host = &screen;
-    Conversion conversion;
-    conversion.Dos = &dos;
-    conversion.Video = &video;
-    exitCode = MainSequence(conversion, line.Tail);
-    counter = ScreenRow(screen, 12);
-    completion = ScreenRow(screen, 15);
+    ConversionMachine machine(host);
+    exitCode = MainSequence(machine.Record, line.Tail);
+    counter = RowCharacters(machine.Screen, 12);
+    completion = RowCharacters(machine.Screen, 15);
   }
   std::ifstream written(output, std::ios::binary);
   const std::string words(std::istreambuf_iterator<char>(written), {});

@@ -84,3 +84,11 @@ uint8_t HostReadPort(HostVideo& video, uint16_t port) {
   }
   return value;
 }
+
+std::string RowCharacters(const HostVideo& video, int16_t row) {
+  std::string text;
+  if (row < 1 || row > HostVideo::Rows) return text;
+  const auto first = video.Cells.begin() + (row - 1) * HostVideo::Columns;
+  for (auto cell = first; cell != first + HostVideo::Columns; ++cell) text += static_cast<char>(cell->Character);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 struct VideoCell {
   uint8_t Character = ' ';
@@ -62,6 +63,9 @@ struct HostVideo {
   VideoAnswers Answers;
   PresenterState Presenter;
 };
+
+// The character bytes of a row (1-based) with its trailing blanks removed; "" outside the store.
+std::string RowCharacters(const HostVideo& video, int16_t row);
 
 // Blanks rows firstRow to lastRow (1-based, clipped to the store) in attribute 7.
 void ClearRows(HostVideo& video, int16_t firstRow, int16_t lastRow);

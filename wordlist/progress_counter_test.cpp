@@ -9,13 +9,7 @@
 
 namespace {
 
-std::string Row12(const HostVideo& screen) {
-  std::string row;
-  for (int column = 0; column < HostVideo::Columns; ++column) {
-    row += static_cast<char>(screen.Cells[11 * HostVideo::Columns + column].Character);
-  }
-  return row.substr(0, row.find_last_not_of(' ') + 1);
-}
+std::string Row12(const HostVideo& screen) { return RowCharacters(screen, 12); }
 
 // The counter is carried digit by digit; every count must still read as "[n]" in a field of
 // ten, cut when it is longer, whatever count it starts from.

@@ -1,0 +1,17 @@
+// For the end-to-end tests: runs the built lexpak in a folder with its standard output on a
+// pipe, so that it prints its final screen as text, and gives back that screen and the exit code.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int exitCode = -1;               // 128 + the signal when a signal ended it
+  std::vector<std::string> rows;   // rows[0] is screen row 1
+  std::string Row(size_t row) const { return row >= 1 && row <= rows.size() ? rows[row - 1] : std::string(); }
+};
+
+// prefix (such as setpriv and its options) comes before the program.
+ProgramRun RunLexpak(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& prefix = {});
