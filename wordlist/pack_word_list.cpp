@@ -1,6 +1,7 @@
 #include "wordlist/pack_word_list.h"
 
 #include <string>
+#include <string_view>
 
 #include "converter/screens.h"
 #include "dos/dos_files.h"
@@ -18,7 +19,7 @@ void Fail(Conversion& conversion) {
 
 // The first word of a line. Every byte of code 32 or less separates, not only the blank:
 // a reader splits records at such bytes, so a word holding one would read back as others.
-std::string FirstToken(const std::string& line) {
+std::string_view FirstToken(std::string_view line) {
   size_t start = 0;
   while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
   size_t end = start;
@@ -42,9 +43,11 @@ void PackWordList(Conversion& conversion) {
     if (DosFailed(dos)) return Fail(conversion);
     AdvanceProgress(conversion);
 
-    // Upper-casing maps no byte across code 32, so the token can be cut before it is cased.
-    std::string token = UpperIntl(FirstToken(line));
-    if (static_cast<int>(token.size()) != conversion.WordLength) continue;
+    // Upper-casing maps no byte across code 32 and keeps the length, so the token is cut and
+    // measured before anything is copied or cased.
+    const std::string_view word = FirstToken(line);
+    if (static_cast<int>(word.size()) != conversion.WordLength) continue;
+    std::string token = UpperIntl(std::string(word));
     std::string record = EncodeWord(token, conversion.PrevWord, conversion.WordLength);
     if (record.empty()) continue;
     DosWrite(dos, conversion.OutputHandle, record);
