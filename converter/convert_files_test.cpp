@@ -14,7 +14,6 @@
 #include "host/faulty_files.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
-#include "host/terminal.h"
 
 namespace fs = std::filesystem;
 
@@ -32,16 +31,8 @@ std::string ReadFile(const fs::path& path) {
 
 struct Outcome {
   int exitCode = -1;
-  std::string screen;  // the final screen as plain text
-  std::string Row(int row) const {
-    size_t at = 0;
-    for (int r = 1; r < row && at != std::string::npos; ++r) {
-      at = screen.find('\n', at);
-      if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos || at >= screen.size()) return "";
-    return screen.substr(at, screen.find('\n', at) - at);
-  }
+  std::vector<std::string> rows;  // rows[0] is screen row 1, as code page 437 bytes
+  std::string Row(int row) const { return rows.at(static_cast<size_t>(row - 1)); }
 };
 
 class ConvertFilesFaults : public ::testing::Test {
@@ -66,7 +57,7 @@ class ConvertFilesFaults : public ::testing::Test {
     ConversionMachine machine(faulty);
     Outcome outcome;
     outcome.exitCode = MainSequence(machine.Record, line.Tail);
-    outcome.screen = PlainScreen(machine.Screen);
+    for (int16_t row = 1; row <= HostVideo::Rows; ++row) outcome.rows.push_back(RowCharacters(machine.Screen, row));
     return outcome;
   }
 

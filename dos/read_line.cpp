@@ -23,6 +23,10 @@ size_t FindLineEnd(const char* bytes, size_t from, size_t to) {
   return std::string_view::npos;
 }
 
+// One Ctrl-Z that ends a line is an end-of-file mark, not part of the line.
+void DropEndOfText(std::string_view& line) {
+  if (!line.empty() && line.back() == EndOfText) line.remove_suffix(1);
+}
 
 // A line that lies whole in the bytes the host has read ahead, with the byte after a carriage
 // return there too, is taken from them: the line, the position and the record are those the
@@ -40,7 +44,7 @@ bool ReadLineAhead(HostReadAhead& ahead, int16_t handle, size_t size, std::strin
     if (start[after] == LineFeed) ++after;
   }
   std::string_view line(start, end);
-  if (!line.empty() && line.back() == EndOfText) line.remove_suffix(1);
+  DropEndOfText(line);
   result.assign(line);
   ahead.Next = start + after;
   return true;
@@ -113,7 +117,7 @@ std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
         if (moved.FailureCode != 0) RecordFailureCode(dos, moved.FailureCode);
       }
     }
-    if (!line.empty() && line.back() == EndOfText) line.remove_suffix(1);
+    DropEndOfText(line);
     if (!line.empty()) {
       if (end == std::string_view::npos && have == size) RecordFailureCode(dos, BadLengthCode);
       result.assign(line);
