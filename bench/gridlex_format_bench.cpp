@@ -46,13 +46,14 @@ void BM_CutRecordByteAndRebuildWord(benchmark::State& state) {
   const std::string file = PackedWords(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     RecordCutter cutter;
+    StartRecord(cutter, Length);
     std::string prevDecoded;
     for (const char byte : file) {
       if (CutRecordByte(cutter, static_cast<unsigned char>(byte), Length)) {
-        if (!cutter.Record.empty()) {
-          prevDecoded = RebuildWord(cutter.Record, prevDecoded, Length);
+        if (cutter.DataCount > 0) {
+          prevDecoded = RebuildWord(std::string(RecordData(cutter)), prevDecoded, Length);
         }
-        StartRecord(cutter);
+        StartRecord(cutter, Length);
       }
     }
     benchmark::DoNotOptimize(prevDecoded);

@@ -18,6 +18,12 @@ void DosClose(DosLibrary& dos, int16_t handle);
 int16_t DosAtEnd(DosLibrary& dos, int16_t handle);
 void DosReadBytes(DosLibrary& dos, int16_t handle, std::string& target);
 std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer);
+// The bytes the host has already read on handle past its position ("" when it offers none),
+// for a reader that takes whole lines of them at once (dos/line_cut.h). Taking bytes with
+// DosTakeAhead moves the position past them as reading them would; neither call reaches the
+// host or touches the error record.
+std::string_view DosReadAhead(const DosLibrary& dos, int16_t handle);
+void DosTakeAhead(DosLibrary& dos, int16_t handle, size_t count);
 int64_t DosLength(DosLibrary& dos, int16_t handle);
 void DosSeek(DosLibrary& dos, int16_t handle, int64_t position);
 void DosWrite(DosLibrary& dos, int16_t handle, std::string_view text);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
+#include "dos/line_cut.h"
 #include "host/host_files.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr size_t FirstStep = 64;
 
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
-constexpr char EndOfText = '\x1A';
 
 size_t FindLineEnd(const char* bytes, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
@@ -23,34 +23,31 @@ size_t FindLineEnd(const char* bytes, size_t from, size_t to) {
   return std::string_view::npos;
 }
 
-// One Ctrl-Z that ends a line is an end-of-file mark, not part of the line.
-void DropEndOfText(std::string_view& line) {
-  if (!line.empty() && line.back() == EndOfText) line.remove_suffix(1);
-}
-
-// A line that lies whole in the bytes the host has read ahead, with the byte after a carriage
-// return there too, is taken from them: the line, the position and the record are those the
-// reads and the move would give. Anything else (a long line, the end of the file, a line end
-// at the edge) goes the long way.
+// A line that lies whole in the bytes the host has read ahead is taken from them: the line,
+// the position and the record are those the reads and the move would give. Anything else
+// (a long line, the end of the file, a line end at the edge) goes the long way.
 bool ReadLineAhead(HostReadAhead& ahead, int16_t handle, size_t size, std::string& result) {
   if (ahead.Handle != handle || handle == 0) return false;
-  const char* const start = ahead.Next;
-  const size_t available = static_cast<size_t>(ahead.End - start);
-  const size_t end = FindLineEnd(start, 0, std::min(available, size));
-  if (end == std::string_view::npos) return false;
-  size_t after = end + 1;
-  if (start[end] == CarriageReturn) {
-    if (after >= available) return false;
-    if (start[after] == LineFeed) ++after;
-  }
-  std::string_view line(start, end);
-  DropEndOfText(line);
-  result.assign(line);
-  ahead.Next = start + after;
+  LineCut cut;
+  if (!CutWholeLine(std::string_view(ahead.Next, static_cast<size_t>(ahead.End - ahead.Next)), size, cut)) return false;
+  result.assign(cut.Line);
+  ahead.Next += cut.Length;
   return true;
 }
 
 }  // namespace
+
+std::string_view DosReadAhead(const DosLibrary& dos, int16_t handle) {
+  const HostReadAhead& ahead = dos.Host->ReadAhead;
+  if (ahead.Handle != handle || handle == 0) return {};
+  return std::string_view(ahead.Next, static_cast<size_t>(ahead.End - ahead.Next));
+}
+
+void DosTakeAhead(DosLibrary& dos, int16_t handle, size_t count) {
+  HostReadAhead& ahead = dos.Host->ReadAhead;
+  if (ahead.Handle != handle || handle == 0) return;
+  ahead.Next += std::min(count, static_cast<size_t>(ahead.End - ahead.Next));
+}
 
 std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
   DosEnter(dos);
@@ -117,7 +114,7 @@ std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
         if (moved.FailureCode != 0) RecordFailureCode(dos, moved.FailureCode);
       }
     }
-    DropEndOfText(line);
+    DropEndOfFileMark(line);
     if (!line.empty()) {
       if (end == std::string_view::npos && have == size) RecordFailureCode(dos, BadLengthCode);
       result.assign(line);

@@ -4,6 +4,7 @@
 
 #include "textutil/accent_tables.h"
 #include "textutil/case_map.h"
+#include "textutil/upper_intl_map.h"
 
 const std::string_view AccentCasePairs = AccentCaseTable;
 const std::string_view AccentFoldPairs = AccentFoldTable;
@@ -12,7 +13,7 @@ namespace {
 
 // Built once at compile time from the same tables and rules as UpperByTable and
 // LowerByTable: the packing pass upper-cases every line it reads.
-constexpr CaseMap UpperMap = BuildCaseMap(AccentCaseTable, true);
+constexpr const CaseMap& UpperMap = UpperIntlMap;
 constexpr CaseMap LowerMap = BuildCaseMap(AccentCaseTable, false);
 constexpr CaseMap FoldMap = BuildCaseMap(AccentFoldTable, true);
 

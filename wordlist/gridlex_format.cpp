@@ -30,18 +30,3 @@ std::string RebuildWord(const std::string& data, const std::string& PrevDecoded,
   word += data;
   return word;
 }
-
-bool CutRecordByte(RecordCutter& cutter, unsigned char byte, int16_t WordLength) {
-  if (byte <= 32) {
-    return true;
-  }
-  cutter.Record += static_cast<char>(byte);
-  ++cutter.DataCount;
-  return cutter.DataCount >= WordLength;
-}
-
-void StartRecord(RecordCutter& cutter) {
-  // clear() keeps the capacity, so a long file is cut without one allocation per record.
-  cutter.Record.clear();
-  cutter.DataCount = 0;
-}

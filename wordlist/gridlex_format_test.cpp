@@ -54,7 +54,7 @@ std::vector<std::string> Unpack(const std::string& file, int16_t length) {
   RecordCutter cutter;
   std::size_t next = 0;
   while (true) {
-    StartRecord(cutter);
+    StartRecord(cutter, length);
     bool complete = false;
     while (!complete && next < file.size()) {
       complete = CutRecordByte(cutter, static_cast<unsigned char>(file[next++]), length);
@@ -62,9 +62,9 @@ std::vector<std::string> Unpack(const std::string& file, int16_t length) {
     if (!complete) {
       return words;
     }
-    EXPECT_EQ(cutter.DataCount, static_cast<int16_t>(cutter.Record.size()));
-    if (!cutter.Record.empty()) {
-      prev = RebuildWord(cutter.Record, prev, length);
+    const std::string data(RecordData(cutter));
+    if (!data.empty()) {
+      prev = RebuildWord(data, prev, length);
       words.push_back(prev);
     }
   }
@@ -202,6 +202,39 @@ TEST(GridlexFormat, RoundTripRemovesOnlyNeighbouringDuplicates) {
     }
     file += EndByte;
     ASSERT_EQ(Unpack(file, length), expected) << "round " << round << " length " << length;
+  }
+}
+
+// The passes code and rebuild words in their own buffers; those forms must agree with the text
+// forms on every word, including a first suffix record built on too short a word.
+TEST(GridlexFormat, InPlaceFormsAgreeWithTextForms) {
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<int> lengthOf(1, 9);
+  std::uniform_int_distribution<int> fewBytes(65, 67);
+  for (int round = 0; round < 2000; ++round) {
+    const auto length = static_cast<std::size_t>(lengthOf(random));
+    const auto draw = [&](std::size_t size) {
+      std::string text;
+      for (std::size_t k = 0; k < size; ++k) text += static_cast<char>(fewBytes(random));
+      return text;
+    };
+    const std::string word = draw(length);
+    const std::string prev = draw(length);
+    // Each buffer reaches eight bytes past what it holds, as the passes' buffers do.
+    const std::string wordRoom = word + std::string(8, 'w');
+    std::string record(length + 1 + 8, '?');
+    const std::size_t size = EncodeWordInto(wordRoom.data(), prev.data(), length, record.data());
+    EXPECT_EQ(record.substr(0, size), EncodeWord(word, prev, static_cast<int16_t>(length))) << word << " after " << prev;
+
+    const std::string data = draw(std::uniform_int_distribution<std::size_t>(1, length)(random));
+    const std::string before = draw(std::uniform_int_distribution<std::size_t>(0, length)(random));
+    const std::string dataRoom = data + std::string(8, 'd');
+    std::string rebuilt = before;
+    rebuilt.resize(length + 8, 'r');
+    const std::size_t rebuiltSize =
+        RebuildWordInPlace(std::string_view(dataRoom.data(), data.size()), rebuilt.data(), before.size(), length);
+    EXPECT_EQ(rebuilt.substr(0, rebuiltSize), RebuildWord(data, before, static_cast<int16_t>(length)))
+        << data << " on " << before;
   }
 }
 

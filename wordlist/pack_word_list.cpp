@@ -1,60 +1,158 @@
 #include "wordlist/pack_word_list.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "converter/screens.h"
 #include "dos/dos_files.h"
+#include "dos/line_cut.h"
 #include "dos/video.h"
-#include "textutil/orblfunc.h"
+#include "textutil/byte_scan.h"
+#include "textutil/upper_intl_map.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/progress_counter.h"
 
 namespace {
 
-void Fail(Conversion& conversion) {
-  conversion.ErrorNumber = DosErrorNumber(*conversion.Dos);
+// The line buffer: the longest line read whole has one byte less.
+constexpr size_t LineBufferSize = 2048;
+
+// Records are gathered and written about this many bytes at a time rather than one request
+// per record: the bytes and their order are the same, and what is gathered is written before
+// the pass ends, whichever way it ends.
+constexpr size_t OutputBlock = 64 * 1024;
+
+// Words and records move in chunks of eight bytes, so every buffer reaches eight bytes further.
+constexpr size_t Slack = 8;
+
+constexpr bool ShortWords = std::endian::native == std::endian::little;
+
+struct Packer {
+  size_t Length = 0;  // WordLength
+  std::string Words;  // two words: the line's, upper-cased, and the last one written
+  char* Token = nullptr;
+  char* Prev = nullptr;  // zero bytes before the first word is written
+  uint64_t ShortPrev = 0;  // Prev of a short word (gridlex_format.h)
+  bool Wrote = false;
+  std::string Output;  // OutputBlock bytes and room for one more record
+  size_t Gathered = 0;
+};
+
+Packer StartPacker(const Conversion& conversion) {
+  Packer packer;
+  packer.Length = static_cast<size_t>(conversion.WordLength);
+  const size_t room = packer.Length + Slack;
+  packer.Words.assign(2 * room, '\0');
+  packer.Token = packer.Words.data();
+  packer.Prev = packer.Token + room;
+  // A byte 0 never equals a byte of a word, so a shorter PrevWord compares as it would whole;
+  // a longer one is compared over WordLength bytes, as by EncodeWord.
+  conversion.PrevWord.copy(packer.Prev, packer.Length);
+  if (ShortWords && packer.Length <= ShortWordLimit) std::memcpy(&packer.ShortPrev, packer.Prev, sizeof packer.ShortPrev);
+  packer.Output.resize(OutputBlock + packer.Length + 1 + Slack);
+  return packer;
+}
+
+// The first word of a line is coded when it has WordLength bytes. Every byte of code 32 or
+// less separates, not only the blank: a reader splits records at such bytes, so a word holding
+// one would read back as others. Upper-casing maps no byte across code 32 and keeps the length,
+// so the word is cut and measured before it is cased.
+[[gnu::always_inline]] inline void PackLine(Packer& packer, std::string_view line) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const size_t size = line.size();
+  size_t start = 0;
+  while (start < size && bytes[start] <= 32) ++start;
+  const size_t end = static_cast<size_t>(FindByteBelow(line.data() + start, line.data() + size, 33) - line.data());
+  const size_t length = packer.Length;
+  if (end - start != length) return;
+  if (ShortWords && length <= ShortWordLimit) {
+    uint64_t word = 0;
+    std::memcpy(&word, line.data() + start, size - start >= 8 ? 8 : length);
+    word = UpperIntlChunk(word & LowBytes(length));
+    const size_t record = EncodeShortWord(word, packer.ShortPrev, length, packer.Output.data() + packer.Gathered);
+    if (record == 0) return;
+    packer.Gathered += record;
+    packer.ShortPrev = word;
+    packer.Wrote = true;
+    return;
+  }
+  UpperIntlInto(line.data() + start, length, packer.Token);
+  const size_t record = EncodeWordInto(packer.Token, packer.Prev, length, packer.Output.data() + packer.Gathered);
+  if (record == 0) return;
+  packer.Gathered += record;
+  std::swap(packer.Token, packer.Prev);
+  packer.Wrote = true;
+}
+
+// Writes what is gathered; false when the write failed (its number is in the record).
+bool WriteGathered(Conversion& conversion, Packer& packer) {
+  if (packer.Gathered == 0) return true;
+  DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(packer.Output.data(), packer.Gathered));
+  packer.Gathered = 0;
+  return !DosFailed(*conversion.Dos);
+}
+
+void Fail(Conversion& conversion, int16_t number) {
+  conversion.ErrorNumber = number;
   ShowResult(conversion);
 }
 
-// The first word of a line. Every byte of code 32 or less separates, not only the blank:
-// a reader splits records at such bytes, so a word holding one would read back as others.
-std::string_view FirstToken(std::string_view line) {
-  size_t start = 0;
-  while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
-  size_t end = start;
-  while (end < line.size() && static_cast<unsigned char>(line[end]) > 32) ++end;
-  return line.substr(start, end - start);
+// A read failed. The records gathered come from lines read before it, so they are written
+// first; if that write fails, it is the failure that came first.
+void FailReading(Conversion& conversion, Packer& packer) {
+  const int16_t number = DosErrorNumber(*conversion.Dos);
+  if (!WriteGathered(conversion, packer)) return Fail(conversion, DosErrorNumber(*conversion.Dos));
+  Fail(conversion, number);
 }
 
 }  // namespace
 
 void PackWordList(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
-  std::string LineBuffer(2048, ' ');
+  const int16_t handle = conversion.InputHandle;
+  Packer packer = StartPacker(conversion);
+  std::string LineBuffer(LineBufferSize, ' ');
   for (;;) {
-    if (DosAtEnd(dos, conversion.InputHandle) == -1) {
+    // The lines that lie whole in the bytes already read are taken from them at once: each is
+    // the line that the end test and the line reader would give, and nothing can fail.
+    const std::string_view ahead = DosReadAhead(dos, handle);
+    size_t taken = 0;
+    int64_t lines = 0;
+    LineCut cut;
+    while (CutWholeLine(std::string_view(ahead.data() + taken, ahead.size() - taken), LineBufferSize, cut)) {
+      taken += cut.Length;
+      ++lines;
+      PackLine(packer, cut.Line);
+      if (packer.Gathered >= OutputBlock && !WriteGathered(conversion, packer)) {
+        return Fail(conversion, DosErrorNumber(dos));
+      }
+    }
+    DosTakeAhead(dos, handle, taken);
+    if (lines > 0) AdvanceProgress(conversion, lines);
+
+    // The next line goes the long way: the end of the file, a line that runs past the bytes
+    // read so far, or one too long for the buffer.
+    if (DosAtEnd(dos, handle) == -1) {
       // The end test also answers the end when its probe read failed; that is a failure,
       // not the end of the list.
-      if (DosFailed(dos)) return Fail(conversion);
+      if (DosFailed(dos)) return FailReading(conversion, packer);
       break;
     }
-    std::string line = DosReadLine(dos, conversion.InputHandle, LineBuffer);
-    if (DosFailed(dos)) return Fail(conversion);
+    const std::string line = DosReadLine(dos, handle, LineBuffer);
+    if (DosFailed(dos)) return FailReading(conversion, packer);
     AdvanceProgress(conversion);
-
-    // Upper-casing maps no byte across code 32 and keeps the length, so the token is cut and
-    // measured before anything is copied or cased.
-    const std::string_view word = FirstToken(line);
-    if (static_cast<int>(word.size()) != conversion.WordLength) continue;
-    std::string token = UpperIntl(std::string(word));
-    std::string record = EncodeWord(token, conversion.PrevWord, conversion.WordLength);
-    if (record.empty()) continue;
-    DosWrite(dos, conversion.OutputHandle, record);
-    if (DosFailed(dos)) return Fail(conversion);
-    conversion.PrevWord = std::move(token);
+    PackLine(packer, line);
+    if (packer.Gathered >= OutputBlock && !WriteGathered(conversion, packer)) {
+      return Fail(conversion, DosErrorNumber(dos));
+    }
   }
-  DosWrite(dos, conversion.OutputHandle, std::string(1, EndByte));
-  if (DosFailed(dos)) return Fail(conversion);
+  packer.Output[packer.Gathered++] = EndByte;
+  if (ShortWords && packer.Length <= ShortWordLimit) std::memcpy(packer.Prev, &packer.ShortPrev, packer.Length);
+  if (packer.Wrote) conversion.PrevWord.assign(packer.Prev, packer.Length);
+  if (!WriteGathered(conversion, packer)) return Fail(conversion, DosErrorNumber(dos));
   VideoPrint(*conversion.Video, "ASCII to GRIDLEX conversion complete...", 15, 1, -1);
 }

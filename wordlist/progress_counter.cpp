@@ -36,12 +36,12 @@ bool IncrementInPlace(std::string& text) {
 
 }  // namespace
 
-void AdvanceProgress(Conversion& conversion) {
-  // Repainted once per input line or record, so the text is carried from one count to the
-  // next and built afresh only when it grows.
+void AdvanceProgress(Conversion& conversion, int64_t steps) {
+  // Often repainted a step at a time, so the text is carried from one count to the next and
+  // built afresh only when it grows.
   const bool follows = conversion.ProgressTextCount == conversion.ProgressCount;
-  ++conversion.ProgressCount;
-  if (follows && IncrementInPlace(conversion.ProgressText)) {
+  conversion.ProgressCount += steps;
+  if (steps == 1 && follows && IncrementInPlace(conversion.ProgressText)) {
     ++conversion.ProgressTextCount;
   } else {
     RenderCounter(conversion);

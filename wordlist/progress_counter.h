@@ -3,5 +3,7 @@
 
 #include "converter/conversion.h"
 
-// Advances ProgressCount by one and repaints the counter.
-void AdvanceProgress(Conversion& conversion);
+// Advances ProgressCount by steps (lines or record cycles, at least one) and repaints the
+// counter. A pass that works through a block of steps at once paints once for the block:
+// the screen then shows what painting at every step would have left there.
+void AdvanceProgress(Conversion& conversion, int64_t steps = 1);

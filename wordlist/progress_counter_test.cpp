@@ -31,16 +31,27 @@ TEST(AdvanceProgress, ShowsEachCountInAFieldOfTen) {
       {100000000, 1, "[100000001"},
       {109999999, 2, "[110000001"},
   };
+  // Painted at every step, once for the whole block, and a block followed by a single step.
+  enum class Paint { EachStep, OneBlock, BlockThenStep };
   for (const Case& c : cases) {
-    HostVideo screen;
-    VideoState video;
-    video.Host = &screen;
-    Conversion conversion;
-    conversion.Video = &video;
-    conversion.ProgressCount = c.from;
-    for (int i = 0; i < c.steps; ++i) AdvanceProgress(conversion);
-    EXPECT_EQ(conversion.ProgressCount, c.from + c.steps);
-    EXPECT_EQ(Row12(screen), c.shown) << c.from << " + " << c.steps;
+    for (const Paint paint : {Paint::EachStep, Paint::OneBlock, Paint::BlockThenStep}) {
+      HostVideo screen;
+      VideoState video;
+      video.Host = &screen;
+      Conversion conversion;
+      conversion.Video = &video;
+      conversion.ProgressCount = c.from;
+      if (paint == Paint::EachStep) {
+        for (int i = 0; i < c.steps; ++i) AdvanceProgress(conversion);
+      } else if (paint == Paint::OneBlock) {
+        AdvanceProgress(conversion, c.steps);
+      } else {
+        if (c.steps > 1) AdvanceProgress(conversion, c.steps - 1);
+        AdvanceProgress(conversion);
+      }
+      EXPECT_EQ(conversion.ProgressCount, c.from + c.steps);
+      EXPECT_EQ(Row12(screen), c.shown) << c.from << " + " << c.steps << ", paint " << static_cast<int>(paint);
+    }
   }
 }
 

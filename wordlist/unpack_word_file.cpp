@@ -1,74 +1,145 @@
 #include "wordlist/unpack_word_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "converter/screens.h"
 #include "dos/dos_files.h"
 #include "dos/video.h"
-#include "textutil/orblfunc.h"
+#include "textutil/byte_scan.h"
+#include "textutil/upper_intl_map.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/progress_counter.h"
 
 namespace {
 
-void Fail(Conversion& conversion) {
-  conversion.ErrorNumber = DosErrorNumber(*conversion.Dos);
-  ShowResult(conversion);
+// The GRIDLEX file is read in blocks rather than a byte per request, and the words are
+// gathered and written about a block at a time rather than one request per word: the bytes,
+// their order, the cycles and the output are the same, a failed read still ends the pass
+// before any byte after it is used, and what is gathered is written before the pass ends.
+constexpr int64_t ReadBlockSize = 64 * 1024;
+constexpr size_t OutputBlock = 64 * 1024;
+// Words move in chunks of eight bytes, so every buffer reaches eight bytes further.
+constexpr size_t Slack = 8;
+
+constexpr bool ShortWords = std::endian::native == std::endian::little;
+
+struct Unpacker {
+  int16_t WordLength = 0;
+  RecordCutter Cutter;
+  std::string Decoded;  // PrevDecoded: the word rebuilt last, upper-cased, in WordLength bytes
+  size_t DecodedSize = 0;
+  uint64_t ShortDecoded = 0;  // Decoded of a short word (gridlex_format.h)
+  int Filter = -1;      // the letter a word must begin with; -1 keeps all, -2 none
+  int64_t Cycles = 0;   // cycles not yet counted on the screen
+  std::string Output;   // OutputBlock bytes and room for one more line
+  size_t Gathered = 0;
+};
+
+Unpacker StartUnpacker(const Conversion& conversion) {
+  Unpacker unpacker;
+  unpacker.WordLength = conversion.WordLength;
+  const auto length = static_cast<size_t>(conversion.WordLength);
+  StartRecord(unpacker.Cutter, unpacker.WordLength);
+  unpacker.Decoded.resize(length + Slack);
+  const std::string& filter = conversion.LetterFilter;
+  if (!filter.empty()) unpacker.Filter = filter.size() == 1 ? static_cast<unsigned char>(filter[0]) : -2;
+  unpacker.Output.resize(OutputBlock + length + 2 + Slack);
+  return unpacker;
 }
 
-bool PassesFilter(const std::string& filter, const std::string& word) {
-  if (filter.empty()) return true;
-  return filter.size() == 1 && !word.empty() && word[0] == filter[0];
+// A record is complete: one cycle, and the word it stands for when it has data. Only the
+// bytes the data brings need casing: the rest was upper-cased with the word before.
+void TakeRecord(Unpacker& unpacker, std::string_view data) {
+  ++unpacker.Cycles;
+  if (data.empty()) return;
+  const auto length = static_cast<size_t>(unpacker.WordLength);
+  if (ShortWords && length <= ShortWordLimit) {
+    uint64_t bytes;
+    std::memcpy(&bytes, data.data(), sizeof bytes);
+    bytes = UpperIntlChunk(bytes & LowBytes(data.size()));
+    size_t size = 0;
+    const uint64_t word = RebuildShortWord(bytes, data.size(), unpacker.ShortDecoded, unpacker.DecodedSize, length, size);
+    unpacker.ShortDecoded = word;
+    unpacker.DecodedSize = size;
+    if (unpacker.Filter != -1 && static_cast<int>(word & 0xFF) != unpacker.Filter) return;
+    char* const line = unpacker.Output.data() + unpacker.Gathered;
+    std::memcpy(line, &word, sizeof word);
+    line[size] = '\r';
+    line[size + 1] = '\n';
+    unpacker.Gathered += size + 2;
+    return;
+  }
+  char* const word = unpacker.Decoded.data();
+  const size_t size = RebuildWordInPlace(data, word, unpacker.DecodedSize, static_cast<size_t>(unpacker.WordLength));
+  // Casing whole chunks of eight also cases bytes past the word, which nothing reads.
+  char* const brought = word + size - data.size();
+  UpperIntlInto(brought, (data.size() + 7) & ~size_t{7}, brought);
+  unpacker.DecodedSize = size;
+  if (unpacker.Filter != -1 && static_cast<unsigned char>(word[0]) != unpacker.Filter) return;
+  char* const line = unpacker.Output.data() + unpacker.Gathered;
+  CopyInChunks(line, word, size);
+  line[size] = '\r';
+  line[size + 1] = '\n';
+  unpacker.Gathered += size + 2;
+}
+
+bool WriteGathered(Conversion& conversion, Unpacker& unpacker) {
+  if (unpacker.Gathered == 0) return true;
+  DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(unpacker.Output.data(), unpacker.Gathered));
+  unpacker.Gathered = 0;
+  return !DosFailed(*conversion.Dos);
+}
+
+void ShowCycles(Conversion& conversion, Unpacker& unpacker) {
+  if (unpacker.Cycles == 0) return;
+  AdvanceProgress(conversion, unpacker.Cycles);
+  unpacker.Cycles = 0;
+}
+
+void Fail(Conversion& conversion, int16_t number) {
+  conversion.ErrorNumber = number;
+  ShowResult(conversion);
 }
 
 }  // namespace
 
-// The GRIDLEX file is read in blocks rather than a byte per request: the bytes, their order
-// and the cycles are the same, and a failed read still ends the pass before any byte after it
-// is used.
-constexpr int64_t ReadBlockSize = 64 * 1024;
-
 void UnpackWordFile(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
-  RecordCutter cutter;
+  Unpacker unpacker = StartUnpacker(conversion);
   std::string block;
-  size_t next = 0;  // the next byte of block to cut
-  std::string PrevDecoded;
-  std::string line;
-  int16_t CycleState = 0;
-  do {
-    CycleState = 0;
-    StartRecord(cutter);
-    while (CycleState == 0) {
-      if (conversion.ReadPosition < conversion.InputLength) {
-        if (next == block.size()) {
-          block.resize(static_cast<size_t>(std::min(ReadBlockSize, conversion.InputLength - conversion.ReadPosition)));
-          DosReadBytes(dos, conversion.InputHandle, block);
-          next = 0;
-          // Every failed read ends the pass at once: a later successful read would clear
-          // the record and hide the failure.
-          if (DosFailed(dos)) return Fail(conversion);
-        }
-        const auto byte = static_cast<unsigned char>(block[next++]);
-        ++conversion.ReadPosition;
-        if (CutRecordByte(cutter, byte, conversion.WordLength)) CycleState = 1;
-      } else {
-        CycleState = 2;
+  while (conversion.ReadPosition < conversion.InputLength) {
+    block.resize(static_cast<size_t>(std::min(ReadBlockSize, conversion.InputLength - conversion.ReadPosition)));
+    DosReadBytes(dos, conversion.InputHandle, block);
+    if (DosFailed(dos)) {
+      // The words gathered come from bytes read before the failure, so they are written
+      // first; if that write fails, it is the failure that came first.
+      const int16_t number = DosErrorNumber(dos);
+      if (!WriteGathered(conversion, unpacker)) return Fail(conversion, DosErrorNumber(dos));
+      return Fail(conversion, number);
+    }
+    conversion.ReadPosition += static_cast<int64_t>(block.size());
+    std::string_view rest = block;
+    std::string_view data;
+    size_t used = 0;
+    while (!rest.empty()) {
+      const bool complete = CutRecord(unpacker.Cutter, rest, unpacker.WordLength, data, used);
+      rest.remove_prefix(used);
+      if (!complete) break;
+      TakeRecord(unpacker, data);
+      if (unpacker.Gathered >= OutputBlock && !WriteGathered(conversion, unpacker)) {
+        return Fail(conversion, DosErrorNumber(dos));
       }
     }
-    if (DosFailed(dos)) return Fail(conversion);
-    AdvanceProgress(conversion);
-
-    if (CycleState == 1 && !cutter.Record.empty()) {
-      PrevDecoded = UpperIntl(RebuildWord(cutter.Record, PrevDecoded, conversion.WordLength));
-      if (PassesFilter(conversion.LetterFilter, PrevDecoded)) {
-        line.assign(PrevDecoded);
-        line.append("\r\n", 2);
-        DosWrite(dos, conversion.OutputHandle, line);
-        if (DosFailed(dos)) return Fail(conversion);
-      }
-    }
-  } while (CycleState < 2);
+    ShowCycles(conversion, unpacker);
+  }
+  // The last cycle finds the end of the file; a record cut short by it stands for no word.
+  ++unpacker.Cycles;
+  ShowCycles(conversion, unpacker);
+  if (!WriteGathered(conversion, unpacker)) return Fail(conversion, DosErrorNumber(dos));
   VideoPrint(*conversion.Video, "GRIDLEX to ASCII conversion complete...", 15, 1, -1);
 }
