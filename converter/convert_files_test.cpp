@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,11 @@ class ConvertFilesFaults : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Outcome Convert(const std::vector<std::string>& names, const std::vector<HostFault>& faults) {
+  // Through the fault-injecting double, which offers no read-ahead window, so that every line
+  // and byte is asked of the host; or straight on the host, whose window the passes use.
+  enum class Host { Faulty, Direct };
+
+  Outcome Convert(const std::vector<std::string>& names, const std::vector<HostFault>& faults, Host host = Host::Faulty) {
     std::vector<std::string> arguments;
     for (const std::string& name : names) arguments.push_back(name[0] == '/' && name.size() <= 2 ? name : (dir / name).string());
     const CommandLine line = BuildCommandTail(arguments);
@@ -54,7 +59,7 @@ class ConvertFilesFaults : public ::testing::Test {
     files.TypedWords = line.Words;
     FaultyFiles faulty(files);
     faulty.Faults = faults;
-    ConversionMachine machine(faulty);
+    ConversionMachine machine(host == Host::Faulty ? static_cast<HostFiles&>(faulty) : files);
     Outcome outcome;
     outcome.exitCode = MainSequence(machine.Record, line.Tail);
     for (int16_t row = 1; row <= HostVideo::Rows; ++row) outcome.rows.push_back(RowCharacters(machine.Screen, row));
@@ -94,7 +99,77 @@ TEST_F(ConvertFilesFaults, UnpackingStopsAtTheFirstFailedRead) {
     EXPECT_LT(written.size(), all.size()) << call;
     if (call == 1) {
       EXPECT_EQ(written, "");
+    } else {
+      EXPECT_GT(written.size(), 0u) << "the words of the bytes read before the failure";
     }
+  }
+}
+
+// Words are gathered for writing in blocks; a failed read must not lose the records of the
+// lines read before it.
+TEST_F(ConvertFilesFaults, PackingWritesWhatItReadBeforeAFailedRead) {
+  std::string list;
+  for (int i = 0; i < 3000; ++i) list += "w" + std::to_string(1000 + i) + "\r\n";
+  std::ofstream(dir / "list.txt", std::ios::binary) << list;
+  Outcome clean = Convert({"list.txt", "clean5"}, {});
+  ASSERT_EQ(clean.exitCode, 0);
+  const std::string all = ReadFile(dir / "clean5");
+
+  Outcome run = Convert({"list.txt", "out5"}, {{HostService::Read, 2000, 5}});
+  EXPECT_EQ(run.exitCode, 75);
+  EXPECT_EQ(run.Row(13), "???  75  ???");
+  const std::string written = ReadFile(dir / "out5");
+  EXPECT_GT(written.size(), 1000u);
+  EXPECT_LT(written.size(), all.size());
+  EXPECT_EQ(all.compare(0, written.size(), written), 0);
+}
+
+// The packing pass takes the lines that lie whole in the bytes the host has read ahead without
+// asking for them, and every other line the long way. Lists whose lines of every kind fall on
+// and across the edges of the host's reads must give the same bytes, screen and number both
+// ways.
+TEST_F(ConvertFilesFaults, PackingGivesTheSameWhetherLinesComeFromTheWindowOrTheHost) {
+  std::mt19937 random(64);
+  const std::vector<std::string> endings = {"\r\n", "\n", "\r", "\x1A\r\n", "\n\r"};
+  const std::vector<std::string> words = {"bark", "BARK", "Barn", "\x87" "ade", "be\tad", "cat", "coats", "", "  "};
+  auto list = [&](size_t bytes, bool withTooLong) {
+    std::string text;
+    while (text.size() < bytes) {
+      const int kind = static_cast<int>(random() % 100);
+      if (kind < 2) {
+        text += std::string(2046 - random() % 3, 'x');  // a line at the buffer's limit (a Ctrl-Z may follow)
+      } else if (kind < 4) {
+        text += "  " + words[random() % words.size()] + "\ttail text";
+      } else {
+        text += words[random() % words.size()];
+      }
+      text += endings[random() % endings.size()];
+    }
+    if (withTooLong) text += std::string(3000, 'y') + "\r\n" + "last\r\n";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"mixed lines over four reads", list(4 * 65536 + 1000, false)},
+      {"ends in a carriage return", list(70000, false) + "bark\r"},
+      {"ends without a line end", list(70000, false) + "barn"},
+      {"a line too long after three reads", list(3 * 65536, true)},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "mixed.txt", std::ios::binary | std::ios::trunc) << c.text;
+    fs::remove(dir / "out4");
+    Outcome viaHost = Convert({"mixed.txt", "out4"}, {}, Host::Faulty);
+    const std::string viaHostBytes = ReadFile(dir / "out4");
+    fs::remove(dir / "out4");
+    Outcome window = Convert({"mixed.txt", "out4"}, {}, Host::Direct);
+    EXPECT_EQ(window.exitCode, viaHost.exitCode) << c.name;
+    EXPECT_EQ(window.rows, viaHost.rows) << c.name;
+    EXPECT_EQ(ReadFile(dir / "out4"), viaHostBytes) << c.name;
+    // Only the last case ends in a line too long for the buffer.
+    EXPECT_EQ(window.exitCode, c.name == cases.back().name ? 83 : 0) << c.name;
   }
 }
 

@@ -238,4 +238,48 @@ TEST(GridlexFormat, InPlaceFormsAgreeWithTextForms) {
   }
 }
 
+// The unpacking pass cuts whole blocks at once, and a record may run across blocks: cut at any
+// block size, a stream must give the records that feeding it byte by byte gives.
+TEST(GridlexFormat, CuttingBlocksGivesTheRecordsOfCuttingBytes) {
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> lengthOf(1, 12);
+  std::uniform_int_distribution<int> byteOf(0, 99);
+  for (int round = 0; round < 300; ++round) {
+    const auto length = static_cast<int16_t>(lengthOf(random));
+    std::string stream;
+    const int size = static_cast<int>(random() % 200);
+    for (int i = 0; i < size; ++i) {
+      const int kind = byteOf(random);
+      stream += kind < 25 ? static_cast<char>(kind % 33) : static_cast<char>(33 + random() % 223);
+    }
+    std::vector<std::string> byBytes;
+    RecordCutter one;
+    StartRecord(one, length);
+    for (const char c : stream) {
+      if (CutRecordByte(one, static_cast<unsigned char>(c), length)) {
+        byBytes.emplace_back(RecordData(one));
+        StartRecord(one, length);
+      }
+    }
+    const size_t block = 1 + random() % 20;
+    std::vector<std::string> byBlocks;
+    RecordCutter many;
+    StartRecord(many, length);
+    for (size_t at = 0; at < stream.size(); at += block) {
+      const std::string piece = stream.substr(at, block);  // a buffer of its own, as a read gives
+      std::string_view rest = piece;
+      std::string_view data;
+      size_t used = 0;
+      while (!rest.empty()) {
+        const bool complete = CutRecord(many, rest, length, data, used);
+        ASSERT_LE(used, rest.size());
+        rest.remove_prefix(used);
+        if (!complete) break;
+        byBlocks.emplace_back(data);
+      }
+    }
+    EXPECT_EQ(byBlocks, byBytes) << "round " << round << ", length " << length << ", blocks of " << block;
+  }
+}
+
 }  // namespace

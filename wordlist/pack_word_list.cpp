@@ -31,15 +31,22 @@ constexpr size_t Slack = 8;
 
 constexpr bool ShortWords = std::endian::native == std::endian::little;
 
-struct Packer {
-  size_t Length = 0;  // WordLength
-  std::string Words;  // two words: the line's, upper-cased, and the last one written
-  char* Token = nullptr;
-  char* Prev = nullptr;  // zero bytes before the first word is written
+// What changes with every line, apart from the rest: the loop over the lines works on a copy
+// of it that can stay in registers, where bytes stored into the buffers might otherwise be
+// any variable in memory and force it to be read again.
+struct LineState {
+  char* Token = nullptr;   // the line's word, upper-cased
+  char* Prev = nullptr;    // the last word written (zero bytes before the first)
   uint64_t ShortPrev = 0;  // Prev of a short word (gridlex_format.h)
+  size_t Gathered = 0;     // bytes of Output waiting to be written
   bool Wrote = false;
+};
+
+struct Packer {
+  size_t Length = 0;   // WordLength
+  std::string Words;   // room for Token and Prev
   std::string Output;  // OutputBlock bytes and room for one more record
-  size_t Gathered = 0;
+  LineState State;
 };
 
 Packer StartPacker(const Conversion& conversion) {
@@ -47,12 +54,14 @@ Packer StartPacker(const Conversion& conversion) {
   packer.Length = static_cast<size_t>(conversion.WordLength);
   const size_t room = packer.Length + Slack;
   packer.Words.assign(2 * room, '\0');
-  packer.Token = packer.Words.data();
-  packer.Prev = packer.Token + room;
+  packer.State.Token = packer.Words.data();
+  packer.State.Prev = packer.State.Token + room;
   // A byte 0 never equals a byte of a word, so a shorter PrevWord compares as it would whole;
   // a longer one is compared over WordLength bytes, as by EncodeWord.
-  conversion.PrevWord.copy(packer.Prev, packer.Length);
-  if (ShortWords && packer.Length <= ShortWordLimit) std::memcpy(&packer.ShortPrev, packer.Prev, sizeof packer.ShortPrev);
+  conversion.PrevWord.copy(packer.State.Prev, packer.Length);
+  if (ShortWords && packer.Length <= ShortWordLimit) {
+    std::memcpy(&packer.State.ShortPrev, packer.State.Prev, sizeof packer.State.ShortPrev);
+  }
   packer.Output.resize(OutputBlock + packer.Length + 1 + Slack);
   return packer;
 }
@@ -61,7 +70,7 @@ Packer StartPacker(const Conversion& conversion) {
 // less separates, not only the blank: a reader splits records at such bytes, so a word holding
 // one would read back as others. Upper-casing maps no byte across code 32 and keeps the length,
 // so the word is cut and measured before it is cased.
-[[gnu::always_inline]] inline void PackLine(Packer& packer, std::string_view line) {
+[[gnu::always_inline]] inline void PackLine(Packer& packer, LineState& state, std::string_view line) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const size_t size = line.size();
   size_t start = 0;
@@ -73,26 +82,43 @@ Packer StartPacker(const Conversion& conversion) {
     uint64_t word = 0;
     std::memcpy(&word, line.data() + start, size - start >= 8 ? 8 : length);
     word = UpperIntlChunk(word & LowBytes(length));
-    const size_t record = EncodeShortWord(word, packer.ShortPrev, length, packer.Output.data() + packer.Gathered);
+    const size_t record = EncodeShortWord(word, state.ShortPrev, length, packer.Output.data() + state.Gathered);
     if (record == 0) return;
-    packer.Gathered += record;
-    packer.ShortPrev = word;
-    packer.Wrote = true;
+    state.Gathered += record;
+    state.ShortPrev = word;
+    state.Wrote = true;
     return;
   }
-  UpperIntlInto(line.data() + start, length, packer.Token);
-  const size_t record = EncodeWordInto(packer.Token, packer.Prev, length, packer.Output.data() + packer.Gathered);
+  UpperIntlInto(line.data() + start, length, state.Token);
+  const size_t record = EncodeWordInto(state.Token, state.Prev, length, packer.Output.data() + state.Gathered);
   if (record == 0) return;
-  packer.Gathered += record;
-  std::swap(packer.Token, packer.Prev);
-  packer.Wrote = true;
+  state.Gathered += record;
+  std::swap(state.Token, state.Prev);
+  state.Wrote = true;
+}
+
+// Packs the lines that lie whole in bytes from taken on, until they run out or the gathered
+// records fill a block; moves taken past them and returns how many there were.
+int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
+  LineState state = packer.State;
+  int64_t lines = 0;
+  LineCut cut;
+  while (state.Gathered < OutputBlock &&
+         CutWholeLine(std::string_view(bytes.data() + taken, bytes.size() - taken), LineBufferSize, cut)) {
+    taken += cut.Length;
+    ++lines;
+    PackLine(packer, state, cut.Line);
+  }
+  packer.State = state;
+  return lines;
 }
 
 // Writes what is gathered; false when the write failed (its number is in the record).
 bool WriteGathered(Conversion& conversion, Packer& packer) {
-  if (packer.Gathered == 0) return true;
-  DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(packer.Output.data(), packer.Gathered));
-  packer.Gathered = 0;
+  size_t& gathered = packer.State.Gathered;
+  if (gathered == 0) return true;
+  DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(packer.Output.data(), gathered));
+  gathered = 0;
   return !DosFailed(*conversion.Dos);
 }
 
@@ -122,14 +148,10 @@ void PackWordList(Conversion& conversion) {
     const std::string_view ahead = DosReadAhead(dos, handle);
     size_t taken = 0;
     int64_t lines = 0;
-    LineCut cut;
-    while (CutWholeLine(std::string_view(ahead.data() + taken, ahead.size() - taken), LineBufferSize, cut)) {
-      taken += cut.Length;
-      ++lines;
-      PackLine(packer, cut.Line);
-      if (packer.Gathered >= OutputBlock && !WriteGathered(conversion, packer)) {
-        return Fail(conversion, DosErrorNumber(dos));
-      }
+    for (;;) {
+      lines += PackWholeLines(packer, ahead, taken);
+      if (packer.State.Gathered < OutputBlock) break;
+      if (!WriteGathered(conversion, packer)) return Fail(conversion, DosErrorNumber(dos));
     }
     DosTakeAhead(dos, handle, taken);
     if (lines > 0) AdvanceProgress(conversion, lines);
@@ -145,14 +167,15 @@ void PackWordList(Conversion& conversion) {
     const std::string line = DosReadLine(dos, handle, LineBuffer);
     if (DosFailed(dos)) return FailReading(conversion, packer);
     AdvanceProgress(conversion);
-    PackLine(packer, line);
-    if (packer.Gathered >= OutputBlock && !WriteGathered(conversion, packer)) {
+    PackLine(packer, packer.State, line);
+    if (packer.State.Gathered >= OutputBlock && !WriteGathered(conversion, packer)) {
       return Fail(conversion, DosErrorNumber(dos));
     }
   }
-  packer.Output[packer.Gathered++] = EndByte;
-  if (ShortWords && packer.Length <= ShortWordLimit) std::memcpy(packer.Prev, &packer.ShortPrev, packer.Length);
-  if (packer.Wrote) conversion.PrevWord.assign(packer.Prev, packer.Length);
+  LineState& state = packer.State;
+  packer.Output[state.Gathered++] = EndByte;
+  if (ShortWords && packer.Length <= ShortWordLimit) std::memcpy(state.Prev, &state.ShortPrev, packer.Length);
+  if (state.Wrote) conversion.PrevWord.assign(state.Prev, packer.Length);
   if (!WriteGathered(conversion, packer)) return Fail(conversion, DosErrorNumber(dos));
   VideoPrint(*conversion.Video, "ASCII to GRIDLEX conversion complete...", 15, 1, -1);
 }

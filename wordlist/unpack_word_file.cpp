@@ -28,16 +28,23 @@ constexpr size_t Slack = 8;
 
 constexpr bool ShortWords = std::endian::native == std::endian::little;
 
+// What changes with every record, apart from the rest: the loop over a block works on a copy
+// of it that can stay in registers, where bytes stored into the buffers might otherwise be
+// any variable in memory and force it to be read again.
+struct RecordState {
+  uint64_t ShortDecoded = 0;  // Decoded of a short word (gridlex_format.h)
+  size_t DecodedSize = 0;
+  int64_t Cycles = 0;   // cycles not yet counted on the screen
+  size_t Gathered = 0;  // bytes of Output waiting to be written
+};
+
 struct Unpacker {
   int16_t WordLength = 0;
   RecordCutter Cutter;
   std::string Decoded;  // PrevDecoded: the word rebuilt last, upper-cased, in WordLength bytes
-  size_t DecodedSize = 0;
-  uint64_t ShortDecoded = 0;  // Decoded of a short word (gridlex_format.h)
   int Filter = -1;      // the letter a word must begin with; -1 keeps all, -2 none
-  int64_t Cycles = 0;   // cycles not yet counted on the screen
   std::string Output;   // OutputBlock bytes and room for one more line
-  size_t Gathered = 0;
+  RecordState State;
 };
 
 Unpacker StartUnpacker(const Conversion& conversion) {
@@ -54,8 +61,8 @@ Unpacker StartUnpacker(const Conversion& conversion) {
 
 // A record is complete: one cycle, and the word it stands for when it has data. Only the
 // bytes the data brings need casing: the rest was upper-cased with the word before.
-void TakeRecord(Unpacker& unpacker, std::string_view data) {
-  ++unpacker.Cycles;
+[[gnu::always_inline]] inline void TakeRecord(Unpacker& unpacker, RecordState& state, std::string_view data) {
+  ++state.Cycles;
   if (data.empty()) return;
   const auto length = static_cast<size_t>(unpacker.WordLength);
   if (ShortWords && length <= ShortWordLimit) {
@@ -63,42 +70,61 @@ void TakeRecord(Unpacker& unpacker, std::string_view data) {
     std::memcpy(&bytes, data.data(), sizeof bytes);
     bytes = UpperIntlChunk(bytes & LowBytes(data.size()));
     size_t size = 0;
-    const uint64_t word = RebuildShortWord(bytes, data.size(), unpacker.ShortDecoded, unpacker.DecodedSize, length, size);
-    unpacker.ShortDecoded = word;
-    unpacker.DecodedSize = size;
+    const uint64_t word = RebuildShortWord(bytes, data.size(), state.ShortDecoded, state.DecodedSize, length, size);
+    state.ShortDecoded = word;
+    state.DecodedSize = size;
     if (unpacker.Filter != -1 && static_cast<int>(word & 0xFF) != unpacker.Filter) return;
-    char* const line = unpacker.Output.data() + unpacker.Gathered;
+    char* const line = unpacker.Output.data() + state.Gathered;
     std::memcpy(line, &word, sizeof word);
     line[size] = '\r';
     line[size + 1] = '\n';
-    unpacker.Gathered += size + 2;
+    state.Gathered += size + 2;
     return;
   }
   char* const word = unpacker.Decoded.data();
-  const size_t size = RebuildWordInPlace(data, word, unpacker.DecodedSize, static_cast<size_t>(unpacker.WordLength));
+  const size_t size = RebuildWordInPlace(data, word, state.DecodedSize, static_cast<size_t>(unpacker.WordLength));
   // Casing whole chunks of eight also cases bytes past the word, which nothing reads.
   char* const brought = word + size - data.size();
   UpperIntlInto(brought, (data.size() + 7) & ~size_t{7}, brought);
-  unpacker.DecodedSize = size;
+  state.DecodedSize = size;
   if (unpacker.Filter != -1 && static_cast<unsigned char>(word[0]) != unpacker.Filter) return;
-  char* const line = unpacker.Output.data() + unpacker.Gathered;
+  char* const line = unpacker.Output.data() + state.Gathered;
   CopyInChunks(line, word, size);
   line[size] = '\r';
   line[size + 1] = '\n';
-  unpacker.Gathered += size + 2;
+  state.Gathered += size + 2;
+}
+
+// Cuts records from bytes until they run out or the gathered words fill a block. Returns how
+// many bytes were used; a record they leave open is gathered on with the next bytes.
+size_t CutBlock(Unpacker& unpacker, std::string_view bytes) {
+  RecordState state = unpacker.State;
+  std::string_view rest = bytes;
+  std::string_view data;
+  size_t used = 0;
+  while (!rest.empty() && state.Gathered < OutputBlock) {
+    const bool complete = CutRecord(unpacker.Cutter, rest, unpacker.WordLength, data, used);
+    rest.remove_prefix(used);
+    if (!complete) break;
+    TakeRecord(unpacker, state, data);
+  }
+  unpacker.State = state;
+  return bytes.size() - rest.size();
 }
 
 bool WriteGathered(Conversion& conversion, Unpacker& unpacker) {
-  if (unpacker.Gathered == 0) return true;
-  DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(unpacker.Output.data(), unpacker.Gathered));
-  unpacker.Gathered = 0;
+  size_t& gathered = unpacker.State.Gathered;
+  if (gathered == 0) return true;
+  DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(unpacker.Output.data(), gathered));
+  gathered = 0;
   return !DosFailed(*conversion.Dos);
 }
 
 void ShowCycles(Conversion& conversion, Unpacker& unpacker) {
-  if (unpacker.Cycles == 0) return;
-  AdvanceProgress(conversion, unpacker.Cycles);
-  unpacker.Cycles = 0;
+  int64_t& cycles = unpacker.State.Cycles;
+  if (cycles == 0) return;
+  AdvanceProgress(conversion, cycles);
+  cycles = 0;
 }
 
 void Fail(Conversion& conversion, int16_t number) {
@@ -124,21 +150,16 @@ void UnpackWordFile(Conversion& conversion) {
     }
     conversion.ReadPosition += static_cast<int64_t>(block.size());
     std::string_view rest = block;
-    std::string_view data;
-    size_t used = 0;
     while (!rest.empty()) {
-      const bool complete = CutRecord(unpacker.Cutter, rest, unpacker.WordLength, data, used);
-      rest.remove_prefix(used);
-      if (!complete) break;
-      TakeRecord(unpacker, data);
-      if (unpacker.Gathered >= OutputBlock && !WriteGathered(conversion, unpacker)) {
+      rest.remove_prefix(CutBlock(unpacker, rest));
+      if (unpacker.State.Gathered >= OutputBlock && !WriteGathered(conversion, unpacker)) {
         return Fail(conversion, DosErrorNumber(dos));
       }
     }
     ShowCycles(conversion, unpacker);
   }
   // The last cycle finds the end of the file; a record cut short by it stands for no word.
-  ++unpacker.Cycles;
+  ++unpacker.State.Cycles;
   ShowCycles(conversion, unpacker);
   if (!WriteGathered(conversion, unpacker)) return Fail(conversion, DosErrorNumber(dos));
   VideoPrint(*conversion.Video, "GRIDLEX to ASCII conversion complete...", 15, 1, -1);
