@@ -51,7 +51,8 @@ class ConvertFilesFaults : public ::testing::Test {
   // and byte is asked of the host; or straight on the host, whose window the passes use.
   enum class Host { Faulty, Direct };
 
-  Outcome Convert(const std::vector<std::string>& names, const std::vector<HostFault>& faults, Host host = Host::Faulty) {
+  Outcome Convert(const std::vector<std::string>& names, const std::vector<HostFault>& faults,
+                  Host host = Host::Faulty) {
     std::vector<std::string> arguments;
     for (const std::string& name : names) arguments.push_back(name[0] == '/' && name.size() <= 2 ? name : (dir / name).string());
     const CommandLine line = BuildCommandTail(arguments);

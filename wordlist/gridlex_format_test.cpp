@@ -224,7 +224,8 @@ TEST(GridlexFormat, InPlaceFormsAgreeWithTextForms) {
     const std::string wordRoom = word + std::string(8, 'w');
     std::string record(length + 1 + 8, '?');
     const std::size_t size = EncodeWordInto(wordRoom.data(), prev.data(), length, record.data());
-    EXPECT_EQ(record.substr(0, size), EncodeWord(word, prev, static_cast<int16_t>(length))) << word << " after " << prev;
+    EXPECT_EQ(record.substr(0, size), EncodeWord(word, prev, static_cast<int16_t>(length)))
+        << word << " after " << prev;
 
     const std::string data = draw(std::uniform_int_distribution<std::size_t>(1, length)(random));
     const std::string before = draw(std::uniform_int_distribution<std::size_t>(0, length)(random));

@@ -7,12 +7,12 @@
 #include <utility>
 #include <string_view>
 
-#include "converter/screens.h"
 #include "dos/dos_files.h"
 #include "dos/line_cut.h"
 #include "dos/video.h"
 #include "textutil/byte_scan.h"
 #include "textutil/upper_intl_map.h"
+#include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/progress_counter.h"
 
@@ -21,13 +21,6 @@ namespace {
 // The line buffer: the longest line read whole has one byte less.
 constexpr size_t LineBufferSize = 2048;
 
-// Records are gathered and written about this many bytes at a time rather than one request
-// per record: the bytes and their order are the same, and what is gathered is written before
-// the pass ends, whichever way it ends.
-constexpr size_t OutputBlock = 64 * 1024;
-
-// Words and records move in chunks of eight bytes, so every buffer reaches eight bytes further.
-constexpr size_t Slack = 8;
 
 constexpr bool ShortWords = std::endian::native == std::endian::little;
 
@@ -52,7 +45,7 @@ struct Packer {
 Packer StartPacker(const Conversion& conversion) {
   Packer packer;
   packer.Length = static_cast<size_t>(conversion.WordLength);
-  const size_t room = packer.Length + Slack;
+  const size_t room = packer.Length + ChunkSlack;
   packer.Words.assign(2 * room, '\0');
   packer.State.Token = packer.Words.data();
   packer.State.Prev = packer.State.Token + room;
@@ -62,7 +55,7 @@ Packer StartPacker(const Conversion& conversion) {
   if (ShortWords && packer.Length <= ShortWordLimit) {
     std::memcpy(&packer.State.ShortPrev, packer.State.Prev, sizeof packer.State.ShortPrev);
   }
-  packer.Output.resize(OutputBlock + packer.Length + 1 + Slack);
+  packer.Output.resize(OutputBlock + packer.Length + 1 + ChunkSlack);
   return packer;
 }
 
@@ -113,34 +106,13 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
   return lines;
 }
 
-// Writes what is gathered; false when the write failed (its number is in the record).
-bool WriteGathered(Conversion& conversion, Packer& packer) {
-  size_t& gathered = packer.State.Gathered;
-  if (gathered == 0) return true;
-  DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(packer.Output.data(), gathered));
-  gathered = 0;
-  return !DosFailed(*conversion.Dos);
-}
-
-void Fail(Conversion& conversion, int16_t number) {
-  conversion.ErrorNumber = number;
-  ShowResult(conversion);
-}
-
-// A read failed. The records gathered come from lines read before it, so they are written
-// first; if that write fails, it is the failure that came first.
-void FailReading(Conversion& conversion, Packer& packer) {
-  const int16_t number = DosErrorNumber(*conversion.Dos);
-  if (!WriteGathered(conversion, packer)) return Fail(conversion, DosErrorNumber(*conversion.Dos));
-  Fail(conversion, number);
-}
-
 }  // namespace
 
 void PackWordList(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   const int16_t handle = conversion.InputHandle;
   Packer packer = StartPacker(conversion);
+  const auto writeGathered = [&] { return WriteGathered(conversion, packer.Output, packer.State.Gathered); };
   std::string LineBuffer(LineBufferSize, ' ');
   for (;;) {
     // The lines that lie whole in the bytes already read are taken from them at once: each is
@@ -151,7 +123,7 @@ void PackWordList(Conversion& conversion) {
     for (;;) {
       lines += PackWholeLines(packer, ahead, taken);
       if (packer.State.Gathered < OutputBlock) break;
-      if (!WriteGathered(conversion, packer)) return Fail(conversion, DosErrorNumber(dos));
+      if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
     }
     DosTakeAhead(dos, handle, taken);
     if (lines > 0) AdvanceProgress(conversion, lines);
@@ -161,21 +133,21 @@ void PackWordList(Conversion& conversion) {
     if (DosAtEnd(dos, handle) == -1) {
       // The end test also answers the end when its probe read failed; that is a failure,
       // not the end of the list.
-      if (DosFailed(dos)) return FailReading(conversion, packer);
+      if (DosFailed(dos)) return FailReading(conversion, packer.Output, packer.State.Gathered);
       break;
     }
     const std::string line = DosReadLine(dos, handle, LineBuffer);
-    if (DosFailed(dos)) return FailReading(conversion, packer);
+    if (DosFailed(dos)) return FailReading(conversion, packer.Output, packer.State.Gathered);
     AdvanceProgress(conversion);
     PackLine(packer, packer.State, line);
-    if (packer.State.Gathered >= OutputBlock && !WriteGathered(conversion, packer)) {
-      return Fail(conversion, DosErrorNumber(dos));
+    if (packer.State.Gathered >= OutputBlock && !writeGathered()) {
+      return FailPass(conversion, DosErrorNumber(dos));
     }
   }
   LineState& state = packer.State;
   packer.Output[state.Gathered++] = EndByte;
   if (ShortWords && packer.Length <= ShortWordLimit) std::memcpy(state.Prev, &state.ShortPrev, packer.Length);
   if (state.Wrote) conversion.PrevWord.assign(state.Prev, packer.Length);
-  if (!WriteGathered(conversion, packer)) return Fail(conversion, DosErrorNumber(dos));
+  if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
   VideoPrint(*conversion.Video, "ASCII to GRIDLEX conversion complete...", 15, 1, -1);
 }

@@ -1,5 +1,6 @@
 add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/progress_counter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gathered_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp)
 target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpak_dos_video lexpak_screens lexpak_textutil)

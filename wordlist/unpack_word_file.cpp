@@ -7,24 +7,20 @@
 #include <string>
 #include <string_view>
 
-#include "converter/screens.h"
 #include "dos/dos_files.h"
 #include "dos/video.h"
 #include "textutil/byte_scan.h"
 #include "textutil/upper_intl_map.h"
+#include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/progress_counter.h"
 
 namespace {
 
-// The GRIDLEX file is read in blocks rather than a byte per request, and the words are
-// gathered and written about a block at a time rather than one request per word: the bytes,
-// their order, the cycles and the output are the same, a failed read still ends the pass
-// before any byte after it is used, and what is gathered is written before the pass ends.
+// The GRIDLEX file is read in blocks rather than a byte per request: the bytes, their order
+// and the cycles are the same, and a failed read still ends the pass before any byte after it
+// is used.
 constexpr int64_t ReadBlockSize = 64 * 1024;
-constexpr size_t OutputBlock = 64 * 1024;
-// Words move in chunks of eight bytes, so every buffer reaches eight bytes further.
-constexpr size_t Slack = 8;
 
 constexpr bool ShortWords = std::endian::native == std::endian::little;
 
@@ -52,10 +48,10 @@ Unpacker StartUnpacker(const Conversion& conversion) {
   unpacker.WordLength = conversion.WordLength;
   const auto length = static_cast<size_t>(conversion.WordLength);
   StartRecord(unpacker.Cutter, unpacker.WordLength);
-  unpacker.Decoded.resize(length + Slack);
+  unpacker.Decoded.resize(length + ChunkSlack);
   const std::string& filter = conversion.LetterFilter;
   if (!filter.empty()) unpacker.Filter = filter.size() == 1 ? static_cast<unsigned char>(filter[0]) : -2;
-  unpacker.Output.resize(OutputBlock + length + 2 + Slack);
+  unpacker.Output.resize(OutputBlock + length + 2 + ChunkSlack);
   return unpacker;
 }
 
@@ -112,14 +108,6 @@ size_t CutBlock(Unpacker& unpacker, std::string_view bytes) {
   return bytes.size() - rest.size();
 }
 
-bool WriteGathered(Conversion& conversion, Unpacker& unpacker) {
-  size_t& gathered = unpacker.State.Gathered;
-  if (gathered == 0) return true;
-  DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(unpacker.Output.data(), gathered));
-  gathered = 0;
-  return !DosFailed(*conversion.Dos);
-}
-
 void ShowCycles(Conversion& conversion, Unpacker& unpacker) {
   int64_t& cycles = unpacker.State.Cycles;
   if (cycles == 0) return;
@@ -127,33 +115,23 @@ void ShowCycles(Conversion& conversion, Unpacker& unpacker) {
   cycles = 0;
 }
 
-void Fail(Conversion& conversion, int16_t number) {
-  conversion.ErrorNumber = number;
-  ShowResult(conversion);
-}
-
 }  // namespace
 
 void UnpackWordFile(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   Unpacker unpacker = StartUnpacker(conversion);
+  const auto writeGathered = [&] { return WriteGathered(conversion, unpacker.Output, unpacker.State.Gathered); };
   std::string block;
   while (conversion.ReadPosition < conversion.InputLength) {
     block.resize(static_cast<size_t>(std::min(ReadBlockSize, conversion.InputLength - conversion.ReadPosition)));
     DosReadBytes(dos, conversion.InputHandle, block);
-    if (DosFailed(dos)) {
-      // The words gathered come from bytes read before the failure, so they are written
-      // first; if that write fails, it is the failure that came first.
-      const int16_t number = DosErrorNumber(dos);
-      if (!WriteGathered(conversion, unpacker)) return Fail(conversion, DosErrorNumber(dos));
-      return Fail(conversion, number);
-    }
+    if (DosFailed(dos)) return FailReading(conversion, unpacker.Output, unpacker.State.Gathered);
     conversion.ReadPosition += static_cast<int64_t>(block.size());
     std::string_view rest = block;
     while (!rest.empty()) {
       rest.remove_prefix(CutBlock(unpacker, rest));
-      if (unpacker.State.Gathered >= OutputBlock && !WriteGathered(conversion, unpacker)) {
-        return Fail(conversion, DosErrorNumber(dos));
+      if (unpacker.State.Gathered >= OutputBlock && !writeGathered()) {
+        return FailPass(conversion, DosErrorNumber(dos));
       }
     }
     ShowCycles(conversion, unpacker);
@@ -161,6 +139,6 @@ void UnpackWordFile(Conversion& conversion) {
   // The last cycle finds the end of the file; a record cut short by it stands for no word.
   ++unpacker.State.Cycles;
   ShowCycles(conversion, unpacker);
-  if (!WriteGathered(conversion, unpacker)) return Fail(conversion, DosErrorNumber(dos));
+  if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
   VideoPrint(*conversion.Video, "GRIDLEX to ASCII conversion complete...", 15, 1, -1);
 }
