@@ -300,8 +300,8 @@ HostAnswer PosixFiles::ReadBuffered(int16_t handle, char* target, uint32_t count
   OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(6));
   OpenFile& f = *file;
-  // The usual case: the bytes asked for are already in the buffer. The end test and the
-  // unpacking pass ask for one byte at a time, millions of times: no library call for those.
+  // The usual case: the bytes asked for are already in the buffer. The end test asks for one
+  // byte at a time, and the line reader for small steps: no library call for those.
   if (f.Mode == BufferMode::Reading && f.Position >= f.BufferStart) {
     const auto at = static_cast<size_t>(f.Position - f.BufferStart);
     if (at + count <= f.BufferLength) {

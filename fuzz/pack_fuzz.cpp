@@ -1,0 +1,82 @@
+// Packing arbitrary bytes, the whole program over a file, two ways: straight on the host,
+// whose read-ahead window the packing pass takes whole lines from (with a small buffer, so
+// that lines fall on and across its edges), and through a pass-through double that offers no
+// window, so that every line is asked of the host. The first byte of the input gives the word
+// length, the second the host's buffer size; the rest is the list. Both runs must end with
+// the same exit code, the same screen and the same GRIDLEX bytes.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "converter/conversion_machine.h"
+#include "converter/main_sequence.h"
+#include "host/command_tail.h"
+#include "host/faulty_files.h"
+#include "host/host_video.h"
+#include "host/posix_files.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::filesystem::path folder;
+
+const std::filesystem::path& Folder() {
+  if (folder.empty()) {
+    char pattern[] = "/tmp/lexpak-fuzz-XXXXXX";
+    Check(mkdtemp(pattern) != nullptr);
+    folder = pattern;
+    std::atexit([] { std::filesystem::remove_all(folder); });
+  }
+  return folder;
+}
+
+struct Run {
+  int ExitCode = -1;
+  std::vector<std::string> Rows;
+  std::string Written;
+};
+
+Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDouble) {
+  const std::filesystem::path output = Folder() / "out";
+  std::filesystem::remove(output);
+  const CommandLine line = BuildCommandTail({input.string(), output.string()});
+  Run run;
+  {
+    PosixFiles host(bufferSize);
+    host.TypedWords = line.Words;
+    FaultyFiles passThrough(host);
+    ConversionMachine machine(throughDouble ? static_cast<HostFiles&>(passThrough) : host);
+    run.ExitCode = MainSequence(machine.Record, line.Tail);
+    for (int16_t row = 1; row <= HostVideo::Rows; ++row) run.Rows.push_back(RowCharacters(machine.Screen, row));
+  }
+  std::ifstream written(output, std::ios::binary);
+  run.Written.assign(std::istreambuf_iterator<char>(written), {});
+  return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const size_t wordLength = 1 + data[0] % 12;
+  const size_t bufferSize = 1 + data[1] % 96;
+  const std::filesystem::path input = Folder() / ("list" + std::to_string(wordLength));
+  std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data) + 2,
+                                                                 static_cast<std::streamsize>(size - 2));
+  const Run window = Pack(input, bufferSize, false);
+  const Run asked = Pack(input, bufferSize, true);
+  Check(window.ExitCode == asked.ExitCode);
+  Check(window.Rows == asked.Rows);
+  Check(window.Written == asked.Written);
+  return 0;
+}
