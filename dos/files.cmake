@@ -8,3 +8,4 @@ lexpak_test(lexpak_dos_error_test ${CMAKE_CURRENT_LIST_DIR}/dos_error_test.cpp
             LIBS lexpak_dos_files lexpak_host_files lexpak_host_faulty)
 lexpak_test(lexpak_dos_files_test ${CMAKE_CURRENT_LIST_DIR}/dos_files_test.cpp
             LIBS lexpak_dos_files lexpak_host_files lexpak_host_faulty)
+lexpak_test(lexpak_line_cut_test ${CMAKE_CURRENT_LIST_DIR}/line_cut_test.cpp LIBS lexpak_dos_files)

@@ -44,3 +44,26 @@ inline bool CutWholeLine(std::string_view bytes, size_t limit, LineCut& cut) {
   cut.Length = after;
   return true;
 }
+
+// The usual line of a word list, one word and its line end, cut with one scan: true when
+// bytes begin with a run of bytes above 32 that a line end follows within limit (and, for a
+// carriage return, the byte after it is there too). The cut is the one CutWholeLine gives;
+// false says only that the line is not of this kind.
+inline bool CutWordLine(std::string_view bytes, size_t limit, LineCut& cut) {
+  const char* const start = bytes.data();
+  const size_t available = bytes.size();
+  if (available == 0 || static_cast<unsigned char>(start[0]) <= 32) return false;
+  const char* const scanEnd = start + (available < limit ? available : limit);
+  const char* const at = FindByteBelow(start, scanEnd, 33);
+  if (at == scanEnd) return false;
+  size_t after = static_cast<size_t>(at - start) + 1;
+  if (*at == '\r') {
+    if (after >= available) return false;
+    if (start[after] == '\n') ++after;
+  } else if (*at != '\n') {
+    return false;
+  }
+  cut.Line = std::string_view(start, static_cast<size_t>(at - start));
+  cut.Length = after;
+  return true;
+}

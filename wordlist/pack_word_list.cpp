@@ -59,35 +59,42 @@ Packer StartPacker(const Conversion& conversion) {
   return packer;
 }
 
-// The first word of a line is coded when it has WordLength bytes. Every byte of code 32 or
-// less separates, not only the blank: a reader splits records at such bytes, so a word holding
-// one would read back as others. Upper-casing maps no byte across code 32 and keeps the length,
-// so the word is cut and measured before it is cased.
+// Codes a line's first word when it has WordLength bytes; readable bytes may be read from
+// where the word starts (at least its size).
+[[gnu::always_inline]] inline void PackWord(Packer& packer, LineState& state, const char* word, size_t size,
+                                            size_t readable) {
+  const size_t length = packer.Length;
+  if (size != length) return;
+  if (ShortWords && length <= ShortWordLimit) {
+    uint64_t value = 0;
+    std::memcpy(&value, word, readable >= 8 ? 8 : length);
+    value = UpperIntlChunk(value & LowBytes(length));
+    const size_t record = EncodeShortWord(value, state.ShortPrev, length, packer.Output.data() + state.Gathered);
+    if (record == 0) return;
+    state.Gathered += record;
+    state.ShortPrev = value;
+    state.Wrote = true;
+    return;
+  }
+  UpperIntlInto(word, length, state.Token);
+  const size_t record = EncodeWordInto(state.Token, state.Prev, length, packer.Output.data() + state.Gathered);
+  if (record == 0) return;
+  state.Gathered += record;
+  std::swap(state.Token, state.Prev);
+  state.Wrote = true;
+}
+
+// The first word of a line is what is coded. Every byte of code 32 or less separates, not only
+// the blank: a reader splits records at such bytes, so a word holding one would read back as
+// others. Upper-casing maps no byte across code 32 and keeps the length, so the word is cut and
+// measured before it is cased.
 [[gnu::always_inline]] inline void PackLine(Packer& packer, LineState& state, std::string_view line) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const size_t size = line.size();
   size_t start = 0;
   while (start < size && bytes[start] <= 32) ++start;
   const size_t end = static_cast<size_t>(FindByteBelow(line.data() + start, line.data() + size, 33) - line.data());
-  const size_t length = packer.Length;
-  if (end - start != length) return;
-  if (ShortWords && length <= ShortWordLimit) {
-    uint64_t word = 0;
-    std::memcpy(&word, line.data() + start, size - start >= 8 ? 8 : length);
-    word = UpperIntlChunk(word & LowBytes(length));
-    const size_t record = EncodeShortWord(word, state.ShortPrev, length, packer.Output.data() + state.Gathered);
-    if (record == 0) return;
-    state.Gathered += record;
-    state.ShortPrev = word;
-    state.Wrote = true;
-    return;
-  }
-  UpperIntlInto(line.data() + start, length, state.Token);
-  const size_t record = EncodeWordInto(state.Token, state.Prev, length, packer.Output.data() + state.Gathered);
-  if (record == 0) return;
-  state.Gathered += record;
-  std::swap(state.Token, state.Prev);
-  state.Wrote = true;
+  PackWord(packer, state, line.data() + start, end - start, size - start);
 }
 
 // Packs the lines that lie whole in bytes from taken on, until they run out or the gathered
@@ -96,11 +103,17 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
   LineState state = packer.State;
   int64_t lines = 0;
   LineCut cut;
-  while (state.Gathered < OutputBlock &&
-         CutWholeLine(std::string_view(bytes.data() + taken, bytes.size() - taken), LineBufferSize, cut)) {
+  while (state.Gathered < OutputBlock) {
+    const std::string_view rest(bytes.data() + taken, bytes.size() - taken);
+    if (CutWordLine(rest, LineBufferSize, cut)) {
+      PackWord(packer, state, cut.Line.data(), cut.Line.size(), rest.size());
+    } else if (CutWholeLine(rest, LineBufferSize, cut)) {
+      PackLine(packer, state, cut.Line);
+    } else {
+      break;
+    }
     taken += cut.Length;
     ++lines;
-    PackLine(packer, state, cut.Line);
   }
   packer.State = state;
   return lines;
