@@ -15,6 +15,7 @@
 #include "host/faulty_files.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
+#include "host/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +40,9 @@ struct Outcome {
 class ConvertFilesFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lexpak-driver-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
     std::ofstream(dir / "words.txt", std::ios::binary) << WorkedList;
     std::ofstream(dir / "w4", std::ios::binary) << WorkedFile;
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Through the fault-injecting double, which offers no read-ahead window, so that every line
   // and byte is asked of the host; or straight on the host, whose window the passes use.
@@ -67,7 +64,8 @@ class ConvertFilesFaults : public ::testing::Test {
     return outcome;
   }
 
-  fs::path dir;
+  ScratchFolder scratch{"driver"};
+  fs::path dir = scratch.Path;
 };
 
 // A failed probe of the end test is a failure, not the end of the list.

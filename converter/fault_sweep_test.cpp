@@ -23,6 +23,7 @@
 #include "host/faulty_files.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
+#include "host/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -191,12 +192,6 @@ struct Result {
 
 class FaultSweep : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lexpak-sweep-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   // One whole conversion over fresh files, library, screen and conversion record.
   Result Convert(const Fixture& fixture, bool oldOutput, const std::vector<HostFault>& faults) {
@@ -226,7 +221,8 @@ class FaultSweep : public ::testing::Test {
     return result;
   }
 
-  fs::path dir;
+  ScratchFolder scratch{"sweep"};
+  fs::path dir = scratch.Path;
 };
 
 std::string Frame(int number) { return "???  " + std::to_string(number) + "  ???"; }

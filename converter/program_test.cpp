@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "converter/program_runner.h"
+#include "host/scratch_folder.h"
 #include "textutil/orblfunc.h"
 
 namespace fs = std::filesystem;
@@ -29,13 +30,8 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lexpak-program-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  ScratchFolder scratch{"program"};
+  fs::path dir = scratch.Path;
 };
 
 const std::string WorkedList =

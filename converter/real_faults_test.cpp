@@ -31,6 +31,7 @@
 #include "dos/video.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
+#include "host/scratch_folder.h"
 #include "wordlist/unpack_word_file.h"
 
 namespace fs = std::filesystem;
@@ -104,19 +105,15 @@ std::string DosName(const fs::path& path) {
 class RealFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lexpak-faults-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
     // An unprivileged user may enter and read, but not write, the folder.
     fs::permissions(dir, fs::perms(0755));
   }
   void TearDown() override {
     for (const fs::path& point : mounts) umount2(point.c_str(), MNT_DETACH);
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
 
-  fs::path dir;
+  ScratchFolder scratch{"faults"};
+  fs::path dir = scratch.Path;
   std::vector<fs::path> mounts;
 };
 

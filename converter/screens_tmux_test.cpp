@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "dos/video.h"
 #include "host/glyphs.h"
 #include "host/host_video.h"
+#include "host/scratch_folder.h"
 
 namespace {
 
@@ -96,9 +98,8 @@ class ScreensOnTmux : public ::testing::Test {
     if (Shell("command -v tmux").status != 0) {
       GTEST_SKIP() << "tmux is not installed";
     }
-    char pattern[] = "/tmp/lexpak-tmux-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    scratch_.emplace("tmux");
+    dir_ = scratch_->Path.string();
     socket_ = "lexpak-screens-" + std::to_string(getpid());
     FILE* config = std::fopen((dir_ + "/tmux.conf").c_str(), "w");
     ASSERT_NE(config, nullptr);
@@ -109,7 +110,6 @@ class ScreensOnTmux : public ::testing::Test {
   void TearDown() override {
     if (!dir_.empty()) {
       Shell(Tmux("kill-server"));
-      std::filesystem::remove_all(dir_);
     }
   }
 
@@ -130,6 +130,7 @@ class ScreensOnTmux : public ::testing::Test {
     return false;
   }
 
+  std::optional<ScratchFolder> scratch_;  // made only when tmux is there
   std::string dir_;
   std::string socket_;
 };

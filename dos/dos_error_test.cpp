@@ -9,6 +9,7 @@
 #include "dos/dos_files.h"
 #include "host/faulty_files.h"
 #include "host/posix_files.h"
+#include "host/scratch_folder.h"
 
 namespace {
 
@@ -54,17 +55,14 @@ TEST(ErrorRecordTest, SetErrorDecidesFailedByZeroAlone) {
 class DosErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexpak_dos_error_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
     std::ofstream(folder / "A.TXT") << "abc";
     dos.Host = &faulty;
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::string Name(const std::string& leaf) const { return (folder / leaf).string(); }
 
-  std::filesystem::path folder;
+  ScratchFolder scratch{"dos-error"};
+  std::filesystem::path folder = scratch.Path;
   PosixFiles files;
   FaultyFiles faulty{files};
   DosLibrary dos;

@@ -10,6 +10,7 @@
 
 #include "host/faulty_files.h"
 #include "host/posix_files.h"
+#include "host/scratch_folder.h"
 
 namespace {
 
@@ -18,15 +19,9 @@ namespace fs = std::filesystem;
 // The library over a real host in a temporary folder, with the double between them.
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lexpak_dos_files_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    dos.Host = &faulty;
-  }
+  void SetUp() override { dos.Host = &faulty; }
   void TearDown() override {
     for (int16_t h = 5; h < 20; ++h) files.Close(h);
-    fs::remove_all(folder);
   }
 
   std::string Name(const std::string& leaf) const { return (folder / leaf).string(); }
@@ -54,7 +49,8 @@ class DosFilesTest : public ::testing::Test {
     faulty.Calls = {};
   }
 
-  fs::path folder;
+  ScratchFolder scratch{"dos-files"};
+  fs::path folder = scratch.Path;
   PosixFiles files;
   FaultyFiles faulty{files};
   DosLibrary dos;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/cp437.h"
+#include "host/scratch_folder.h"
 
 namespace {
 
@@ -44,12 +45,6 @@ TEST(DosNamesTest, MatchesTheTypedWordThatUpperCasesToTheName) {
 
 class FindHostPathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lexpak_dos_names_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
   void Put(const fs::path& relative) const {
     fs::create_directories((folder / relative).parent_path());
     std::ofstream(folder / relative) << "x";
@@ -63,7 +58,8 @@ class FindHostPathTest : public ::testing::Test {
   }
   std::string Host(const std::string& relative) const { return folder.string() + "/" + relative; }
 
-  fs::path folder;
+  ScratchFolder scratch{"dos-names"};
+  fs::path folder = scratch.Path;
 };
 
 struct FindCase {

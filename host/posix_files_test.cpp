@@ -1,4 +1,5 @@
 #include "host/posix_files.h"
+#include "host/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,12 +18,6 @@ namespace fs = std::filesystem;
 
 class PosixFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lexpak_posix_files_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
 
   std::string Name(const std::string& leaf) const { return (folder / leaf).string(); }
   void Put(const std::string& leaf, const std::string& content) const {
@@ -33,7 +28,8 @@ class PosixFilesTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path folder;
+  ScratchFolder scratch{"posix-files"};
+  fs::path folder = scratch.Path;
 };
 
 struct Expected {
