@@ -5,9 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "geterror/get_error.h"
 
 namespace {
@@ -21,10 +21,6 @@ bool HasOwnMessage(int16_t number) {
     if (n == number) return true;
   }
   return false;
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
 }
 
 }  // namespace

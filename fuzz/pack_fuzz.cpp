@@ -4,11 +4,9 @@
 // window, so that every line is asked of the host. The first byte of the input gives the word
 // length, the second the host's buffer size; the rest is the list. Both runs must end with
 // the same exit code, the same screen and the same GRIDLEX bytes.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,28 +15,13 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
+#include "fuzz/fuzz_support.h"
 #include "host/command_tail.h"
 #include "host/faulty_files.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-std::filesystem::path folder;
-
-const std::filesystem::path& Folder() {
-  if (folder.empty()) {
-    char pattern[] = "/tmp/lexpak-fuzz-XXXXXX";
-    Check(mkdtemp(pattern) != nullptr);
-    folder = pattern;
-    std::atexit([] { std::filesystem::remove_all(folder); });
-  }
-  return folder;
-}
 
 struct Run {
   int ExitCode = -1;
@@ -47,7 +30,7 @@ struct Run {
 };
 
 Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDouble) {
-  const std::filesystem::path output = Folder() / "out";
+  const std::filesystem::path output = FuzzFolder() / "out";
   std::filesystem::remove(output);
   const CommandLine line = BuildCommandTail({input.string(), output.string()});
   Run run;
@@ -70,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t wordLength = 1 + data[0] % 12;
   const size_t bufferSize = 1 + data[1] % 96;
-  const std::filesystem::path input = Folder() / ("list" + std::to_string(wordLength));
+  const std::filesystem::path input = FuzzFolder() / ("list" + std::to_string(wordLength));
   std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data) + 2,
                                                                  static_cast<std::streamsize>(size - 2));
   const Run window = Pack(input, bufferSize, false);

@@ -3,10 +3,10 @@
 // and writing the request back as a tail and reading it again gives the same request.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "converter/parse_command_line.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
@@ -22,10 +22,6 @@ Request Parse(const std::string& tail) {
   Request request;
   ParseCommandLine(tail, request.InputName, request.OutputName, request.ConvertMode, request.LetterFilter);
   return request;
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
 }
 
 // Upper-casing leaves no a-z and none of the eight small accented letters that have capitals.

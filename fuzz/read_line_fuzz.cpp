@@ -13,6 +13,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
+#include "fuzz/fuzz_support.h"
 #include "host/posix_files.h"
 
 namespace {
@@ -46,25 +47,6 @@ Expected ModelReadLine(const std::string& file, size_t position, size_t bufferSi
   return expected;
 }
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-std::string folder;
-
-const std::string& Folder() {
-  if (folder.empty()) {
-    char pattern[] = "/tmp/lexpak-fuzz-XXXXXX";
-    Check(mkdtemp(pattern) != nullptr);
-    folder = pattern;
-    std::atexit([] {
-      unlink((folder + "/lines.txt").c_str());
-      rmdir(folder.c_str());
-    });
-  }
-  return folder;
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   Check(fd >= 0);
@@ -85,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t lineBuffer = LineBuffers[(data[1] & 0x7F) % std::size(LineBuffers)];
   const bool endTests = (data[1] & 0x80) != 0;
   const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::string path = Folder() + "/lines.txt";
+  const std::string path = (FuzzFolder() / "lines.txt").string();
   WriteFile(path, file);
 
   PosixFiles host(hostBuffer);

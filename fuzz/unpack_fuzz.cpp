@@ -4,11 +4,9 @@
 // rules: bytes above 32 are data and bytes of 32 or less separate; a record ends at a
 // separator or at its word-length-th data byte; a record still open at the end is dropped;
 // a word is the previous one's first (length - data) bytes and the data, upper-cased.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +15,7 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
+#include "fuzz/fuzz_support.h"
 #include "host/command_tail.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
@@ -64,22 +63,6 @@ Unpacked ModelUnpack(const std::string& file, size_t wordLength, char filter) {
   return out;
 }
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-std::filesystem::path folder;
-
-const std::filesystem::path& Folder() {
-  if (folder.empty()) {
-    char pattern[] = "/tmp/lexpak-fuzz-XXXXXX";
-    Check(mkdtemp(pattern) != nullptr);
-    folder = pattern;
-    std::atexit([] { std::filesystem::remove_all(folder); });
-  }
-  return folder;
-}
-
 constexpr char Filters[] = {0, 'A', 'B', 'Z', '\x8E'};
 
 }  // namespace
@@ -90,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char filter = Filters[data[1] % std::size(Filters)];
   const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  const std::filesystem::path input = Folder() / ("in" + std::to_string(wordLength));
-  const std::filesystem::path output = Folder() / "out.txt";
+  const std::filesystem::path input = FuzzFolder() / ("in" + std::to_string(wordLength));
+  const std::filesystem::path output = FuzzFolder() / "out.txt";
   std::ofstream(input, std::ios::binary | std::ios::trunc) << file;
   std::filesystem::remove(output);
 
