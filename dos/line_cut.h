@@ -14,6 +14,15 @@ inline void DropEndOfFileMark(std::string_view& line) {
   if (!line.empty() && line.back() == '\x1A') line.remove_suffix(1);
 }
 
+// The first carriage return or line feed in [from, to), or to. Both lie below 14, and a word
+// has almost no other byte that does.
+inline const char* FindLineEnd(const char* from, const char* to) {
+  for (;; ++from) {
+    from = FindByteBelow(from, to, '\r' + 1);
+    if (from == to || *from == '\r' || *from == '\n') return from;
+  }
+}
+
 struct LineCut {
   std::string_view Line;  // the line without its end (and without a closing Ctrl-Z)
   size_t Length = 0;      // bytes taken: the line and its end
@@ -26,13 +35,8 @@ inline bool CutWholeLine(std::string_view bytes, size_t limit, LineCut& cut) {
   const char* const start = bytes.data();
   const size_t available = bytes.size();
   const char* const scanEnd = start + (available < limit ? available : limit);
-  // Both line-end bytes lie below 14, and a word has almost no other byte that does.
-  const char* at = start;
-  for (;; ++at) {
-    at = FindByteBelow(at, scanEnd, '\r' + 1);
-    if (at == scanEnd) return false;
-    if (*at == '\r' || *at == '\n') break;
-  }
+  const char* const at = FindLineEnd(start, scanEnd);
+  if (at == scanEnd) return false;
   const auto end = static_cast<size_t>(at - start);
   size_t after = end + 1;
   if (start[end] == '\r') {

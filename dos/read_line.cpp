@@ -16,13 +16,6 @@ constexpr size_t FirstStep = 64;
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 
-size_t FindLineEnd(const char* bytes, size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) {
-    if (bytes[i] == CarriageReturn || bytes[i] == LineFeed) return i;
-  }
-  return std::string_view::npos;
-}
-
 // A line that lies whole in the bytes the host has read ahead is taken from them: the line,
 // the position and the record are those the reads and the move would give. Anything else
 // (a long line, the end of the file, a line end at the edge) goes the long way.
@@ -79,7 +72,9 @@ std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
         return result;
       }
       const auto got = static_cast<size_t>(read.Value);
-      end = FindLineEnd(bytes, have, have + got);
+      if (const char* found = FindLineEnd(bytes + have, bytes + have + got); found != bytes + have + got) {
+        end = static_cast<size_t>(found - bytes);
+      }
       have += got;
       fileEnded = got < step;
       if (end != std::string_view::npos || fileEnded || have == size) break;

@@ -12,8 +12,7 @@ const std::string_view AccentFoldPairs = AccentFoldTable;
 namespace {
 
 // Built once at compile time from the same tables and rules as UpperByTable and
-// LowerByTable: the packing pass upper-cases every line it reads.
-constexpr const CaseMap& UpperMap = UpperIntlMap;
+// LowerByTable, as UpperIntlMap is (textutil/upper_intl_map.h).
 constexpr CaseMap LowerMap = BuildCaseMap(AccentCaseTable, false);
 constexpr CaseMap FoldMap = BuildCaseMap(AccentFoldTable, true);
 
@@ -48,7 +47,11 @@ std::string PadRight(const std::string& text, int16_t width) {
   return text.substr(0, w);
 }
 
-std::string UpperIntl(const std::string& text) { return MapCopy(text, UpperMap); }
+std::string UpperIntl(const std::string& text) {
+  std::string result(text);
+  UpperIntlInto(result.data(), result.size(), result.data());
+  return result;
+}
 
 std::string LowerIntl(const std::string& text) { return MapCopy(text, LowerMap); }
 

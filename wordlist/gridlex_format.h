@@ -52,6 +52,11 @@ inline size_t EncodeWordInto(const char* word, const char* prev, size_t length, 
 // that were just stored piecewise, which stalls the processor.
 constexpr size_t ShortWordLimit = 8;
 
+// Whether words of this length take the 64-bit forms on this host.
+constexpr bool IsShortWord(size_t length) {
+  return std::endian::native == std::endian::little && length <= ShortWordLimit;
+}
+
 inline uint64_t LowBytes(size_t count) { return count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1; }
 
 // EncodeWordInto for a short word: writes the record (it writes nine bytes whatever its size)

@@ -1,6 +1,5 @@
 #include "wordlist/pack_word_list.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -22,7 +21,6 @@ namespace {
 constexpr size_t LineBufferSize = 2048;
 
 
-constexpr bool ShortWords = std::endian::native == std::endian::little;
 
 // What changes with every line, apart from the rest: the loop over the lines works on a copy
 // of it that can stay in registers, where bytes stored into the buffers might otherwise be
@@ -52,7 +50,7 @@ Packer StartPacker(const Conversion& conversion) {
   // A byte 0 never equals a byte of a word, so a shorter PrevWord compares as it would whole;
   // a longer one is compared over WordLength bytes, as by EncodeWord.
   conversion.PrevWord.copy(packer.State.Prev, packer.Length);
-  if (ShortWords && packer.Length <= ShortWordLimit) {
+  if (IsShortWord(packer.Length)) {
     std::memcpy(&packer.State.ShortPrev, packer.State.Prev, sizeof packer.State.ShortPrev);
   }
   packer.Output.resize(OutputBlock + packer.Length + 1 + ChunkSlack);
@@ -65,7 +63,7 @@ Packer StartPacker(const Conversion& conversion) {
                                             size_t readable) {
   const size_t length = packer.Length;
   if (size != length) return;
-  if (ShortWords && length <= ShortWordLimit) {
+  if (IsShortWord(length)) {
     uint64_t value = 0;
     std::memcpy(&value, word, readable >= 8 ? 8 : length);
     value = UpperIntlChunk(value & LowBytes(length));
@@ -159,7 +157,7 @@ void PackWordList(Conversion& conversion) {
   }
   LineState& state = packer.State;
   packer.Output[state.Gathered++] = EndByte;
-  if (ShortWords && packer.Length <= ShortWordLimit) std::memcpy(state.Prev, &state.ShortPrev, packer.Length);
+  if (IsShortWord(packer.Length)) std::memcpy(state.Prev, &state.ShortPrev, packer.Length);
   if (state.Wrote) conversion.PrevWord.assign(state.Prev, packer.Length);
   if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
   VideoPrint(*conversion.Video, "ASCII to GRIDLEX conversion complete...", 15, 1, -1);

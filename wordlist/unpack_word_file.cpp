@@ -1,7 +1,6 @@
 #include "wordlist/unpack_word_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -22,7 +21,6 @@ namespace {
 // is used.
 constexpr int64_t ReadBlockSize = 64 * 1024;
 
-constexpr bool ShortWords = std::endian::native == std::endian::little;
 
 // What changes with every record, apart from the rest: the loop over a block works on a copy
 // of it that can stay in registers, where bytes stored into the buffers might otherwise be
@@ -61,7 +59,7 @@ Unpacker StartUnpacker(const Conversion& conversion) {
   ++state.Cycles;
   if (data.empty()) return;
   const auto length = static_cast<size_t>(unpacker.WordLength);
-  if (ShortWords && length <= ShortWordLimit) {
+  if (IsShortWord(length)) {
     uint64_t bytes;
     std::memcpy(&bytes, data.data(), sizeof bytes);
     bytes = UpperIntlChunk(bytes & LowBytes(data.size()));
