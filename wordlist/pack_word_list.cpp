@@ -20,8 +20,6 @@ namespace {
 // The line buffer: the longest line read whole has one byte less.
 constexpr size_t LineBufferSize = 2048;
 
-
-
 // What changes with every line, apart from the rest: the loop over the lines works on a copy
 // of it that can stay in registers, where bytes stored into the buffers might otherwise be
 // any variable in memory and force it to be read again.

@@ -21,7 +21,6 @@ namespace {
 // is used.
 constexpr int64_t ReadBlockSize = 64 * 1024;
 
-
 // What changes with every record, apart from the rest: the loop over a block works on a copy
 // of it that can stay in registers, where bytes stored into the buffers might otherwise be
 // any variable in memory and force it to be read again.
@@ -76,7 +75,7 @@ Unpacker StartUnpacker(const Conversion& conversion) {
     return;
   }
   char* const word = unpacker.Decoded.data();
-  const size_t size = RebuildWordInPlace(data, word, state.DecodedSize, static_cast<size_t>(unpacker.WordLength));
+  const size_t size = RebuildWordInPlace(data, word, state.DecodedSize, length);
   // Casing whole chunks of eight also cases bytes past the word, which nothing reads.
   char* const brought = word + size - data.size();
   UpperIntlInto(brought, (data.size() + 7) & ~size_t{7}, brought);
