@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/glyphs.h"
+#include "host/interruption.h"
 
 namespace {
 
@@ -102,53 +103,26 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
-// What the signal handler needs; set while a terminal is presented, cleared after.
-constexpr int HandledSignals[2] = {SIGINT, SIGTERM};
+// What the interrupt step needs; set while a terminal is presented, cleared after.
 volatile sig_atomic_t InterruptFd = -1;
-struct sigaction PreviousActions[2];
-bool Installed[2] = {false, false};
+int InterruptSlot = -1;
 constexpr char GiveBackSequence[] = "\x1b[0m\x1b[24;1H\x1b[?25h";
 
-extern "C" void GiveCursorBack(int signalNumber) {
-  const int savedErrno = errno;
+void GiveCursorBack(void*) {
   const int fd = InterruptFd;
   if (fd >= 0 && write(fd, GiveBackSequence, sizeof GiveBackSequence - 1) < 0) {
     // Nothing more can be done for a terminal that is gone.
   }
-  for (int i = 0; i < 2; ++i) {
-    if (HandledSignals[i] == signalNumber) {
-      sigaction(signalNumber, &PreviousActions[i], nullptr);
-    }
-  }
-  // Delivered again as soon as this handler returns, now with the earlier disposition, so
-  // the program ends by the signal as its caller expects.
-  raise(signalNumber);
-  errno = savedErrno;
 }
 
 void InstallInterruptHandling(int fd) {
   InterruptFd = fd;
-  for (int i = 0; i < 2; ++i) {
-    struct sigaction previous {};
-    sigaction(HandledSignals[i], nullptr, &previous);
-    if (previous.sa_handler == SIG_IGN) {
-      continue;  // a signal ignored by whoever started the program stays ignored
-    }
-    struct sigaction action {};
-    action.sa_handler = GiveCursorBack;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    Installed[i] = sigaction(HandledSignals[i], &action, &PreviousActions[i]) == 0;
-  }
+  InterruptSlot = AddInterruptStep(GiveCursorBack, nullptr);
 }
 
 void RemoveInterruptHandling() {
-  for (int i = 0; i < 2; ++i) {
-    if (Installed[i]) {
-      sigaction(HandledSignals[i], &PreviousActions[i], nullptr);
-      Installed[i] = false;
-    }
-  }
+  RemoveInterruptStep(InterruptSlot);
+  InterruptSlot = -1;
   InterruptFd = -1;
 }
 

@@ -11,8 +11,8 @@
 #include "host/host_video.h"
 
 // Decides how the store reaches the person, from whether outputFd is a terminal and
-// whether the locale's character set is UTF-8. On a terminal it also makes SIGINT and
-// SIGTERM give the terminal its cursor back before the program ends by the signal.
+// whether the locale's character set is UTF-8. On a terminal it also makes SIGINT,
+// SIGTERM and SIGHUP give the terminal its cursor back before the program ends by the signal.
 void BeginPresenting(HostVideo& video, int outputFd);
 // The final draw on a terminal, with the cursor visible where the store has it, or the
 // screen as text otherwise. Presenting stops, and the signal handling is undone.

@@ -368,7 +368,7 @@ TEST(BeginPresenting, ATerminalIsDrawnLiveInTheLocalesCharacterSet) {
 }
 
 TEST(BeginPresenting, AnInterruptGivesTheCursorBackAndEndsByTheSignal) {
-  for (const int signalNumber : {SIGINT, SIGTERM}) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     Pty pty(25, 80);
     ASSERT_GE(pty.slave, 0);
     const pid_t child = fork();
