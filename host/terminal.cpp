@@ -76,28 +76,33 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Set by the SIGWINCH handler; the next draw measures the terminal again.
-volatile sig_atomic_t TerminalResized = 0;
+// Counted by the SIGWINCH handler; the next draw measures the terminal again.
+volatile sig_atomic_t ResizeSignals = 0;
 
-extern "C" void NoteResize(int) { TerminalResized = 1; }
+extern "C" void NoteResize(int) { ResizeSignals = ResizeSignals + 1; }
 
 void Draw(HostVideo& video, bool finalDraw) {
   PresenterState& presenter = video.Presenter;
   int rows = presenter.TerminalRows;
   int columns = presenter.TerminalColumns;
   // The size changes only with a SIGWINCH, so it is asked for once and then after each one.
-  if (rows == 0 || TerminalResized != 0) {
-    if (TerminalResized != 0 && rows != 0) {
+  const sig_atomic_t resizes = ResizeSignals;
+  if (rows == 0 || resizes != 0) {
+    ResizeSignals = 0;  // cleared before asking, so a resize during the ioctl is not missed
+    winsize size{};
+    int measuredRows = HostVideo::Rows;
+    int measuredColumns = HostVideo::Columns;
+    if (ioctl(presenter.OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      measuredRows = size.ws_row;
+      measuredColumns = size.ws_col;
+    }
+    // One resize from the size last drawn for is told by the two sizes; after several, or
+    // one back to the same size, what the terminal did with its rows in between is not.
+    if (rows != 0 && (resizes > 1 || (measuredRows == rows && measuredColumns == columns))) {
       presenter.Resized = true;
     }
-    TerminalResized = 0;  // cleared before asking, so a resize during the ioctl is not missed
-    winsize size{};
-    rows = HostVideo::Rows;
-    columns = HostVideo::Columns;
-    if (ioctl(presenter.OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      rows = size.ws_row;
-      columns = size.ws_col;
-    }
+    rows = measuredRows;
+    columns = measuredColumns;
   }
   const std::string update = TerminalUpdate(video, rows, columns, finalDraw);
   if (!WriteAll(presenter.OutputFd, update)) {
@@ -224,7 +229,7 @@ void BeginPresenting(HostVideo& video, int outputFd) {
   } else {
     StartPresenting(video, outputFd, PresentMode::Plain, true);
   }
-  TerminalResized = 0;
+  ResizeSignals = 0;
   InstallInterruptHandling(video, terminal);
 }
 
@@ -312,10 +317,10 @@ bool ScreenFits(int terminalRows, int terminalColumns) {
 
 std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColumns, bool finalDraw) {
   PresenterState& presenter = video.Presenter;
-  const bool resized = presenter.Resized || terminalRows != presenter.TerminalRows ||
-                       terminalColumns != presenter.TerminalColumns;
+  const bool unclear = presenter.Resized;
+  const bool resized =
+      unclear || terminalRows != presenter.TerminalRows || terminalColumns != presenter.TerminalColumns;
   const int grownBy = presenter.TerminalRows > 0 ? terminalRows - presenter.TerminalRows : 0;
-  presenter.Resized = false;
   presenter.TerminalRows = terminalRows;
   presenter.TerminalColumns = terminalColumns;
   std::string out;
@@ -333,6 +338,7 @@ std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColum
     return out;
   }
 
+  presenter.Resized = false;  // kept through a small terminal, for when it fits again
   const bool whole = !presenter.ScreenShown || resized;
   if (whole || presenter.DirtyRows != 0) {
     if (presenter.TerminalCursorShown) {
@@ -348,11 +354,13 @@ std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColum
     out.append(static_cast<size_t>(terminalRows), '\n');
     presenter.ScreenShown = true;
   } else if (resized) {
-    // A terminal that grows brings back lines from its scrollback above the screen; they
-    // go back where they came from before the screen is drawn again at the top.
-    if (grownBy > 0) {
+    // A terminal that grows brings lines back from its scrollback above the screen; they
+    // go back where they came from before the screen is drawn again at the top. When the
+    // sizes do not tell how many came back, everything goes, so that none is lost.
+    const int scrolledBack = unclear ? terminalRows : grownBy;
+    if (scrolledBack > 0) {
       AppendCursorPosition(out, terminalRows, 1);
-      out.append(static_cast<size_t>(grownBy), '\n');
+      out.append(static_cast<size_t>(scrolledBack), '\n');
     }
     if (terminalRows > ProgramRows) {
       AppendCursorPosition(out, ProgramRows + 1, 1);
@@ -396,9 +404,16 @@ std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColum
     AppendCursorPosition(out, video.CursorRow, video.CursorColumn);
     out += "\x1b[?25h";
     presenter.TerminalCursorShown = true;
-  } else if (!cursorWanted && presenter.TerminalCursorShown) {
-    out += "\x1b[?25l";
-    presenter.TerminalCursorShown = false;
+  } else if (!cursorWanted) {
+    if (presenter.TerminalCursorShown) {
+      out += "\x1b[?25l";
+      presenter.TerminalCursorShown = false;
+    }
+    if (!out.empty()) {
+      // The hidden cursor waits at the top: a terminal that shrinks then drops rows under
+      // it rather than push rows of the screen into its scrollback.
+      out += "\x1b[H";
+    }
   }
   presenter.CursorChanged = false;
   return out;
