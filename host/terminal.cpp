@@ -268,21 +268,6 @@ void PresentIfDue(HostVideo& video) {
   Draw(video, false);
 }
 
-std::string ScreenRowText(const HostVideo& video, int16_t row, bool utf8) {
-  std::string text;
-  if (row < 1 || row > HostVideo::Rows) {
-    return text;
-  }
-  int last = HostVideo::Columns;
-  while (last > 0 && IsBlank(CellAt(video, row, last))) {
-    --last;
-  }
-  for (int column = 1; column <= last; ++column) {
-    AppendGlyph(text, CellAt(video, row, column).Character, utf8);
-  }
-  return text;
-}
-
 size_t PlainScreenInto(const HostVideo& video, bool utf8, char* out) {
   int lastRow = HostVideo::Rows;
   while (lastRow > 0 && std::all_of(video.Cells.begin() + (lastRow - 1) * HostVideo::Columns,

@@ -26,8 +26,6 @@ void EndPresenting(HostVideo& video);
 // without touching signal handling.
 void StartPresenting(HostVideo& video, int outputFd, PresentMode mode, bool utf8);
 
-// Row row of the store as glyphs, trailing blanks removed.
-std::string ScreenRowText(const HostVideo& video, int16_t row, bool utf8);
 // The final screen as text: rows 1 up to the last one holding a non-blank cell, each
 // without its trailing blanks and followed by a line feed, in UTF-8.
 std::string PlainScreen(const HostVideo& video);
