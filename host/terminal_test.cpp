@@ -615,12 +615,18 @@ TEST(BeginPresenting, ATerminalIsDrawnLiveInTheLocalesCharacterSet) {
 }
 
 TEST(BeginPresenting, ATerminalTooSmallGetsNothingUntilTheScreenAsText) {
-  setenv("LC_ALL", "C.UTF-8", 1);
   Pty pty(20, 60);
   ASSERT_GE(pty.slave, 0);
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
   HostVideo video;
   BeginPresenting(video, pty.slave);
-  unsetenv("LC_ALL");
+  if (saved != nullptr) {
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
   EXPECT_EQ(video.Presenter.Mode, PresentMode::Live);
   HideCursor(video);
   PaintSample(video);
