@@ -145,6 +145,8 @@ perl -e '
     or die "no paragraph gives every file to $holder under Expat\n";
   my ($licence) = grep { /\ALicense: Expat\n/ } @paragraphs or die "no licence text for Expat\n";
   $licence =~ s/\ALicense: Expat\n//;
+  # An empty line must be " .": a line of blanks alone ends the paragraph for some readers.
+  $licence =~ /^(?! \.$| \S)/m and die "a line of the licence text is neither \" .\" nor indented text\n";
   $licence =~ s/^ \.$//mg;
   $licence =~ s/^ //mg;
   $licence eq $text or die "the licence text differs from LICENSE\n";
