@@ -18,11 +18,15 @@ function(lexpak_harden_release)
   if(LEXPAK_DPKG_BUILDFLAGS)
     set(hardening_pattern
         "^(-D_FORTIFY_SOURCE=[0-9]+|-U_FORTIFY_SOURCE|-fstack-protector(-strong|-all)?|-fstack-clash-protection|-fcf-protection(=.*)?|-mbranch-protection=.*|-Wformat(=.*)?|-Werror=format-security|-fPIE|-pie|-specs=.*|-Wl,-z,(relro|now))$")
+    # Debian leaves bindnow out unless asked. A packager who says which hardening they want
+    # is followed: dpkg-buildflags takes the last hardening= setting alone, so adding ours
+    # would not combine with theirs.
+    set(options "$ENV{DEB_BUILD_MAINT_OPTIONS}")
+    if(NOT options MATCHES "(^|[ \t,])hardening=")
+      string(PREPEND options "hardening=+all ")
+    endif()
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
-      # Debian leaves bindnow out unless asked; a packager's own DEB_BUILD_MAINT_OPTIONS come
-      # after and so still win.
-      execute_process(COMMAND ${CMAKE_COMMAND} -E env
-                              "DEB_BUILD_MAINT_OPTIONS=hardening=+all $ENV{DEB_BUILD_MAINT_OPTIONS}"
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env "DEB_BUILD_MAINT_OPTIONS=${options}"
                               ${LEXPAK_DPKG_BUILDFLAGS} --get ${kind}
                       OUTPUT_VARIABLE flags RESULT_VARIABLE failed ERROR_QUIET
                       OUTPUT_STRIP_TRAILING_WHITESPACE)
