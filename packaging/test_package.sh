@@ -152,7 +152,7 @@ perl -e '
   $licence eq $text or die "the licence text differs from LICENSE\n";
 ' "$doc/copyright" "$source_dir/LICENSE" || fail "the copyright file"
 
-# man finds the page where dpkg put it, and formats it without a warning.
+# man finds the page where dpkg put it.
 if command -v man >/dev/null; then
   MANWIDTH=80 MANPAGER=cat PAGER=cat man -M "$root/usr/share/man" lexpak >"$scratch/man.txt" 2>"$scratch/man.err" ||
     { cat "$scratch/man.err" >&2; fail "man lexpak"; }
