@@ -130,8 +130,14 @@ inline bool CutRecord(RecordCutter& cutter, std::string_view bytes, int16_t Word
   const auto have = static_cast<size_t>(cutter.DataCount);
   const size_t wanted = static_cast<size_t>(WordLength) - have;
   const char* const start = bytes.data();
-  const char* const limit = start + (bytes.size() < wanted ? bytes.size() : wanted);
-  const char* const stop = FindByteBelow(start, limit, 33);
+  const size_t window = bytes.size() < wanted ? bytes.size() : wanted;
+  const char* const limit = start + window;
+  // A record is shorter than the 16 bytes a scanner looks at in one step: looking at all 16
+  // where they are there costs no more than looking at the record's few, and a separator past
+  // the record's end is the same as none.
+  const size_t scanned = window >= 16 || bytes.size() < 16 ? window : 16;
+  const char* stop = FindByteBelow(start, start + scanned, 33);
+  if (stop > limit) stop = limit;
   const auto span = static_cast<size_t>(stop - start);
   const bool separated = stop < limit;
   const bool complete = separated || span == wanted;
