@@ -160,6 +160,18 @@ LEXPAK_ALWAYS_INLINE const char* FindByteBelow(const char* next, const char* end
 #endif
 }
 
+// The first byte whose code is below limit (1 to 128) among the count (0 to 16) bytes at next,
+// or next + count. All 16 bytes at next must be readable: so a short run, such as a record, is
+// looked at in one step, without a loop or a tail.
+LEXPAK_ALWAYS_INLINE const char* FindByteBelowInReach(const char* next, size_t count, unsigned char limit) {
+#if LEXPAK_HAVE_SSE2
+  const unsigned found = BelowMask16(next, _mm_set1_epi8(static_cast<char>(limit - 1))) | (1u << count);
+  return next + std::countr_zero(found);
+#else
+  return FindByteBelowPortable(next, next + count, limit);
+#endif
+}
+
 // The first carriage return or line feed in [next, end), or end.
 LEXPAK_ALWAYS_INLINE const char* FindLineEnd(const char* next, const char* end) {
 #if LEXPAK_HAVE_SSE2

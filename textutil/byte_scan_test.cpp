@@ -156,4 +156,21 @@ TEST(ByteScan, EveryFormAgreesWithThePortableOneOnRandomBlocks) {
   }
 }
 
+// The one-step scan of a record: whatever the 16 bytes hold past count, only the first count
+// are looked at.
+TEST(ByteScan, TheOneStepScanLooksOnlyAtItsCount) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(16, 'W');
+    for (char& byte : bytes) {
+      if (random() % 4 == 0) byte = static_cast<char>(random() % 256);
+    }
+    const auto copy = ExactCopy(bytes);
+    const size_t count = random() % 17;
+    const unsigned char limit = random() % 2 == 0 ? 33 : static_cast<unsigned char>(1 + random() % 128);
+    ASSERT_EQ(FindByteBelowInReach(copy.get(), count, limit), FindByteBelowPortable(copy.get(), copy.get() + count, limit))
+        << "round " << round << ", count " << count << ", limit " << +limit;
+  }
+}
+
 }  // namespace

@@ -132,12 +132,13 @@ inline bool CutRecord(RecordCutter& cutter, std::string_view bytes, int16_t Word
   const char* const start = bytes.data();
   const size_t window = bytes.size() < wanted ? bytes.size() : wanted;
   const char* const limit = start + window;
-  // A record is shorter than the 16 bytes a scanner looks at in one step: looking at all 16
-  // where they are there costs no more than looking at the record's few, and a separator past
-  // the record's end is the same as none.
-  const size_t scanned = window >= 16 || bytes.size() < 16 ? window : 16;
-  const char* stop = FindByteBelow(start, start + scanned, 33);
-  if (stop > limit) stop = limit;
+  // A record of 9 to 16 bytes is looked at in one step of 16 where they can be read. Up to 8
+  // go in one 64-bit value, whose test the processor predicts before the bytes have come where
+  // the 16-byte step makes each record wait for its bytes; a longer record is rare enough that
+  // the wide scanners' extra branches, inlined here, would cost more than they save.
+  const char* const stop = window <= 8                          ? FindByteBelowPortable(start, limit, 33)
+                           : window <= 16 && bytes.size() >= 16 ? FindByteBelowInReach(start, window, 33)
+                                                                : FindByteBelowPortable(start, limit, 33);
   const auto span = static_cast<size_t>(stop - start);
   const bool separated = stop < limit;
   const bool complete = separated || span == wanted;
