@@ -123,6 +123,7 @@ TEST_F(PosixFilesTest, AttributesAndTheSearchMask) {
   EXPECT_EQ(files.Write(handle, "x", 1).Value, 1);
   EXPECT_EQ(files.Close(handle).FailureCode, 0);
   EXPECT_EQ(files.Open(Name("NEW"), HostAccess::ReadWrite).FailureCode, 5);
+  EXPECT_EQ(files.Commit(true).FailureCode, 0);
   EXPECT_EQ(Get("NEW"), "x");
 }
 
@@ -140,6 +141,7 @@ TEST_F(PosixFilesTest, CodePage437NamesBecomeUtf8) {
   const HostAnswer created = files.Create(Name("SUB\\CAF\x82"), AttrArchive);
   ASSERT_EQ(created.FailureCode, 0);
   files.Close(static_cast<int16_t>(created.Value));
+  files.Commit(true);
   EXPECT_TRUE(fs::exists(folder / "SUB" / "CAF\xC3\xA9"));
 }
 
@@ -155,6 +157,7 @@ TEST_F(PosixFilesTest, PositionsGoPastTwoGigabytes) {
   EXPECT_EQ(files.Read(handle, &byte, 1).Value, 1);
   EXPECT_EQ(byte, 'z');
   EXPECT_EQ(files.Close(handle).FailureCode, 0);
+  EXPECT_EQ(files.Commit(true).FailureCode, 0);
   EXPECT_EQ(fs::file_size(folder / "BIG"), static_cast<uintmax_t>(far + 1));
 }
 
@@ -342,6 +345,7 @@ TEST_F(PosixFilesTest, AShortBlockWriteIsReportedByTheWriteThatTriggeredIt) {
     }
     files.Close(handle);
     setrlimit(RLIMIT_FSIZE, &saved);
+    files.Commit(true);
     EXPECT_TRUE(shortWrite) << bufferSize;
     const std::string stored = Get(leaf);
     EXPECT_EQ(stored.size(), 100u) << bufferSize;
