@@ -203,8 +203,8 @@ class FaultSweep : public ::testing::Test {
 
   // One whole conversion over fresh files, library, screen and conversion record.
   Result Convert(const Fixture& fixture, bool oldOutput, const std::vector<HostFault>& faults) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
     WriteBytes(dir / fixture.InputName, fixture.InputBytes);
-    fs::remove(dir / fixture.OutputName);
     if (oldOutput) WriteBytes(dir / fixture.OutputName, OldOutput);
     std::vector<std::string> arguments = {(dir / fixture.InputName).string(), (dir / fixture.OutputName).string()};
     if (!fixture.Option.empty()) arguments.push_back(fixture.Option);
@@ -251,9 +251,10 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
       ASSERT_EQ(clean.ExitCode, fixture.CleanExit);
       ASSERT_EQ(clean.Output, cleanOutput);
       ASSERT_EQ(clean.Others, std::vector<std::string>{});
-      ASSERT_GE(clean.Calls.size(), 2u);
-      ASSERT_EQ(clean.Calls.back().Service, HostService::Close);
+      ASSERT_GE(clean.Calls.size(), 3u);
+      ASSERT_EQ(clean.Calls.back().Service, HostService::Commit);
       ASSERT_EQ(clean.Calls[clean.Calls.size() - 2].Service, HostService::Close);
+      ASSERT_EQ(clean.Calls[clean.Calls.size() - 3].Service, HostService::Close);
       size_t create = 0;
       while (create < clean.Calls.size() && clean.Calls[create].Service != HostService::Create) ++create;
       ASSERT_LT(create, clean.Calls.size());
