@@ -377,8 +377,13 @@ HostAnswer PosixFiles::CreateReplacement(const std::string& path, const std::str
       break;
     }
   }
+  // The file is made under another name, so the system would find a name too long for it
+  // only at the commit.
+  const std::string folder = FolderOf(target);
+  const long nameLimit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (nameLimit > 0 && target.size() - folder.size() > static_cast<size_t>(nameLimit)) return Failed(Failure(19));
   std::string hidden;
-  const int fd = MakeHiddenFile(FolderOf(target), hidden);
+  const int fd = MakeHiddenFile(folder, hidden);
   if (fd < 0) {
     const int error = errno;
     const HostAnswer failure = Translate(error, Service::Write, target);
