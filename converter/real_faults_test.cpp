@@ -210,6 +210,9 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
   fs::permissions(dir / "locked4", fs::perms::none);
   WriteFile(dir / "open/old.txt", "old words\r\n");
   fs::permissions(dir / "open/old.txt", fs::perms(0444));
+  // Nobody may write this file but not make one beside it: it is written in place.
+  WriteFile(dir / "shared.txt", "old words\r\n");
+  fs::permissions(dir / "shared.txt", fs::perms(0666));
 
   struct Case {
     const char* what;
@@ -236,6 +239,11 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
     EXPECT_EQ(run.Row(13), Frame(c.number));
     EXPECT_EQ(ReadFile(dir / c.output), c.outputBefore);
   }
+  const ProgramRun inPlace = RunLexpak(dir, {"words4", "shared.txt", "/"}, nobody);
+  EXPECT_EQ(inPlace.exitCode, 0) << inPlace.Row(11);
+  EXPECT_EQ(ReadFile(dir / "shared.txt"), WorkedWords);
+  EXPECT_EQ(Others(dir, {"words4", "locked4", "open", "shared.txt"}), std::vector<std::string>{});
+  EXPECT_EQ(Others(dir / "open", {"old.txt"}), std::vector<std::string>{});
   fs::permissions(dir / "locked4", fs::perms(0644));
   EXPECT_EQ(ReadFile(dir / "locked4"), WorkedFile);
   EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
