@@ -38,6 +38,13 @@ TEST(BuildCommandTail, JoinsArgumentsIntoTheTailDosWouldHandOver) {
       {{"--help"}, "/?"},
       {{"-h"}, "/?"},
       {{"--help", "x"}, "--help x"},
+      // One argument is one name: its blanks are carried apart from the blanks between words,
+      // and an empty argument is a word of its own.
+      {{"word list.txt", "My Puzzles/w5"}, "word\x01list.txt My\x01Puzzles\\w5"},
+      {{"", "", "w5"}, "\x02 \x02 w5"},
+      {{" "}, "\x01"},
+      {{"/ "}, "/ "},  // the option keeps its blank, which makes the filter empty
+      {{"a\x01" "b\x02"}, "a?b?"},  // typed, the two bytes are characters code page 437 lacks
   };
   for (const TailCase& c : cases) {
     EXPECT_EQ(BuildCommandTail(c.arguments).Tail, c.tail) << c.arguments.size() << " arguments, first "
@@ -52,6 +59,29 @@ TEST(BuildCommandTail, KeepsEachNameAsTypedBesideItsDosSpelling) {
   EXPECT_EQ(line.Words[0].Host, "Lists/w\xC3\xB6rter.txt");
   EXPECT_EQ(line.Words[1].Dos, "Out5");
   EXPECT_EQ(line.Words[1].Host, "Out5");
+}
+
+TEST(BuildCommandTail, NamesComeBackFromTheParseAsTyped) {
+  struct Case {
+    const char* what;
+    std::string parsed;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"blanks inside a name", "WORD\x01LIST.TXT", "WORD LIST.TXT"},
+      {"an empty argument", "\x02", ""},
+      {"a name of one blank", "\x01", " "},
+      {"a name holding the empty mark among others", "A\x02", "A\x02"},
+      {"a plain name", "WORDS5", "WORDS5"},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.parsed;
+    RestoreTypedName(name);
+    EXPECT_EQ(name, c.name) << c.what;
+  }
+  const CommandLine line = BuildCommandTail({"word list.txt"});
+  ASSERT_EQ(line.Words.size(), 1u);
+  EXPECT_EQ(line.Words[0].Dos, "word list.txt");
 }
 
 }  // namespace
