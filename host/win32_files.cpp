@@ -1,0 +1,741 @@
+#include "host/win32_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+#include "host/interruption.h"
+#include "host/win32_names.h"
+
+// DOS's standard handles 0 to 4 are never handed out, so that nothing this host opens can
+// be mistaken for them.
+constexpr int16_t FirstHandle = 5;
+constexpr int16_t LastHandle = 32767;
+
+// How far back a stream can still be moved: more than the longest line the reader takes.
+constexpr size_t StreamKeepBack = 4096;
+
+// A hidden name is the target's folder and 20 characters; longer paths are refused by the
+// system as too long, so the buffer holds any path Windows takes without the \\?\ form.
+constexpr size_t HiddenPathCapacity = 32768;
+
+// Windows' attribute bits below 40h are DOS's own.
+constexpr DWORD DosAttributeBits = 0x3F;
+
+enum class Win32BufferMode : uint8_t { Empty, Reading, Writing };
+
+struct Win32OpenFile {
+  HANDLE Handle = INVALID_HANDLE_VALUE;
+  bool Writable = false;
+  bool Stream = false;        // a pipe, a console or a device: no offsets, bytes come in order
+  int64_t Position = 0;       // the file position the program sees
+  std::vector<char> Buffer;   // file bytes read ahead, or bytes waiting to be written
+  Win32BufferMode Mode = Win32BufferMode::Empty;
+  int64_t BufferStart = 0;    // file offset of Buffer[0]
+  size_t BufferLength = 0;    // bytes of Buffer in use
+};
+
+// A created file written under a hidden name beside the one it is to take.
+struct Win32Replacement {
+  std::wstring Name;               // the output's path
+  DWORD Attributes = 0;            // what the file gets once it has its name; 0: as made
+  // The hidden name, where the interrupt step can reach it without allocating.
+  std::array<wchar_t, HiddenPathCapacity> Temporary{};
+  int InterruptSlot = -1;
+};
+
+namespace {
+
+HostAnswer Failure(uint16_t code) {
+  HostAnswer answer;
+  answer.FailureCode = code;
+  return answer;
+}
+
+HostAnswer DeviceFailure(int16_t code) {
+  HostAnswer answer;
+  answer.DeviceError = code;
+  return answer;
+}
+
+// What a write or a flush answers for a full disk: a short write, as DOS does, and the
+// library's own code 21 for bytes the buffer can no longer store.
+constexpr uint16_t ShortWrite = 0xFFFF;
+
+// How Windows' reasons (GetLastError) become DOS's answers. DOS's failure codes:
+//   2, 3, 4, 5, 6, 8, 15, 17, 18             the same number: Windows kept DOS's codes
+//   ERROR_OUTOFMEMORY (14)                   8 insufficient memory
+//   ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS  5 access denied, as DOS denies a creation
+//   ERROR_SHARING_VIOLATION (32),
+//   ERROR_LOCK_VIOLATION (33)                5 access denied with extended error 32 or 33, as
+//                                            DOS answers an open; during a read or write a
+//                                            device error (12) with that extended error, as
+//                                            DOS raises it through the critical-error handler
+//   ERROR_INVALID_NAME (123),
+//   ERROR_FILENAME_EXCED_RANGE (206)         the library's own code 19 (a bad file name)
+//   ERROR_BAD_PATHNAME, ERROR_BAD_NETPATH,
+//   ERROR_BAD_NET_NAME, ERROR_DIRECTORY      3 path not found
+//   ERROR_DISK_FULL (112),
+//   ERROR_HANDLE_DISK_FULL (39)              a write stores fewer bytes than given, as DOS
+//                                            does on a full disk; when bytes waiting in the
+//                                            buffer cannot be stored, the library's code 21
+//   anything else                            1 invalid function
+// Device errors, handed to the critical-error handler: Windows numbers them as DOS's extended
+// errors do, 19 above the device-error code.
+//   ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31)   0 to 12
+//   ERROR_IO_DEVICE (1117)                               12 general failure
+uint16_t FailureCodeFor(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_NO_MORE_FILES: return static_cast<uint16_t>(error);
+    case ERROR_OUTOFMEMORY: return 8;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return 5;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE: return 19;
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY: return 3;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ShortWrite;
+    default: return 1;
+  }
+}
+
+int16_t DeviceErrorFor(DWORD error) {
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return static_cast<int16_t>(error - 19);
+  if (error == ERROR_IO_DEVICE) return 12;
+  return -1;
+}
+
+bool IsSharingOrLock(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+bool IsStandardName(const std::string& name) { return name == "-"; }
+
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/:");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// Reads up to count bytes at offset; got receives what arrived. Returns 0 or the error.
+DWORD ReadAt(const Win32OpenFile& file, char* target, size_t count, int64_t offset, size_t& got) {
+  got = 0;
+  if (!file.Stream) {
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    if (!SetFilePointerEx(file.Handle, at, nullptr, FILE_BEGIN)) return GetLastError();
+  }
+  while (got < count) {
+    DWORD n = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<size_t>(count - got, 1u << 30));
+    if (!ReadFile(file.Handle, target + got, ask, &n, nullptr)) {
+      const DWORD error = GetLastError();
+      // A pipe whose writer is gone has simply ended.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      return error;
+    }
+    if (n == 0) break;
+    got += n;
+    if (file.Stream) break;
+  }
+  return 0;
+}
+
+// Writes count bytes at offset; stored receives what the file took. Returns 0 or the error.
+DWORD WriteAt(const Win32OpenFile& file, const char* data, size_t count, int64_t offset, size_t& stored) {
+  stored = 0;
+  if (!file.Stream) {
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    if (!SetFilePointerEx(file.Handle, at, nullptr, FILE_BEGIN)) return GetLastError();
+  }
+  while (stored < count) {
+    DWORD n = 0;
+    const DWORD give = static_cast<DWORD>(std::min<size_t>(count - stored, 1u << 30));
+    if (!WriteFile(file.Handle, data + stored, give, &n, nullptr)) return GetLastError();
+    if (n == 0) return ERROR_DISK_FULL;
+    stored += n;
+  }
+  return 0;
+}
+
+// Stores the bytes waiting in the buffer. On failure the bytes that did not reach the file
+// are dropped, so that nothing but the file itself tells what was written.
+DWORD Flush(Win32OpenFile& file, size_t& stored) {
+  stored = 0;
+  DWORD error = 0;
+  if (file.Mode == Win32BufferMode::Writing && file.BufferLength > 0) {
+    error = WriteAt(file, file.Buffer.data(), file.BufferLength, file.BufferStart, stored);
+  }
+  file.Mode = Win32BufferMode::Empty;
+  file.BufferLength = 0;
+  return error;
+}
+
+bool IsStream(HANDLE handle) { return GetFileType(handle) != FILE_TYPE_DISK; }
+
+// The volume and file index of an open file, or false.
+bool Identity(HANDLE handle, DWORD& volume, uint64_t& index) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  volume = info.dwVolumeSerialNumber;
+  index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return true;
+}
+
+// Whether path names the file open as handle, by volume serial number and file index.
+bool SameIdentity(HANDLE handle, const std::wstring& path) {
+  DWORD openVolume = 0;
+  uint64_t openIndex = 0;
+  if (!Identity(handle, openVolume, openIndex)) return false;
+  // No access asked: the attributes are enough, and a file open without sharing still answers.
+  const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  DWORD volume = 0;
+  uint64_t index = 0;
+  const bool known = Identity(named, volume, index);
+  CloseHandle(named);
+  return known && volume == openVolume && index == openIndex;
+}
+
+bool SameAsStandardOutput(const std::wstring& path) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  return out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_DISK &&
+         SameIdentity(out, path);
+}
+
+// A new file under a random hidden name in folder, made with exclusive creation so that no
+// file already there is opened. Shared for deletion, so that the interrupt step can remove it
+// while it is open. Returns the handle or INVALID_HANDLE_VALUE with the error set.
+HANDLE MakeHiddenFile(const std::wstring& folder, std::wstring& path) {
+  static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = folder + L".lexpak-";
+    // One case only: the file system would take two spellings for one name.
+    for (int i = 0; i < 12; ++i) path += Letters[random() % (sizeof Letters / sizeof Letters[0] - 1)];
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+// Runs on the console's control thread while the program ends: a name in a fixed buffer, one call.
+void RemoveHiddenFile(void* context) { DeleteFileW(static_cast<const wchar_t*>(context)); }
+
+void SetReadOnly(HANDLE handle) {
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) return;
+  info.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+  SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+}
+
+}  // namespace
+
+Win32Files::Win32Files(size_t bufferSize) : BufferSize(bufferSize) {}
+
+Win32Files::~Win32Files() {
+  for (size_t slot = 0; slot < Files.size(); ++slot) {
+    if (Files[slot]) Close(static_cast<int16_t>(slot + FirstHandle));
+  }
+  // A run that never committed has not succeeded.
+  Commit(false);
+}
+
+Win32OpenFile* Win32Files::Find(int16_t handle) {
+  if (handle < FirstHandle) return nullptr;
+  const auto slot = static_cast<size_t>(handle - FirstHandle);
+  return slot < Files.size() ? Files[slot].get() : nullptr;
+}
+
+// Keeps what the extended-error service reports for the failure being answered.
+HostAnswer Win32Files::Failed(HostAnswer answer, int64_t extendedError) {
+  if (extendedError >= 0) {
+    LastExtendedError = extendedError;
+  } else if (answer.DeviceError >= 0) {
+    LastExtendedError = 19 + answer.DeviceError;  // DOS numbers its device errors from 19
+  } else if (answer.FailureCode != 0) {
+    LastExtendedError = answer.FailureCode;
+  }
+  return answer;
+}
+
+// The answer for a failure of a name service (writing false) or of a read, write or flush.
+HostAnswer Win32Files::FailedWith(DWORD error, bool writing) {
+  if (IsSharingOrLock(error)) {
+    return Failed(writing ? DeviceFailure(12) : Failure(5), static_cast<int64_t>(error));
+  }
+  if (const int16_t device = DeviceErrorFor(error); device >= 0) return Failed(DeviceFailure(device));
+  const uint16_t code = FailureCodeFor(error);
+  return Failed(Failure(code == ShortWrite ? 21 : code));
+}
+
+HostAnswer Win32Files::FindFirst(const std::string& name, uint16_t attributeMask) {
+  if (IsStandardName(name)) {
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    if (in == nullptr || in == INVALID_HANDLE_VALUE) return Failed(Failure(2));
+    HostAnswer answer;
+    answer.Value = AttrArchive;
+    return answer;
+  }
+  const std::wstring path = WidePathFor(name, TypedWords);
+  if (path.empty()) return Failed(Failure(2));
+  // A name with wild cards would find some other file; DOS would then fail to open it.
+  if (path.find_first_of(L"*?") != std::wstring::npos) return Failed(Failure(2));
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_NO_MORE_FILES ? Failed(Failure(2)) : FailedWith(error, false);
+  }
+  FindClose(search);
+  const auto attributes = static_cast<uint16_t>(found.dwFileAttributes & DosAttributeBits);
+  const uint16_t searchable = attributeMask | AttrReadOnly | AttrArchive;
+  if ((attributes & ~searchable) != 0) return Failed(Failure(2));
+  HostAnswer answer;
+  answer.Value = attributes;
+  return answer;
+}
+
+HostAnswer Win32Files::OpenPath(const std::wstring& path, bool writable, DWORD disposition) {
+  if (path.empty()) return Failed(Failure(2));
+  size_t used = 0;
+  while (used < Files.size() && Files[used]) ++used;
+  if (used + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(4));
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Failed(Failure(5));
+  }
+  const HANDLE handle = CreateFileW(path.c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // No room for a new entry: DOS denies the creation, as it does in a full directory.
+    if (FailureCodeFor(error) == ShortWrite) return Failed(Failure(5));
+    return FailedWith(error, false);
+  }
+  return AddFile(handle, writable, IsStream(handle));
+}
+
+HostAnswer Win32Files::AddFile(HANDLE handle, bool writable, bool stream) {
+  size_t slot = 0;
+  while (slot < Files.size() && Files[slot]) ++slot;
+  if (slot + FirstHandle > static_cast<size_t>(LastHandle)) {
+    CloseHandle(handle);
+    return Failed(Failure(4));
+  }
+  auto file = std::make_unique<Win32OpenFile>();
+  file->Handle = handle;
+  file->Writable = writable;
+  file->Stream = stream;
+  if (slot == Files.size()) Files.emplace_back();
+  Files[slot] = std::move(file);
+  HostAnswer answer;
+  answer.Value = static_cast<int64_t>(slot) + FirstHandle;
+  return answer;
+}
+
+// Standard input and output are read and written in order, whatever they are: a file the
+// shell opened may stand anywhere or be open for appending.
+HostAnswer Win32Files::OpenStandard(DWORD which, bool writable) {
+  const HANDLE standard = GetStdHandle(which);
+  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return Failed(Failure(6));
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return FailedWith(GetLastError(), false);
+  }
+  return AddFile(copy, writable, true);
+}
+
+HostAnswer Win32Files::Open(const std::string& name, HostAccess access) {
+  const bool writable = access == HostAccess::ReadWrite;
+  if (IsStandardName(name)) return OpenStandard(writable ? STD_OUTPUT_HANDLE : STD_INPUT_HANDLE, writable);
+  const std::wstring path = WidePathFor(name, TypedWords);
+  if (writable) {
+    for (const auto& replacement : Replacements) {
+      if (CompareStringOrdinal(replacement->Name.c_str(), -1, path.c_str(), -1, TRUE) == CSTR_EQUAL) {
+        return OpenPath(replacement->Temporary.data(), true, OPEN_EXISTING);
+      }
+    }
+  }
+  return OpenPath(path, writable, OPEN_EXISTING);
+}
+
+HostAnswer Win32Files::Create(const std::string& name, uint16_t attributes) {
+  if (IsStandardName(name)) return OpenStandard(STD_OUTPUT_HANDLE, true);
+  const std::wstring path = WidePathFor(name, TypedWords);
+  if (path.empty()) return Failed(Failure(2));
+  const DWORD old = GetFileAttributesW(path.c_str());
+  const bool exists = old != INVALID_FILE_ATTRIBUTES;
+  const bool regular = exists && (old & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  if (!exists || (regular && !SameAsStandardOutput(path))) {
+    // An old file that may not be written is refused as writing it in place would be.
+    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) return Failed(Failure(5));
+    DWORD keep = exists ? old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE) : 0;
+    if ((attributes & AttrReadOnly) != 0) keep |= FILE_ATTRIBUTE_READONLY;
+    HostAnswer answer = CreateReplacement(path, keep);
+    // A folder that cannot take a new file may still let the old one be written.
+    if (!exists || answer.FailureCode == 0) return answer;
+  }
+  // Devices (NUL, CON) and a file that is standard output are written where they are.
+  HostAnswer answer = OpenPath(path, true, exists && !regular ? OPEN_EXISTING : CREATE_ALWAYS);
+  if (answer.FailureCode == 0 && answer.DeviceError < 0 && (attributes & AttrReadOnly) != 0) {
+    // The handle still writes; only later opens see the file as read-only.
+    SetReadOnly(Find(static_cast<int16_t>(answer.Value))->Handle);
+  }
+  return answer;
+}
+
+HostAnswer Win32Files::CreateReplacement(const std::wstring& path, DWORD oldAttributes) {
+  for (auto it = Replacements.begin(); it != Replacements.end(); ++it) {
+    if (CompareStringOrdinal((*it)->Name.c_str(), -1, path.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      Discard(**it);
+      Replacements.erase(it);
+      break;
+    }
+  }
+  std::wstring hidden;
+  const HANDLE handle = MakeHiddenFile(FolderOf(path), hidden);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // No room for a new entry: DOS denies the creation, as it does in a full directory.
+    if (FailureCodeFor(error) == ShortWrite) return Failed(Failure(5));
+    return FailedWith(error, false);
+  }
+  if (hidden.size() >= HiddenPathCapacity) {
+    CloseHandle(handle);
+    DeleteFileW(hidden.c_str());
+    return Failed(Failure(19));
+  }
+  auto replacement = std::make_unique<Win32Replacement>();
+  replacement->Name = path;
+  replacement->Attributes = oldAttributes;
+  hidden.copy(replacement->Temporary.data(), hidden.size());
+  replacement->InterruptSlot = AddInterruptStep(RemoveHiddenFile, replacement->Temporary.data());
+  Replacements.push_back(std::move(replacement));
+  const HostAnswer answer = AddFile(handle, true, false);
+  if (answer.FailureCode != 0) {
+    Discard(*Replacements.back());
+    Replacements.pop_back();
+  }
+  return answer;
+}
+
+void Win32Files::Discard(Win32Replacement& replacement) {
+  DeleteFileW(replacement.Temporary.data());
+  RemoveInterruptStep(replacement.InterruptSlot);
+  replacement.InterruptSlot = -1;
+}
+
+HostAnswer Win32Files::Commit(bool keep) {
+  HostAnswer answer;
+  for (const auto& replacement : Replacements) {
+    if (keep && answer.FailureCode == 0 && answer.DeviceError < 0) {
+      // The old file is replaced in one step; the typed spelling is the name the file takes.
+      if (MoveFileExW(replacement->Temporary.data(), replacement->Name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        RemoveInterruptStep(replacement->InterruptSlot);
+        if (replacement->Attributes != 0) SetFileAttributesW(replacement->Name.c_str(), replacement->Attributes);
+        continue;
+      }
+      answer = FailedWith(GetLastError(), false);
+    }
+    Discard(*replacement);
+  }
+  Replacements.clear();
+  return answer;
+}
+
+bool Win32Files::IsStandardOutput(const std::string& name) {
+  if (IsStandardName(name)) return true;
+  const std::wstring path = WidePathFor(name, TypedWords);
+  return !path.empty() && SameAsStandardOutput(path);
+}
+
+HostAnswer Win32Files::Close(int16_t handle) {
+  TakeBackReadAhead(handle);
+  Win32OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  size_t stored = 0;
+  const DWORD flushError = Flush(*file, stored);
+  const DWORD closeError = CloseHandle(file->Handle) ? 0 : GetLastError();
+  Files[static_cast<size_t>(handle - FirstHandle)].reset();
+  while (!Files.empty() && !Files.back()) Files.pop_back();
+  if (flushError != 0) return FailedWith(flushError, true);
+  if (closeError != 0) return FailedWith(closeError, true);
+  return {};
+}
+
+void Win32Files::OfferReadAhead(int16_t handle) {
+  ReadAhead = {};
+  Win32OpenFile* file = Find(handle);
+  if (file == nullptr || file->Mode != Win32BufferMode::Reading || file->Position < file->BufferStart) return;
+  const auto at = static_cast<size_t>(file->Position - file->BufferStart);
+  if (at >= file->BufferLength) return;
+  ReadAhead.Handle = handle;
+  ReadAhead.Next = file->Buffer.data() + at;
+  ReadAhead.End = file->Buffer.data() + file->BufferLength;
+}
+
+void Win32Files::TakeBackReadAhead(int16_t handle) {
+  if (ReadAhead.Handle == 0 || ReadAhead.Handle != handle) return;
+  Win32OpenFile* file = Find(handle);
+  if (file != nullptr) file->Position = file->BufferStart + (ReadAhead.Next - file->Buffer.data());
+  ReadAhead = {};
+}
+
+HostAnswer Win32Files::Read(int16_t handle, char* target, uint32_t count) {
+  TakeBackReadAhead(handle);
+  const HostAnswer answer = ReadBuffered(handle, target, count);
+  OfferReadAhead(handle);
+  return answer;
+}
+
+HostAnswer Win32Files::Seek(int16_t handle, int64_t offset, uint8_t origin) {
+  TakeBackReadAhead(handle);
+  const HostAnswer answer = MovePosition(handle, offset, origin);
+  OfferReadAhead(handle);
+  return answer;
+}
+
+HostAnswer Win32Files::ReadBuffered(int16_t handle, char* target, uint32_t count) {
+  Win32OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  Win32OpenFile& f = *file;
+  // The usual case: the bytes asked for are already in the buffer.
+  if (f.Mode == Win32BufferMode::Reading && f.Position >= f.BufferStart) {
+    const auto at = static_cast<size_t>(f.Position - f.BufferStart);
+    if (at + count <= f.BufferLength) {
+      if (count == 1) {
+        *target = f.Buffer[at];
+      } else {
+        std::memcpy(target, f.Buffer.data() + at, count);
+      }
+      f.Position += count;
+      HostAnswer answer;
+      answer.Value = count;
+      return answer;
+    }
+  }
+  if (f.Mode == Win32BufferMode::Writing) {
+    size_t stored = 0;
+    if (const DWORD error = Flush(f, stored); error != 0) return FailedWith(error, true);
+  }
+  size_t done = 0;
+  DWORD error = 0;
+  while (done < count) {
+    if (f.Mode == Win32BufferMode::Reading && f.Position >= f.BufferStart &&
+        f.Position < f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
+      const auto at = static_cast<size_t>(f.Position - f.BufferStart);
+      const size_t take = std::min<size_t>(count - done, f.BufferLength - at);
+      std::memcpy(target + done, f.Buffer.data() + at, take);
+      done += take;
+      f.Position += static_cast<int64_t>(take);
+      continue;
+    }
+    const size_t wanted = count - done;
+    size_t got = 0;
+    if (wanted >= BufferSize) {
+      // A pipe hands over what it has; only its end makes a read come back short.
+      do {
+        error = ReadAt(f, target + done, count - done, f.Position, got);
+        done += got;
+        f.Position += static_cast<int64_t>(got);
+      } while (f.Stream && error == 0 && got > 0 && done < count);
+      break;
+    }
+    // A stream cannot go back, yet the line reader and the end test move back over bytes they
+    // did not use: the end of the bytes read before stays in front of the new ones.
+    size_t kept = 0;
+    if (f.Stream && f.Mode == Win32BufferMode::Reading &&
+        f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
+      kept = std::min({f.BufferLength, BufferSize / 2, StreamKeepBack});
+      std::memmove(f.Buffer.data(), f.Buffer.data() + f.BufferLength - kept, kept);
+    }
+    f.Buffer.resize(BufferSize);
+    f.Mode = Win32BufferMode::Reading;
+    f.BufferStart = f.Position - static_cast<int64_t>(kept);
+    error = ReadAt(f, f.Buffer.data() + kept, BufferSize - kept, f.Position, got);
+    f.BufferLength = kept + got;
+    if (error != 0 || got == 0) break;
+  }
+  if (error != 0) {
+    if (IsSharingOrLock(error)) return Failed(DeviceFailure(12), static_cast<int64_t>(error));
+    if (const int16_t device = DeviceErrorFor(error); device >= 0) {
+      // A device that fails a read reports a read fault, as DOS's drivers do.
+      return Failed(DeviceFailure(device == 10 || device == 12 ? 11 : device));
+    }
+    return FailedWith(error, false);
+  }
+  HostAnswer answer;
+  answer.Value = static_cast<int64_t>(done);
+  return answer;
+}
+
+HostAnswer Win32Files::Write(int16_t handle, const char* data, uint32_t count) {
+  TakeBackReadAhead(handle);
+  Win32OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  Win32OpenFile& f = *file;
+  if (!f.Writable) return Failed(Failure(5));
+  // The usual case: the bytes join those already gathered and the block is not yet full.
+  if (f.Mode == Win32BufferMode::Writing && f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength) &&
+      count < BufferSize - f.BufferLength) {
+    std::memcpy(f.Buffer.data() + f.BufferLength, data, count);
+    f.BufferLength += count;
+    f.Position += count;
+    HostAnswer answer;
+    answer.Value = count;
+    return answer;
+  }
+  const int64_t start = f.Position;
+  DWORD error = 0;
+  int64_t storedEnd = start + count;  // how far this call's bytes reached the file or buffer
+  if (f.Mode == Win32BufferMode::Writing && f.Position != f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
+    size_t stored = 0;
+    error = Flush(f, stored);
+    if (error != 0) storedEnd = start;
+  }
+  if (error == 0 && f.Mode == Win32BufferMode::Reading) {
+    f.Mode = Win32BufferMode::Empty;
+    f.BufferLength = 0;
+  }
+  if (error == 0 && count >= BufferSize && (f.Mode == Win32BufferMode::Empty || f.BufferLength == 0)) {
+    // Nothing waits and the bytes fill a block on their own: no copy.
+    f.Mode = Win32BufferMode::Empty;
+    size_t stored = 0;
+    error = WriteAt(f, data, count, start, stored);
+    storedEnd = start + static_cast<int64_t>(stored);
+  } else if (error == 0) {
+    if (f.Mode != Win32BufferMode::Writing) {
+      f.Buffer.resize(BufferSize);
+      f.Mode = Win32BufferMode::Writing;
+      f.BufferStart = start;
+      f.BufferLength = 0;
+    }
+    size_t done = 0;
+    while (done < count) {
+      const size_t take = std::min<size_t>(count - done, BufferSize - f.BufferLength);
+      std::memcpy(f.Buffer.data() + f.BufferLength, data + done, take);
+      f.BufferLength += take;
+      done += take;
+      if (f.BufferLength < BufferSize) break;
+      const int64_t blockStart = f.BufferStart;
+      size_t stored = 0;
+      error = Flush(f, stored);
+      if (error != 0) {
+        storedEnd = std::max(start, blockStart + static_cast<int64_t>(stored));
+        break;
+      }
+      f.Mode = Win32BufferMode::Writing;
+      f.BufferStart = blockStart + static_cast<int64_t>(BufferSize);
+    }
+  }
+  f.Position = storedEnd;
+  // A full disk is a short write, which the caller finds in the count.
+  if (error != 0 && FailureCodeFor(error) != ShortWrite) {
+    if (const int16_t device = DeviceErrorFor(error); device >= 0) {
+      return Failed(DeviceFailure(device == 12 ? 10 : device));  // a failing write is a write fault
+    }
+    return FailedWith(error, true);
+  }
+  HostAnswer answer;
+  answer.Value = storedEnd - start;
+  return answer;
+}
+
+HostAnswer Win32Files::MovePosition(int16_t handle, int64_t offset, uint8_t origin) {
+  Win32OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  Win32OpenFile& f = *file;
+  int64_t base = 0;
+  if (origin == SeekFromCurrent) {
+    base = f.Position;
+  } else if (origin == SeekFromEnd && f.Stream) {
+    HostAnswer answer;
+    answer.Value = NoLength;
+    return answer;
+  } else if (origin == SeekFromEnd) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(f.Handle, &size)) return FailedWith(GetLastError(), false);
+    base = size.QuadPart;
+    if (f.Mode == Win32BufferMode::Writing) base = std::max(base, f.BufferStart + static_cast<int64_t>(f.BufferLength));
+  } else if (origin != SeekFromStart) {
+    return Failed(Failure(1));
+  }
+  // The position moves without a system call; the next read or write goes there.
+  if (offset < 0 ? base + offset < 0 : base > INT64_MAX - offset) return Failed(Failure(1));
+  f.Position = base + offset;
+  HostAnswer answer;
+  answer.Value = f.Position;
+  return answer;
+}
+
+HostAnswer Win32Files::GetAttributes(const std::string& name) {
+  if (IsStandardName(name)) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return Failed(Failure(2));
+    HostAnswer answer;
+    answer.Value = AttrArchive;
+    return answer;
+  }
+  const std::wstring path = WidePathFor(name, TypedWords);
+  if (path.empty()) return Failed(Failure(2));
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FailedWith(GetLastError(), false);
+  HostAnswer answer;
+  answer.Value = attributes & DosAttributeBits;
+  return answer;
+}
+
+HostAnswer Win32Files::ExtendedError() {
+  HostAnswer answer;
+  answer.Value = LastExtendedError;
+  return answer;
+}
+
+HostAnswer Win32Files::Version() {
+  // Answers like DOS 5, which has the extended-error service.
+  HostAnswer answer;
+  answer.Value = 5;
+  return answer;
+}
+
+HostAnswer Win32Files::SameFile(int16_t handle, const std::string& name) {
+  Win32OpenFile* file = Find(handle);
+  if (file == nullptr) return Failed(Failure(6));
+  HostAnswer answer;
+  if (IsStandardName(name)) {
+    DWORD volume = 0;
+    DWORD openVolume = 0;
+    uint64_t index = 0;
+    uint64_t openIndex = 0;
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    answer.Value = Identity(out, volume, index) && Identity(file->Handle, openVolume, openIndex) &&
+                           volume == openVolume && index == openIndex
+                       ? 1
+                       : 0;
+    return answer;
+  }
+  const std::wstring path = WidePathFor(name, TypedWords);
+  answer.Value = !path.empty() && SameIdentity(file->Handle, path) ? 1 : 0;
+  return answer;
+}

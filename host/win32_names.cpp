@@ -1,0 +1,68 @@
+#include "host/win32_names.h"
+
+#include <windows.h>
+
+#include "host/cp437.h"
+
+namespace {
+
+// Small letter first, capital second: the pairs the converter upper-cases, as on POSIX.
+constexpr unsigned char AccentedPairs[][2] = {{145, 146}, {135, 128}, {130, 144}, {134, 143},
+                                              {132, 142}, {148, 153}, {129, 154}, {164, 165}};
+
+char UpperDosByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 32);
+  for (const auto& pair : AccentedPairs) {
+    if (pair[0] == byte) return static_cast<char>(pair[1]);
+  }
+  return c;
+}
+
+bool SameUpperCased(std::string_view typed, std::string_view name) {
+  if (typed.size() != name.size()) return false;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (UpperDosByte(typed[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string WideToUtf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
+  return out;
+}
+
+std::wstring Utf8ToWide(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring out(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), length);
+  return out;
+}
+
+std::wstring DosNameToWidePath(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  std::wstring path;
+  path.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Bytes below 128 are their own characters here, as they are in a DOS name.
+    path += byte < 128 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(Cp437ToUnicode[byte]);
+  }
+  return path;
+}
+
+std::wstring WidePathFor(std::string_view name, const std::vector<TypedWord>& words) {
+  name = name.substr(0, name.find('\0'));
+  for (const TypedWord& word : words) {
+    if (SameUpperCased(word.Dos, name)) return Utf8ToWide(word.Host);
+  }
+  return DosNameToWidePath(name);
+}
