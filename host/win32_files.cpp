@@ -324,8 +324,10 @@ HostAnswer Win32Files::OpenPath(const std::wstring& path, bool writable, DWORD d
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Failed(Failure(5));
   }
+  // Shared for deletion as on POSIX, where a name can go while its file is open: the
+  // output's hidden file must be removable by the interrupt step and renamed by the commit.
   const HANDLE handle = CreateFileW(path.c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
