@@ -9,6 +9,7 @@
 #include <random>
 
 #include "host/interruption.h"
+#include "host/win32_errors.h"
 #include "host/win32_names.h"
 
 // DOS's standard handles 0 to 4 are never handed out, so that nothing this host opens can
@@ -22,6 +23,10 @@ constexpr size_t StreamKeepBack = 4096;
 // A hidden name is the target's folder and 20 characters; longer paths are refused by the
 // system as too long, so the buffer holds any path Windows takes without the \\?\ form.
 constexpr size_t HiddenPathCapacity = 32768;
+
+// The longest file name of every file system Windows writes today. Asking the volume
+// (GetVolumeInformationW) would make Wine complain on standard error about a drive it maps.
+constexpr size_t MaxNameLength = 255;
 
 // Windows' attribute bits below 40h are DOS's own.
 constexpr DWORD DosAttributeBits = 0x3F;
@@ -55,74 +60,6 @@ HostAnswer Failure(uint16_t code) {
   answer.FailureCode = code;
   return answer;
 }
-
-HostAnswer DeviceFailure(int16_t code) {
-  HostAnswer answer;
-  answer.DeviceError = code;
-  return answer;
-}
-
-// What a write or a flush answers for a full disk: a short write, as DOS does, and the
-// library's own code 21 for bytes the buffer can no longer store.
-constexpr uint16_t ShortWrite = 0xFFFF;
-
-// How Windows' reasons (GetLastError) become DOS's answers. DOS's failure codes:
-//   2, 3, 4, 5, 6, 8, 15, 17, 18             the same number: Windows kept DOS's codes
-//   ERROR_OUTOFMEMORY (14)                   8 insufficient memory
-//   ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS  5 access denied, as DOS denies a creation
-//   ERROR_SHARING_VIOLATION (32),
-//   ERROR_LOCK_VIOLATION (33)                5 access denied with extended error 32 or 33, as
-//                                            DOS answers an open; during a read or write a
-//                                            device error (12) with that extended error, as
-//                                            DOS raises it through the critical-error handler
-//   ERROR_INVALID_NAME (123),
-//   ERROR_FILENAME_EXCED_RANGE (206)         the library's own code 19 (a bad file name)
-//   ERROR_BAD_PATHNAME, ERROR_BAD_NETPATH,
-//   ERROR_BAD_NET_NAME, ERROR_DIRECTORY      3 path not found
-//   ERROR_DISK_FULL (112),
-//   ERROR_HANDLE_DISK_FULL (39)              a write stores fewer bytes than given, as DOS
-//                                            does on a full disk; when bytes waiting in the
-//                                            buffer cannot be stored, the library's code 21
-//   anything else                            1 invalid function
-// Device errors, handed to the critical-error handler: Windows numbers them as DOS's extended
-// errors do, 19 above the device-error code.
-//   ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31)   0 to 12
-//   ERROR_IO_DEVICE (1117)                               12 general failure
-uint16_t FailureCodeFor(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_INVALID_HANDLE:
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_NOT_SAME_DEVICE:
-    case ERROR_NO_MORE_FILES: return static_cast<uint16_t>(error);
-    case ERROR_OUTOFMEMORY: return 8;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return 5;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE: return 19;
-    case ERROR_BAD_PATHNAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_DIRECTORY: return 3;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ShortWrite;
-    default: return 1;
-  }
-}
-
-int16_t DeviceErrorFor(DWORD error) {
-  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return static_cast<int16_t>(error - 19);
-  if (error == ERROR_IO_DEVICE) return 12;
-  return -1;
-}
-
-bool IsSharingOrLock(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 
 bool IsStandardName(const std::string& name) { return name == "-"; }
 
@@ -278,14 +215,9 @@ HostAnswer Win32Files::Failed(HostAnswer answer, int64_t extendedError) {
   return answer;
 }
 
-// The answer for a failure of a name service (writing false) or of a read, write or flush.
-HostAnswer Win32Files::FailedWith(DWORD error, bool writing) {
-  if (IsSharingOrLock(error)) {
-    return Failed(writing ? DeviceFailure(12) : Failure(5), static_cast<int64_t>(error));
-  }
-  if (const int16_t device = DeviceErrorFor(error); device >= 0) return Failed(DeviceFailure(device));
-  const uint16_t code = FailureCodeFor(error);
-  return Failed(Failure(code == ShortWrite ? 21 : code));
+HostAnswer Win32Files::FailedWith(DWORD error, Win32Step step) {
+  const Win32Failure failure = TranslateWin32Error(error, step);
+  return Failed(failure.Answer, failure.ExtendedError);
 }
 
 HostAnswer Win32Files::FindFirst(const std::string& name, uint16_t attributeMask) {
@@ -304,7 +236,7 @@ HostAnswer Win32Files::FindFirst(const std::string& name, uint16_t attributeMask
   const HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_NO_MORE_FILES ? Failed(Failure(2)) : FailedWith(error, false);
+    return error == ERROR_NO_MORE_FILES ? Failed(Failure(2)) : FailedWith(error, Win32Step::Name);
   }
   FindClose(search);
   const auto attributes = static_cast<uint16_t>(found.dwFileAttributes & DosAttributeBits);
@@ -321,7 +253,10 @@ HostAnswer Win32Files::OpenPath(const std::wstring& path, bool writable, DWORD d
   while (used < Files.size() && Files[used]) ++used;
   if (used + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(4));
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  // The read-only attribute bars writing even where the system would let the user through
+  // (Wine, run by root).
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (writable && (attributes & FILE_ATTRIBUTE_READONLY) != 0))) {
     return Failed(Failure(5));
   }
   // Shared for deletion as on POSIX, where a name can go while its file is open: the
@@ -330,10 +265,7 @@ HostAnswer Win32Files::OpenPath(const std::wstring& path, bool writable, DWORD d
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    // No room for a new entry: DOS denies the creation, as it does in a full directory.
-    if (FailureCodeFor(error) == ShortWrite) return Failed(Failure(5));
-    return FailedWith(error, false);
+    return FailedWith(GetLastError(), Win32Step::Name);
   }
   return AddFile(handle, writable, IsStream(handle));
 }
@@ -363,7 +295,7 @@ HostAnswer Win32Files::OpenStandard(DWORD which, bool writable) {
   if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return Failed(Failure(6));
   HANDLE copy = INVALID_HANDLE_VALUE;
   if (!DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    return FailedWith(GetLastError(), false);
+    return FailedWith(GetLastError(), Win32Step::Name);
   }
   return AddFile(copy, writable, true);
 }
@@ -415,13 +347,14 @@ HostAnswer Win32Files::CreateReplacement(const std::wstring& path, DWORD oldAttr
       break;
     }
   }
+  // The file is made under another name, so the system would find a name too long for it
+  // only at the commit.
+  const std::wstring folder = FolderOf(path);
+  if (path.size() - folder.size() > MaxNameLength) return Failed(Failure(19));
   std::wstring hidden;
-  const HANDLE handle = MakeHiddenFile(FolderOf(path), hidden);
+  const HANDLE handle = MakeHiddenFile(folder, hidden);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    // No room for a new entry: DOS denies the creation, as it does in a full directory.
-    if (FailureCodeFor(error) == ShortWrite) return Failed(Failure(5));
-    return FailedWith(error, false);
+    return FailedWith(GetLastError(), Win32Step::Name);
   }
   if (hidden.size() >= HiddenPathCapacity) {
     CloseHandle(handle);
@@ -458,7 +391,7 @@ HostAnswer Win32Files::Commit(bool keep) {
         if (replacement->Attributes != 0) SetFileAttributesW(replacement->Name.c_str(), replacement->Attributes);
         continue;
       }
-      answer = FailedWith(GetLastError(), false);
+      answer = FailedWith(GetLastError(), Win32Step::Name);
     }
     Discard(*replacement);
   }
@@ -481,8 +414,8 @@ HostAnswer Win32Files::Close(int16_t handle) {
   const DWORD closeError = CloseHandle(file->Handle) ? 0 : GetLastError();
   Files[static_cast<size_t>(handle - FirstHandle)].reset();
   while (!Files.empty() && !Files.back()) Files.pop_back();
-  if (flushError != 0) return FailedWith(flushError, true);
-  if (closeError != 0) return FailedWith(closeError, true);
+  if (flushError != 0) return FailedWith(flushError, Win32Step::Flush);
+  if (closeError != 0) return FailedWith(closeError, Win32Step::Flush);
   return {};
 }
 
@@ -539,7 +472,7 @@ HostAnswer Win32Files::ReadBuffered(int16_t handle, char* target, uint32_t count
   }
   if (f.Mode == Win32BufferMode::Writing) {
     size_t stored = 0;
-    if (const DWORD error = Flush(f, stored); error != 0) return FailedWith(error, true);
+    if (const DWORD error = Flush(f, stored); error != 0) return FailedWith(error, Win32Step::Flush);
   }
   size_t done = 0;
   DWORD error = 0;
@@ -579,14 +512,7 @@ HostAnswer Win32Files::ReadBuffered(int16_t handle, char* target, uint32_t count
     f.BufferLength = kept + got;
     if (error != 0 || got == 0) break;
   }
-  if (error != 0) {
-    if (IsSharingOrLock(error)) return Failed(DeviceFailure(12), static_cast<int64_t>(error));
-    if (const int16_t device = DeviceErrorFor(error); device >= 0) {
-      // A device that fails a read reports a read fault, as DOS's drivers do.
-      return Failed(DeviceFailure(device == 10 || device == 12 ? 11 : device));
-    }
-    return FailedWith(error, false);
-  }
+  if (error != 0) return FailedWith(error, Win32Step::Read);
   HostAnswer answer;
   answer.Value = static_cast<int64_t>(done);
   return answer;
@@ -652,12 +578,12 @@ HostAnswer Win32Files::Write(int16_t handle, const char* data, uint32_t count) {
     }
   }
   f.Position = storedEnd;
-  // A full disk is a short write, which the caller finds in the count.
-  if (error != 0 && FailureCodeFor(error) != ShortWrite) {
-    if (const int16_t device = DeviceErrorFor(error); device >= 0) {
-      return Failed(DeviceFailure(device == 12 ? 10 : device));  // a failing write is a write fault
+  if (error != 0) {
+    // A full disk is a short write, which the caller finds in the count.
+    const Win32Failure failure = TranslateWin32Error(error, Win32Step::Write);
+    if (failure.Answer.FailureCode != 0 || failure.Answer.DeviceError >= 0) {
+      return Failed(failure.Answer, failure.ExtendedError);
     }
-    return FailedWith(error, true);
   }
   HostAnswer answer;
   answer.Value = storedEnd - start;
@@ -677,7 +603,7 @@ HostAnswer Win32Files::MovePosition(int16_t handle, int64_t offset, uint8_t orig
     return answer;
   } else if (origin == SeekFromEnd) {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(f.Handle, &size)) return FailedWith(GetLastError(), false);
+    if (!GetFileSizeEx(f.Handle, &size)) return FailedWith(GetLastError(), Win32Step::Name);
     base = size.QuadPart;
     if (f.Mode == Win32BufferMode::Writing) base = std::max(base, f.BufferStart + static_cast<int64_t>(f.BufferLength));
   } else if (origin != SeekFromStart) {
@@ -702,7 +628,7 @@ HostAnswer Win32Files::GetAttributes(const std::string& name) {
   const std::wstring path = WidePathFor(name, TypedWords);
   if (path.empty()) return Failed(Failure(2));
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FailedWith(GetLastError(), false);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FailedWith(GetLastError(), Win32Step::Name);
   HostAnswer answer;
   answer.Value = attributes & DosAttributeBits;
   return answer;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/host_files.h"
+#include "host/win32_errors.h"
 #include "host/typed_word.h"
 
 struct Win32OpenFile;
@@ -56,7 +57,7 @@ struct Win32Files : HostFiles {
   void OfferReadAhead(int16_t handle);
   void TakeBackReadAhead(int16_t handle);
   HostAnswer Failed(HostAnswer answer, int64_t extendedError = -1);
-  HostAnswer FailedWith(unsigned long error, bool writing);
+  HostAnswer FailedWith(unsigned long error, Win32Step step);
   HostAnswer OpenPath(const std::wstring& path, bool writable, unsigned long disposition);
   HostAnswer OpenStandard(unsigned long which, bool writable);
   HostAnswer AddFile(void* handle, bool writable, bool stream);
