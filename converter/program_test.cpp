@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "converter/list_model.h"
 #include "converter/program_runner.h"
 #include "host/scratch_folder.h"
 #include "textutil/orblfunc.h"
@@ -194,7 +196,7 @@ TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
 
 TEST_F(Program, ShowsTheUsageScreenForAQuestionMarkAnywhere) {
   for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"/?"}, {"x", "/?", "y"}, {"--help"}, {"-h"}}) {
+       std::vector<std::vector<std::string>>{{"/?"}, {"x", "/?", "y"}, {"/?", "--lf"}}) {
     ProgramRun run = RunLexpak(dir, arguments);
     EXPECT_EQ(run.exitCode, 0) << arguments[0];
     EXPECT_EQ(run.Row(6), "LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]") << arguments[0];
@@ -263,29 +265,8 @@ TEST_F(Program, StopsWithDiskFullWhenTheOutputCannotBeStored) {
   EXPECT_EQ(run.Row(11), "Disk  is full...");
 }
 
-// The reference: what a list should unpack to after packing with word length n.
-std::string ExpectedWords(const std::string& list, int n) {
-  std::string words, previous;
-  size_t at = 0;
-  while (at < list.size()) {
-    size_t end = list.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = list.size();
-    std::string line = list.substr(at, end - at);
-    at = end;
-    if (at < list.size() && list[at] == '\r') ++at;
-    if (at < list.size() && list[at] == '\n') ++at;
-    if (!line.empty() && line.back() == '\x1A') line.pop_back();
-    size_t s = 0;
-    while (s < line.size() && static_cast<unsigned char>(line[s]) <= 32) ++s;
-    size_t e = s;
-    while (e < line.size() && static_cast<unsigned char>(line[e]) > 32) ++e;
-    std::string token = UpperIntl(line.substr(s, e - s));
-    if (static_cast<int>(token.size()) != n || token == previous) continue;
-    words += token + "\r\n";
-    previous = token;
-  }
-  return words;
-}
+// The reference: what a list should unpack to after packing with word length n (list_model.h).
+std::string ExpectedWords(const std::string& list, int n) { return ModelWords(list, n, std::nullopt); }
 
 void RoundTrip(const fs::path& dir, const fs::path& list, const std::vector<int>& lengths) {
   const std::string bytes = ReadFile(list);

@@ -1,4 +1,4 @@
-add_library(lexpak_cp437 ${CMAKE_CURRENT_LIST_DIR}/cp437.cpp)
+add_library(lexpak_cp437 ${CMAKE_CURRENT_LIST_DIR}/cp437.cpp ${CMAKE_CURRENT_LIST_DIR}/utf8.cpp)
 
 add_library(lexpak_host_files
   ${CMAKE_CURRENT_LIST_DIR}/dos_names.cpp

@@ -1,6 +1,7 @@
 #include "host/glyphs.h"
 
 #include "host/cp437.h"
+#include "host/utf8.h"
 
 #include <string_view>
 
@@ -45,15 +46,5 @@ void AppendGlyph(std::string& out, uint8_t code, bool utf8) {
     out += Cp437AsciiStandIn(code);
     return;
   }
-  const char32_t glyph = Cp437Glyph(code);
-  if (glyph < 0x80) {
-    out += static_cast<char>(glyph);
-  } else if (glyph < 0x800) {
-    out += static_cast<char>(0xC0 | (glyph >> 6));
-    out += static_cast<char>(0x80 | (glyph & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (glyph >> 12));
-    out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (glyph & 0x3F));
-  }
+  AppendUtf8(out, Cp437Glyph(code));
 }

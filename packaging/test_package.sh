@@ -114,8 +114,10 @@ run 53 missing.screen absent.txt NEW5
 grep -qF '???  53  ???' missing.screen || fail "no '???  53  ???' on the result screen"
 [ ! -e NEW5 ] && [ ! -e new5 ] || fail "a failed run created its output"
 
-run 0 usage.screen --help
+run 0 usage.screen /?
 grep -qF 'LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]' usage.screen || fail "no usage line"
+run 0 help.txt --help
+grep -qF -- '--min-score=N' help.txt || fail "the help text names no --min-score"
 
 # --- cmake --install into a prefix.
 prefix=$scratch/prefix
@@ -124,7 +126,7 @@ prefix=$scratch/prefix
 [ -x "$prefix/bin/lexpak" ] || fail "cmake --install gave no bin/lexpak"
 [ -f "$prefix/share/man/man1/lexpak.1" ] || fail "cmake --install gave no share/man/man1/lexpak.1"
 lexpak=$prefix/bin/lexpak
-run 0 installed_usage.screen --help
+run 0 installed_usage.screen /?
 
 if command -v man >/dev/null; then
   warnings=$(MANWIDTH=80 MANPAGER=cat PAGER=cat man --warnings -l "$prefix/share/man/man1/lexpak.1" 2>&1 >/dev/null)

@@ -13,6 +13,7 @@
 #include "textutil/upper_intl_map.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
+#include "wordlist/line_word.h"
 #include "wordlist/progress_counter.h"
 
 namespace {
@@ -36,6 +37,9 @@ struct Packer {
   std::string Words;   // room for Token and Prev
   std::string Output;  // OutputBlock bytes and room for one more record
   LineState State;
+  const int64_t* MinScore = nullptr;  // the lowest score kept, when scores count
+  bool FirstLine = true;              // the next line is the file's first
+  LineScratch Scratch;
 };
 
 Packer StartPacker(const Conversion& conversion) {
@@ -52,6 +56,7 @@ Packer StartPacker(const Conversion& conversion) {
     std::memcpy(&packer.State.ShortPrev, packer.State.Prev, sizeof packer.State.ShortPrev);
   }
   packer.Output.resize(OutputBlock + packer.Length + 1 + ChunkSlack);
+  if (conversion.Options.MinScore) packer.MinScore = &*conversion.Options.MinScore;
   return packer;
 }
 
@@ -80,6 +85,30 @@ Packer StartPacker(const Conversion& conversion) {
   state.Wrote = true;
 }
 
+// The word the line rules give, when it is kept; "" otherwise. Kept apart from the loop over
+// the lines, which it would otherwise slow down for the lines that never need it.
+[[gnu::noinline]] std::string_view WordByRules(Packer& packer, std::string_view line) {
+  const LineEntry entry = ReadLineEntry(packer.Scratch, line, packer.FirstLine);
+  packer.FirstLine = false;
+  return KeepsEntry(entry, packer.MinScore) ? entry.Word : std::string_view();
+}
+
+// Codes a line whose first word, as the blanks cut it, is the size bytes at run (readable
+// bytes may be read from there). Such a word with no ";" and no byte of 80h or more is the
+// word as it stands; only a word that may hold more than its bytes show goes to the rules.
+[[gnu::always_inline]] inline void PackRun(Packer& packer, LineState& state, std::string_view line, const char* run,
+                                           size_t size, size_t readable) {
+  const size_t length = packer.Length;
+  if (size < length) return;
+  if (size == length && packer.MinScore == nullptr && !HoldsRuleByte(run, length, readable)) {
+    return PackWord(packer, state, run, size, readable);
+  }
+  if (size == length || HoldsRuleByte(run, length + 1, readable)) {
+    const std::string_view word = WordByRules(packer, line);
+    PackWord(packer, state, word.data(), word.size(), word.size());
+  }
+}
+
 // The first word of a line is what is coded. Every byte of code 32 or less separates, not only
 // the blank: a reader splits records at such bytes, so a word holding one would read back as
 // others. Upper-casing maps no byte across code 32 and keeps the length, so the word is cut and
@@ -90,19 +119,27 @@ Packer StartPacker(const Conversion& conversion) {
   size_t start = 0;
   while (start < size && bytes[start] <= 32) ++start;
   const size_t end = static_cast<size_t>(FindByteBelow(line.data() + start, line.data() + size, 33) - line.data());
-  PackWord(packer, state, line.data() + start, end - start, size - start);
+  PackRun(packer, state, line, line.data() + start, end - start, size - start);
 }
 
 // Packs the lines that lie whole in bytes from taken on, until they run out or the gathered
 // records fill a block; moves taken past them and returns how many there were.
 int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
-  LineState state = packer.State;
   int64_t lines = 0;
   LineCut cut;
+  // The first line of the file may begin with a byte-order mark, which only the rules know.
+  if (packer.FirstLine) {
+    if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) return 0;
+    const std::string_view word = WordByRules(packer, cut.Line);
+    PackWord(packer, packer.State, word.data(), word.size(), word.size());
+    taken += cut.Length;
+    ++lines;
+  }
+  LineState state = packer.State;
   while (state.Gathered < OutputBlock) {
     const std::string_view rest(bytes.data() + taken, bytes.size() - taken);
     if (CutWordLine(rest, LineBufferSize, cut)) {
-      PackWord(packer, state, cut.Line.data(), cut.Line.size(), rest.size());
+      PackRun(packer, state, cut.Line, cut.Line.data(), cut.Line.size(), rest.size());
     } else if (CutWholeLine(rest, LineBufferSize, cut)) {
       PackLine(packer, state, cut.Line);
     } else {
@@ -148,7 +185,12 @@ void PackWordList(Conversion& conversion) {
     const std::string line = DosReadLine(dos, handle, LineBuffer);
     if (DosFailed(dos)) return FailReading(conversion, packer.Output, packer.State.Gathered);
     AdvanceProgress(conversion);
-    PackLine(packer, packer.State, line);
+    if (packer.FirstLine) {
+      const std::string_view word = WordByRules(packer, line);
+      PackWord(packer, packer.State, word.data(), word.size(), word.size());
+    } else {
+      PackLine(packer, packer.State, line);
+    }
     if (packer.State.Gathered >= OutputBlock && !writeGathered()) {
       return FailPass(conversion, DosErrorNumber(dos));
     }
