@@ -28,6 +28,31 @@ inline const char* FindByteBelow(const char* next, const char* end, unsigned cha
   return next;
 }
 
+// The first byte in [next, end) that is below 33, a ";" or of 80h or more, or end: where a
+// word of a list's line ends, or may hold more than its bytes show (a score, UTF-8).
+inline const char* FindPlainWordEnd(const char* next, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Highs = 0x8080808080808080u;
+    while (end - next >= 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, next, sizeof bytes);
+      // As in FindByteBelow, with bytes of 80h and up marked by their own top bit, and a ";" by
+      // the zero byte it leaves in bytes ^ ';'. Each borrow marks only bytes above a marked one.
+      const uint64_t semis = bytes ^ (Ones * ';');
+      const uint64_t marked = ((bytes - Ones * 33) | bytes | ((semis - Ones) & ~semis)) & Highs;
+      if (marked != 0) return next + (std::countr_zero(marked) >> 3);
+      next += 8;
+    }
+  }
+  while (next < end) {
+    const auto byte = static_cast<unsigned char>(*next);
+    if (byte < 33 || byte == ';' || byte >= 0x80) return next;
+    ++next;
+  }
+  return next;
+}
+
 // Copies size bytes in whole chunks of eight: up to seven bytes past size are read from from
 // and written to to, so both buffers must reach that far.
 inline void CopyInChunks(char* to, const char* from, size_t size) {

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/line_cut.h"
+#include "textutil/byte_scan.h"
+
 struct LineEntry {
   std::string_view Word;  // code page 437, not yet upper-cased; empty when the line gives none
   bool HasScore = false;
@@ -35,28 +38,55 @@ inline bool KeepsEntry(const LineEntry& entry, const int64_t* minScore) {
   return minScore == nullptr || (entry.HasScore && entry.Score >= *minScore);
 }
 
-// True when one of the first count bytes from run on (readable bytes can be read from there)
-// is a ";" or a byte of 80h or more: a byte that the rules may make more of than the byte
-// itself. A first run of a line in which none of the first WordLength + 1 bytes is such a
-// byte gives the word it is, or none: a ";" further on cuts the word too long, and a shorter
-// UTF-8 spelling needs a byte of 80h or more to begin before it.
-inline bool HoldsRuleByte(const char* run, size_t count, size_t readable) {
+// The top bit of each of the eight bytes (the first in the low bits) that is a ";" or of 80h
+// or more: a byte that the rules may make more of than the byte itself. Exact: a zero byte of
+// bytes ^ ';' sets its top bit, and the borrow it leaves marks only bytes above it.
+inline uint64_t RuleBytesOf(uint64_t bytes) {
   constexpr uint64_t Ones = 0x0101010101010101u;
-  constexpr uint64_t Highs = 0x8080808080808080u;
+  const uint64_t semis = bytes ^ (Ones * ';');
+  return (bytes | ((semis - Ones) & ~semis)) & 0x8080808080808080u;
+}
+
+inline bool IsRuleByte(char c) { return c == ';' || static_cast<unsigned char>(c) >= 0x80; }
+
+// True when one of the first count bytes from run on (readable bytes can be read from there,
+// at least count) is a rule byte. A first run of a line in which none of the first
+// WordLength + 1 bytes is one gives the word it is, or none: a ";" further on cuts the word
+// too long, and a shorter UTF-8 spelling needs a byte of 80h or more to begin before it.
+[[gnu::always_inline]] inline bool HoldsRuleByte(const char* run, size_t count, size_t readable) {
   size_t i = 0;
-  for (; i + 8 <= count || (i < count && readable - i >= 8); i += 8) {
+  for (; i < count && readable - i >= 8; i += 8) {
     uint64_t bytes;
     std::memcpy(&bytes, run + i, sizeof bytes);
-    if (count - i < 8) bytes &= (uint64_t{1} << (8 * (count - i))) - 1;
-    // A zero byte of bytes ^ ';' sets its top bit here; a borrow marks only bytes above a
-    // byte that is marked already, so the test is exact for the bytes it looks at.
-    const uint64_t semis = bytes ^ (Ones * ';');
     // Bytes masked off are 0, which is neither.
-    if (((bytes | ((semis - Ones) & ~semis)) & Highs) != 0) return true;
+    if (count - i < 8) bytes &= (uint64_t{1} << (8 * (count - i))) - 1;
+    if (RuleBytesOf(bytes) != 0) return true;
   }
   for (; i < count; ++i) {
-    const auto byte = static_cast<unsigned char>(run[i]);
-    if (byte == ';' || byte >= 0x80) return true;
+    if (IsRuleByte(run[i])) return true;
   }
   return false;
+}
+
+// CutWordLine for a line whose word holds no rule byte: true when bytes begin with a run of
+// bytes above 32, none a ";" or of 80h or more, that a line end follows within limit (and,
+// for a carriage return, the byte after it is there too). Such a line is its word, byte for
+// byte, and has no score; false says only that the line is not of this kind.
+inline bool CutPlainWordLine(std::string_view bytes, size_t limit, LineCut& cut) {
+  const char* const start = bytes.data();
+  const size_t available = bytes.size();
+  if (available == 0 || static_cast<unsigned char>(start[0]) <= 32) return false;
+  const char* const scanEnd = start + (available < limit ? available : limit);
+  const char* const at = FindPlainWordEnd(start, scanEnd);
+  if (at == scanEnd) return false;
+  size_t after = static_cast<size_t>(at - start) + 1;
+  if (*at == '\r') {
+    if (after >= available) return false;
+    if (start[after] == '\n') ++after;
+  } else if (*at != '\n') {
+    return false;
+  }
+  cut.Line = std::string_view(start, static_cast<size_t>(at - start));
+  cut.Length = after;
+  return true;
 }

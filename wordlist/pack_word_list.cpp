@@ -60,22 +60,27 @@ Packer StartPacker(const Conversion& conversion) {
   return packer;
 }
 
+// Codes a short word held in a value (upper-cased, the bytes past it 0).
+[[gnu::always_inline]] inline void PackShortWord(Packer& packer, LineState& state, uint64_t value) {
+  const size_t record = EncodeShortWord(value, state.ShortPrev, packer.Length, packer.Output.data() + state.Gathered);
+  if (record == 0) return;
+  state.Gathered += record;
+  state.ShortPrev = value;
+  state.Wrote = true;
+}
+
 // Codes a line's first word when it has WordLength bytes; readable bytes may be read from
 // where the word starts (at least its size).
+// An ascii word holds no byte of 80h or more.
 [[gnu::always_inline]] inline void PackWord(Packer& packer, LineState& state, const char* word, size_t size,
-                                            size_t readable) {
+                                            size_t readable, bool ascii = false) {
   const size_t length = packer.Length;
   if (size != length) return;
   if (IsShortWord(length)) {
     uint64_t value = 0;
     std::memcpy(&value, word, readable >= 8 ? 8 : length);
-    value = UpperIntlChunk(value & LowBytes(length));
-    const size_t record = EncodeShortWord(value, state.ShortPrev, length, packer.Output.data() + state.Gathered);
-    if (record == 0) return;
-    state.Gathered += record;
-    state.ShortPrev = value;
-    state.Wrote = true;
-    return;
+    value &= LowBytes(length);
+    return PackShortWord(packer, state, ascii ? UpperAsciiChunk(value) : UpperIntlChunk(value));
   }
   UpperIntlInto(word, length, state.Token);
   const size_t record = EncodeWordInto(state.Token, state.Prev, length, packer.Output.data() + state.Gathered);
@@ -94,19 +99,18 @@ Packer StartPacker(const Conversion& conversion) {
 }
 
 // Codes a line whose first word, as the blanks cut it, is the size bytes at run (readable
-// bytes may be read from there). Such a word with no ";" and no byte of 80h or more is the
-// word as it stands; only a word that may hold more than its bytes show goes to the rules.
+// bytes may be read from there). Such a word with no ";" and no byte of 80h or more among the
+// bytes that count is the word as it stands, or no word; only a word that may hold more than
+// its bytes show goes to the rules.
 [[gnu::always_inline]] inline void PackRun(Packer& packer, LineState& state, std::string_view line, const char* run,
                                            size_t size, size_t readable) {
   const size_t length = packer.Length;
   if (size < length) return;
-  if (size == length && packer.MinScore == nullptr && !HoldsRuleByte(run, length, readable)) {
-    return PackWord(packer, state, run, size, readable);
-  }
-  if (size == length || HoldsRuleByte(run, length + 1, readable)) {
-    const std::string_view word = WordByRules(packer, line);
-    PackWord(packer, state, word.data(), word.size(), word.size());
-  }
+  const bool plain = !HoldsRuleByte(run, size == length ? length : length + 1, readable);
+  if (plain && size > length) return;
+  if (plain && packer.MinScore == nullptr) return PackWord(packer, state, run, size, readable);
+  const std::string_view word = WordByRules(packer, line);
+  PackWord(packer, state, word.data(), word.size(), word.size());
 }
 
 // The first word of a line is what is coded. Every byte of code 32 or less separates, not only
@@ -136,10 +140,12 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
     ++lines;
   }
   LineState state = packer.State;
+  // A line that is one plain word has no score, so with a minimum it gives no word.
+  const bool plainWords = packer.MinScore == nullptr;
   while (state.Gathered < OutputBlock) {
     const std::string_view rest(bytes.data() + taken, bytes.size() - taken);
-    if (CutWordLine(rest, LineBufferSize, cut)) {
-      PackRun(packer, state, cut.Line, cut.Line.data(), cut.Line.size(), rest.size());
+    if (CutPlainWordLine(rest, LineBufferSize, cut)) {
+      if (plainWords) PackWord(packer, state, cut.Line.data(), cut.Line.size(), rest.size(), true);
     } else if (CutWholeLine(rest, LineBufferSize, cut)) {
       PackLine(packer, state, cut.Line);
     } else {
