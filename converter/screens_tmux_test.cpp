@@ -1,5 +1,8 @@
-// The screens on a real terminal: each case runs screens_demo in a tmux pane of its own
-// size and locale and compares what the pane shows with the store the demo painted.
+// The screens on a real terminal: each case runs screens_demo (or the program) in a tmux
+// pane of its own size and locale and compares what the pane shows, and what it keeps in
+// its scrollback, with the store the demo painted.
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include "host/glyphs.h"
 #include "host/host_video.h"
 #include "host/scratch_folder.h"
+#include "host/terminal.h"
 
 namespace {
 
@@ -74,8 +78,9 @@ struct TerminalCase {
   bool interrupt;
 };
 
-// What row row of the pane must show: the store's row in the locale's glyphs, cut to the
-// pane's width (one cell short on the pane's last row), without trailing blanks.
+// What row row of a pane that shows the screen must hold: the store's row in the locale's
+// glyphs, one cell short on the pane's last row when the pane is 80 wide, without trailing
+// blanks.
 std::string ExpectedRow(const HostVideo& video, int row, const TerminalCase& c, bool utf8) {
   int width = std::min(c.columns, 80);
   if (row == c.rows && width == c.columns) {
@@ -103,7 +108,7 @@ class ScreensOnTmux : public ::testing::Test {
     socket_ = "lexpak-screens-" + std::to_string(getpid());
     FILE* config = std::fopen((dir_ + "/tmux.conf").c_str(), "w");
     ASSERT_NE(config, nullptr);
-    std::fputs("set -g status off\nset -g escape-time 0\nset -g history-limit 0\n", config);
+    std::fputs("set -g status off\nset -g escape-time 0\nset -g history-limit 5000\n", config);
     std::fclose(config);
   }
 
@@ -135,12 +140,41 @@ class ScreensOnTmux : public ::testing::Test {
   std::string socket_;
 };
 
-TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsRow25AndGetsItsCursorBack) {
+// What a shell leaves on the terminal before the run: thirty lines of output, and a line
+// on row 25 (the last row of a smaller pane) that a program of its time would leave alone.
+const char EarlierOutput[] =
+    "i=1; while [ $i -le 30 ]; do echo before $i; i=$((i+1)); done; printf '\\033[25;1HROW 25 MARKER'; ";
+
+// The lines of EarlierOutput as a pane of rows rows shows them.
+std::vector<std::string> EarlierLines(int rows) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 30; ++i) {
+    lines.push_back("before " + std::to_string(i));
+  }
+  if (rows > 30) {
+    lines[24] = "ROW 25 MARKER";  // written over line 25, still on the screen
+  } else {
+    lines.push_back("ROW 25 MARKER");  // on the empty line under the last one
+  }
+  return lines;
+}
+
+std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines) {
+    if (!line.empty()) {
+      kept.push_back(line);
+    }
+  }
+  return kept;
+}
+
+TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsWhatWasThereAndGetsItsCursorBack) {
   const std::vector<TerminalCase> cases = {
       {"result screen", "result", 80, 25, "C.UTF-8", false},
       {"every glyph", "glyphs", 80, 25, "C.UTF-8", false},
       {"a running counter", "counter", 80, 25, "C.UTF-8", false},
-      {"a small pane", "result", 60, 20, "C.UTF-8", false},
+      {"a large pane", "result", 120, 40, "C.UTF-8", false},
       {"a pane of exactly 24 rows", "glyphs", 80, 24, "C.UTF-8", false},
       {"ASCII stand-ins", "result", 80, 25, "C", false},
       {"interrupted", "result", 80, 25, "C.UTF-8", true},
@@ -154,8 +188,7 @@ TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsRow25AndGetsItsCursorBack) {
     const std::string done = dir_ + "/" + name + ".done";
     const bool utf8 = std::string(c.locale) != "C";
 
-    std::string inner = "printf '\\033[25;1HROW 25 MARKER'; env LC_ALL=" + std::string(c.locale) + " " + Quote(demo) +
-                        " " + c.screen;
+    std::string inner = EarlierOutput + std::string("env LC_ALL=") + c.locale + " " + Quote(demo) + " " + c.screen;
     if (c.interrupt) {
       inner += " --wait " + Quote(ready);
     }
@@ -179,21 +212,24 @@ TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsRow25AndGetsItsCursorBack) {
     conversion.Video = &state;
     ASSERT_TRUE(PaintDemoScreen(conversion, c.screen));
     std::vector<std::string> expected;
-    for (int row = 1; row <= std::min(c.rows, 24); ++row) {
+    for (int row = 1; row <= 24; ++row) {
       expected.push_back(ExpectedRow(video, row, c, utf8));
     }
-    const int expectedRow = std::min(c.rows, 24) - 1;
+    expected.resize(static_cast<size_t>(c.rows));  // nothing under the screen
 
     // The pane may still be taking in the last bytes when the demo has ended.
     std::vector<std::string> shown;
+    std::vector<std::string> history;
     std::string cursor;
-    const std::string wantedCursor = "0 " + std::to_string(expectedRow) + " 1\n";
+    const std::string wantedCursor = "0 23 1\n";
     for (int attempt = 0; attempt < 100; ++attempt) {
-      shown = Lines(Shell(Tmux("capture-pane -p -t " + name)).text);
+      const std::vector<std::string> all = Lines(Shell(Tmux("capture-pane -p -S - -t " + name)).text);
+      const int historySize = std::atoi(Shell(Tmux("display -p -t " + name + " '#{history_size}'")).text.c_str());
+      history.assign(all.begin(), all.begin() + std::min<ptrdiff_t>(historySize, std::ssize(all)));
+      shown.assign(all.begin() + std::ssize(history), all.end());
       cursor = Shell(Tmux("display -p -t " + name + " '#{cursor_x} #{cursor_y} #{cursor_flag}'")).text;
       shown.resize(static_cast<size_t>(c.rows));
-      const bool same = std::equal(expected.begin(), expected.end(), shown.begin());
-      if ((c.interrupt || same) && cursor == wantedCursor) {
+      if ((c.interrupt || shown == expected) && cursor == wantedCursor) {
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -204,11 +240,106 @@ TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsRow25AndGetsItsCursorBack) {
         EXPECT_EQ(shown[row], expected[row]) << "row " << row + 1;
       }
     }
-    if (c.rows == 25) {
-      EXPECT_EQ(shown[24], "ROW 25 MARKER");
-    }
+    EXPECT_EQ(NonEmpty(history), EarlierLines(c.rows)) << "what the pane showed before is in its scrollback";
     Shell(Tmux("kill-session -t " + name));
   }
+}
+
+TEST_F(ScreensOnTmux, ASmallPaneGetsEveryRowAsTextAndThePromptAfterIt) {
+  const std::string done = dir_ + "/small.done";
+  const std::string inner = "echo before; env LC_ALL=C.UTF-8 " + Quote(LEXPAK_SCREENS_DEMO) +
+                            " result; printf 'PROMPT>'; touch " + Quote(done) + "; exec sleep 600";
+  const Output started = Shell(Tmux("new-session -d -s small -x 60 -y 20 " + Quote("sh -c " + Quote(inner))));
+  ASSERT_EQ(started.status, 0) << started.text;
+  ASSERT_TRUE(WaitForFile(done));
+
+  HostVideo video;
+  VideoState state;
+  state.Host = &video;
+  Conversion conversion;
+  conversion.Video = &state;
+  ASSERT_TRUE(PaintDemoScreen(conversion, "result"));
+  // The pane's lines with their wrapped parts joined: the screen's rows, each whole, and
+  // the prompt on the line after the last one.
+  std::vector<std::string> expected = {"before"};
+  for (const std::string& row : Lines(PlainScreen(video))) {
+    expected.push_back(row);
+  }
+  expected.push_back("PROMPT>");
+  std::vector<std::string> all;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    all = Lines(Shell(Tmux("capture-pane -p -J -S - -t small")).text);
+    while (!all.empty() && all.back().empty()) {
+      all.pop_back();
+    }
+    if (all == expected) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(Shell(Tmux("display -p -t small '#{cursor_x} #{cursor_y} #{cursor_flag}'")).text, "7 19 1\n")
+      << "the cursor after the prompt, on the last row";
+}
+
+TEST_F(ScreensOnTmux, CtrlCIntoAPipeLeavesThePlainScreenWithTheCounterReached) {
+  // The program reads its list from a FIFO that this test writes 1,234 lines into and then
+  // holds open, so it waits for more with its counter at 1234 until Ctrl-C comes.
+  const std::string fifo = dir_ + "/list.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string log = dir_ + "/screen.log";
+  const std::string done = dir_ + "/pipe.done";
+  // The reader at the end of the pipe ignores the interrupt, so it keeps what arrives after it.
+  const std::string inner = "trap : INT; cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) +
+                            " list.txt words5 2>&1 | (trap '' INT; exec cat > " + Quote(log) + "); touch " +
+                            Quote(done) + "; exec sleep 600";
+  const Output started = Shell(Tmux("new-session -d -s pipe -x 80 -y 25 " + Quote("sh -c " + Quote(inner))));
+  ASSERT_EQ(started.status, 0) << started.text;
+
+  int writer = -1;
+  for (int attempt = 0; attempt < 400 && writer < 0; ++attempt) {
+    writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the program opens the list
+    if (writer < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  ASSERT_GE(writer, 0) << "the program never opened its list";
+  std::string lines;
+  for (int i = 0; i < 1234; ++i) {
+    lines += "word" + std::to_string(i % 10) + "\n";
+  }
+  ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  int unread = 1;
+  for (int attempt = 0; attempt < 400 && unread > 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_EQ(ioctl(writer, FIONREAD, &unread), 0);
+  }
+  ASSERT_EQ(unread, 0) << "the program never read its list";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last line counted
+  ASSERT_EQ(Shell(Tmux("send-keys -t pipe C-c")).status, 0);
+  ASSERT_TRUE(WaitForFile(done));
+  close(writer);
+
+  std::string logged;
+  if (FILE* file = std::fopen(log.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      logged.append(buffer, got);
+    }
+    std::fclose(file);
+  }
+  std::string rule;
+  for (int i = 0; i < 80; ++i) {
+    rule += "\u2550";
+  }
+  const std::vector<std::string> rows = Lines(logged);
+  ASSERT_EQ(rows.size(), 12u) << logged << "the screen as it stood: the counter is its last row";
+  EXPECT_EQ(rows[1], rule);
+  EXPECT_EQ(rows[3], "                         LEXPAK.EXE 5.00 - 02/01/1992");
+  EXPECT_EQ(rows[7], "\u250C\u2500 LIST.TXT");
+  EXPECT_EQ(rows[8], "\u2514\u2500\u25BAWORDS5");
+  EXPECT_EQ(rows[11], "[1234]");
+  EXPECT_TRUE(logged.ends_with("[1234]\n"));
 }
 
 }  // namespace

@@ -9,3 +9,4 @@ add_library(lexpak_host_faulty ${CMAKE_CURRENT_LIST_DIR}/faulty_files.cpp)
 
 lexpak_test(lexpak_posix_files_test ${CMAKE_CURRENT_LIST_DIR}/posix_files_test.cpp LIBS lexpak_host_files)
 lexpak_test(lexpak_dos_names_test ${CMAKE_CURRENT_LIST_DIR}/dos_names_test.cpp LIBS lexpak_host_files)
+lexpak_test(lexpak_utf8_test ${CMAKE_CURRENT_LIST_DIR}/utf8_test.cpp LIBS lexpak_cp437)

@@ -1,7 +1,6 @@
 #include "host/glyphs.h"
 
 #include "host/cp437.h"
-#include "host/utf8.h"
 
 #include <string_view>
 
@@ -41,10 +40,24 @@ char Cp437AsciiStandIn(uint8_t code) {
   return HighStandIns[code - 128];
 }
 
-void AppendGlyph(std::string& out, uint8_t code, bool utf8) {
+GlyphBytes EncodeGlyph(uint8_t code, bool utf8) {
   if (!utf8) {
-    out += Cp437AsciiStandIn(code);
-    return;
+    return GlyphBytes{{Cp437AsciiStandIn(code), 0, 0}, 1};
   }
-  AppendUtf8(out, Cp437Glyph(code));
+  const char32_t glyph = Cp437Glyph(code);
+  if (glyph < 0x80) {
+    return GlyphBytes{{static_cast<char>(glyph), 0, 0}, 1};
+  }
+  if (glyph < 0x800) {
+    return GlyphBytes{{static_cast<char>(0xC0 | (glyph >> 6)), static_cast<char>(0x80 | (glyph & 0x3F)), 0}, 2};
+  }
+  // Every glyph of the chart lies below U+10000.
+  return GlyphBytes{{static_cast<char>(0xE0 | (glyph >> 12)), static_cast<char>(0x80 | ((glyph >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (glyph & 0x3F))},
+                    3};
+}
+
+void AppendGlyph(std::string& out, uint8_t code, bool utf8) {
+  const GlyphBytes glyph = EncodeGlyph(code, utf8);
+  out.append(glyph.Bytes, glyph.Length);
 }

@@ -11,5 +11,14 @@
 char32_t Cp437Glyph(uint8_t code);
 // A printable ASCII character (32 to 126) that stands in for the glyph of code.
 char Cp437AsciiStandIn(uint8_t code);
+
+// The bytes that show one glyph: up to three in UTF-8, one for an ASCII stand-in.
+struct GlyphBytes {
+  char Bytes[3];
+  uint8_t Length;
+};
+// The glyph of code in UTF-8, or its ASCII stand-in when utf8 is false. It allocates
+// nothing and takes no lock, so a signal handler may use it.
+GlyphBytes EncodeGlyph(uint8_t code, bool utf8);
 // Appends the glyph of code in UTF-8, or its ASCII stand-in when utf8 is false.
 void AppendGlyph(std::string& out, uint8_t code, bool utf8);

@@ -49,6 +49,10 @@ struct PresenterState {
   int64_t LastDrawNs = 0;
   int32_t ChangesBeforeClock = 0;  // changes left before the clock is read again
   int64_t (*Clock)() = nullptr;  // monotonic nanoseconds; a test puts its own clock here
+  int TerminalRows = 0;          // the terminal's size when it was last brought up to date; 0 before
+  int TerminalColumns = 0;
+  bool Resized = false;      // resized since then in ways the size alone does not tell (several times)
+  bool ScreenShown = false;  // the terminal's earlier content is in its scrollback and the screen drawn
 };
 
 struct HostVideo {

@@ -1,18 +1,22 @@
-// How the screen store reaches the person. On a terminal the store is drawn live with
-// ECMA-48 control sequences, at most about six times a second and once more at the end;
-// rows 1 to 24 are the program's, and row 25 of the terminal is never written. Anywhere
-// else (a pipe, a file) nothing is shown while the program runs, and the final screen is
-// written as text when it ends.
+// How the screen store reaches the person. On a terminal of at least 80 x 24 the store is
+// drawn live with ECMA-48 control sequences, at most about six times a second and once more
+// at the end: what the terminal showed before goes into its scrollback first, rows 1 to 24
+// are the program's, and nothing beside or under them is left standing. A smaller terminal
+// cannot show the screen whole, so it gets the screen as text at the end, as does anything
+// that is not a terminal (a pipe, a file), which sees nothing while the program runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "host/host_video.h"
 
 // Decides how the store reaches the person, from whether outputFd is a terminal and
-// whether the locale's character set is UTF-8. On a terminal it also makes SIGINT,
-// SIGTERM and SIGHUP give the terminal its cursor back before the program ends by the signal.
+// whether the locale's character set is UTF-8. It makes SIGINT, SIGTERM and SIGHUP leave
+// the screen as it stands before the program ends by the signal: on a terminal that shows
+// it, only the cursor is given back; anywhere else the screen is written as text. On a
+// terminal it also follows SIGWINCH, so a resized terminal is measured at the next draw.
 void BeginPresenting(HostVideo& video, int outputFd);
 // The final draw on a terminal, with the cursor visible where the store has it, or the
 // screen as text otherwise. Presenting stops, and the signal handling is undone.
@@ -22,14 +26,24 @@ void EndPresenting(HostVideo& video);
 // without touching signal handling.
 void StartPresenting(HostVideo& video, int outputFd, PresentMode mode, bool utf8);
 
-// Row row of the store as glyphs, trailing blanks removed.
-std::string ScreenRowText(const HostVideo& video, int16_t row, bool utf8);
 // The final screen as text: rows 1 up to the last one holding a non-blank cell, each
 // without its trailing blanks and followed by a line feed, in UTF-8.
 std::string PlainScreen(const HostVideo& video);
-// The control sequences and glyphs that bring a terminal of terminalRows x
-// terminalColumns up to date with the store; the changes count as drawn afterwards.
-// finalDraw leaves the cursor visible whatever the store says.
+// The bytes PlainScreenInto writes at most.
+constexpr size_t PlainScreenCapacity = HostVideo::Rows * (HostVideo::Columns * 3 + 1);
+// The same text as PlainScreen, in UTF-8 or as ASCII stand-ins, written into out, which
+// holds PlainScreenCapacity bytes; returns its length. It allocates nothing, for a signal
+// handler.
+size_t PlainScreenInto(const HostVideo& video, bool utf8, char* out);
+
+// True when a terminal of terminalRows x terminalColumns shows the program's rows whole.
+bool ScreenFits(int terminalRows, int terminalColumns);
+// The control sequences and glyphs that bring a terminal of terminalRows x terminalColumns
+// up to date with the store; the changes count as drawn afterwards. A terminal that fits
+// is drawn whole the first time, after the earlier content has been scrolled into its
+// scrollback, and again after any resize (a change of size, or Presenter.Resized). One
+// that does not fit gets nothing until finalDraw, and then the screen as text below what
+// it shows. finalDraw leaves the cursor visible whatever the store says.
 std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColumns, bool finalDraw);
 
 // Nanoseconds between two draws on a terminal: about six a second.

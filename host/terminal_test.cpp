@@ -20,19 +20,43 @@
 namespace {
 
 // A terminal just large enough for what the presenter sends: cursor positioning, erasing
-// a line, renditions, cursor visibility and one-column glyphs with deferred wrapping.
+// a line or the rest of the screen, renditions, cursor visibility, one-column glyphs with
+// deferred wrapping, and carriage returns and line feeds, a line feed at the foot scrolling
+// the top row into the scrollback. It sits behind a tty that sends a line feed as CR LF, as
+// ttys do. It is resized as tmux resizes a pane: growing brings rows back from the
+// scrollback above the screen, shrinking drops the rows under the cursor first and pushes
+// the rest from the top into the scrollback; columns are cut or padded, never re-wrapped.
 struct FakeTerminal {
   int rows;
   int columns;
   std::vector<std::vector<std::string>> cells;
+  std::vector<std::string> scrollback;  // oldest first, trailing blanks cut
   int row = 1;
   int column = 1;
   bool pendingWrap = false;
   bool cursorVisible = true;
-  bool scrolled = false;
   bool wholeScreenErased = false;
 
-  FakeTerminal(int r, int c) : rows(r), columns(c), cells(static_cast<size_t>(r), std::vector<std::string>(static_cast<size_t>(c), "~")) {}
+  FakeTerminal(int r, int c) : rows(r), columns(c), cells(static_cast<size_t>(r), BlankRow(c, "~")) {}
+
+  static std::vector<std::string> BlankRow(int width, const char* glyph = " ") {
+    return std::vector<std::string>(static_cast<size_t>(width), glyph);
+  }
+
+  // Fills the terminal as a shell leaves it: a line of earlier output on every row but the
+  // last, where the cursor waits. Returns what the terminal then shows, row by row.
+  std::vector<std::string> ShowEarlierOutput() {
+    for (int r = 1; r <= rows; ++r) {
+      cells[static_cast<size_t>(r - 1)] = BlankRow(columns);
+      const std::string text = r < rows ? "earlier " + std::to_string(r) : "";
+      for (size_t i = 0; i < text.size() && i < static_cast<size_t>(columns); ++i) {
+        cells[static_cast<size_t>(r - 1)][i] = std::string(1, text[i]);
+      }
+    }
+    row = rows;
+    column = 1;
+    return Lines();
+  }
 
   std::string Row(int r) const {
     std::string text;
@@ -40,6 +64,65 @@ struct FakeTerminal {
       text += glyph;
     }
     return text;
+  }
+
+  static std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') {
+      text.pop_back();
+    }
+    return text;
+  }
+
+  // The scrollback and then the screen, each row without its trailing blanks.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines = scrollback;
+    for (int r = 1; r <= rows; ++r) {
+      lines.push_back(Trimmed(Row(r)));
+    }
+    return lines;
+  }
+
+  void ScrollUp() {
+    scrollback.push_back(Trimmed(Row(1)));
+    cells.erase(cells.begin());
+    cells.push_back(BlankRow(columns));
+  }
+
+  void Resize(int newRows, int newColumns) {
+    for (std::vector<std::string>& cellsOfRow : cells) {
+      cellsOfRow.resize(static_cast<size_t>(newColumns), " ");
+    }
+    for (std::string& line : scrollback) {
+      line = line.substr(0, static_cast<size_t>(newColumns));  // one byte a glyph there
+    }
+    if (newRows < rows) {
+      const int dropped = std::min(rows - newRows, rows - row);
+      cells.resize(static_cast<size_t>(rows - dropped));
+      for (int pushed = 0; pushed < rows - newRows - dropped; ++pushed) {
+        scrollback.push_back(Trimmed(Row(1)));
+        cells.erase(cells.begin());
+        --row;
+      }
+    } else {
+      for (int added = 0; added < newRows - rows; ++added) {
+        if (!scrollback.empty()) {
+          std::vector<std::string> back = BlankRow(newColumns);
+          for (size_t i = 0; i < scrollback.back().size(); ++i) {
+            back[i] = std::string(1, scrollback.back()[i]);
+          }
+          scrollback.pop_back();
+          cells.insert(cells.begin(), back);
+          ++row;
+        } else {
+          cells.push_back(BlankRow(newColumns));
+        }
+      }
+    }
+    rows = newRows;
+    columns = newColumns;
+    row = std::min(row, rows);
+    column = std::min(column, columns);
+    pendingWrap = false;
   }
 
   void Feed(const std::string& bytes) {
@@ -55,6 +138,19 @@ struct FakeTerminal {
         ASSERT_LT(end, bytes.size());
         Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
+        continue;
+      }
+      if (bytes[i] == '\n' || bytes[i] == '\r') {
+        pendingWrap = false;
+        column = 1;
+        if (bytes[i] == '\n') {
+          if (row == rows) {
+            ScrollUp();
+          } else {
+            ++row;
+          }
+        }
+        ++i;
         continue;
       }
       const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -77,11 +173,19 @@ struct FakeTerminal {
       column = std::min(std::max(c, 1), columns);
     } else if (final == 'K') {
       ASSERT_EQ(parameters, "2");
-      for (std::string& glyph : cells[static_cast<size_t>(row - 1)]) {
-        glyph = " ";
-      }
+      cells[static_cast<size_t>(row - 1)] = BlankRow(columns);
     } else if (final == 'J') {
-      wholeScreenErased = true;
+      if (parameters == "2") {
+        wholeScreenErased = true;
+      } else {
+        ASSERT_EQ(parameters, "");
+        for (int c = column; c <= columns; ++c) {
+          cells[static_cast<size_t>(row - 1)][static_cast<size_t>(c - 1)] = " ";
+        }
+        for (int r = row + 1; r <= rows; ++r) {
+          cells[static_cast<size_t>(r - 1)] = BlankRow(columns);
+        }
+      }
     } else if (final == 'h' || final == 'l') {
       ASSERT_EQ(parameters, "?25");
       cursorVisible = final == 'h';
@@ -95,14 +199,14 @@ struct FakeTerminal {
       pendingWrap = false;
       column = 1;
       if (row == rows) {
-        scrolled = true;
-        return;
+        ScrollUp();
+      } else {
+        ++row;
       }
-      ++row;
     }
     cells[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)] = glyph;
     if (column == columns) {
-      pendingWrap = true;  // the next glyph would wrap, and on the last row scroll
+      pendingWrap = true;  // the next glyph wraps, and on the last row scrolls
     } else {
       ++column;
     }
@@ -126,10 +230,11 @@ void PaintSample(HostVideo& video) {
   CellsChanged(video, 0, HostVideo::CellCount - 1);
 }
 
-// What rows 1 to 24 of a terminal of the given size must show: each store row cut to
-// what fits, the last visible row one cell short when it is the terminal's full width.
+// What row row of a terminal that shows the screen must hold: the store's row, one cell
+// short when it is the terminal's last row and the terminal is exactly 80 wide, and blanks
+// out to the terminal's width.
 std::string ExpectedRow(const HostVideo& video, int row, int rows, int columns, bool utf8) {
-  int width = std::min(columns, 80);
+  int width = 80;
   if (row == rows && width == columns) {
     --width;
   }
@@ -144,31 +249,174 @@ std::string ExpectedRow(const HostVideo& video, int row, int rows, int columns, 
   return text;
 }
 
-TEST(TerminalUpdate, EachTerminalSizeGetsWhatFitsWithoutScrolling) {
+// The screen as text, as a terminal columns wide shows it: each row of the plain screen in
+// pieces as wide as the terminal, trailing blanks cut, and the empty line where the cursor
+// waits after it.
+std::vector<std::string> WrappedPlainScreen(const HostVideo& video, int columns, bool utf8) {
+  std::vector<std::string> lines;
+  int lastRow = 25;
+  while (lastRow > 0 && RowCharacters(video, static_cast<int16_t>(lastRow)).empty()) {
+    --lastRow;
+  }
+  for (int row = 1; row <= lastRow; ++row) {
+    const std::string characters = RowCharacters(video, static_cast<int16_t>(row));
+    std::string piece;
+    for (size_t i = 0; i < characters.size(); ++i) {
+      if (i > 0 && i % static_cast<size_t>(columns) == 0) {
+        lines.push_back(FakeTerminal::Trimmed(piece));  // as a terminal row is read back
+        piece.clear();
+      }
+      AppendGlyph(piece, static_cast<uint8_t>(characters[i]), utf8);
+    }
+    lines.push_back(piece);
+  }
+  lines.push_back("");
+  return lines;
+}
+
+void Present(HostVideo& video, FakeTerminal& terminal, bool finalDraw) {
+  terminal.Feed(TerminalUpdate(video, terminal.rows, terminal.columns, finalDraw));
+}
+
+void CountTo(HostVideo& video, const std::string& counter) {
+  for (size_t i = 0; i < counter.size(); ++i) {
+    video.Cells[11 * 80 + i].Character = static_cast<uint8_t>(counter[i]);
+  }
+  CellsChanged(video, 11 * 80, 11 * 80 + static_cast<int>(counter.size()) - 1);
+}
+
+// The end of a run on terminal: the cursor comes back at row 24, column 1.
+void PresentTheEnd(HostVideo& video, FakeTerminal& terminal) {
+  MoveCursor(video, 24, 1);
+  ShowCursor(video);
+  Present(video, terminal, true);
+}
+
+// What a terminal of the final size must show at the end of a run whose screen went live:
+// the screen in rows 1 to 24 and nothing under it, the cursor at row 24, column 1.
+void ExpectScreenShown(const HostVideo& video, const FakeTerminal& terminal, bool utf8, const std::string& where) {
+  for (int row = 1; row <= terminal.rows; ++row) {
+    if (row <= 24) {
+      EXPECT_EQ(terminal.Row(row), ExpectedRow(video, row, terminal.rows, terminal.columns, utf8)) << where << " row " << row;
+    } else {
+      EXPECT_EQ(terminal.Row(row), std::string(static_cast<size_t>(terminal.columns), ' ')) << where << " row " << row;
+    }
+  }
+  EXPECT_TRUE(terminal.cursorVisible) << where;
+  EXPECT_EQ(terminal.row, 24) << where;
+  EXPECT_EQ(terminal.column, 1) << where;
+  EXPECT_FALSE(terminal.wholeScreenErased) << where;
+}
+
+TEST(TerminalUpdate, EachTerminalSizeShowsTheWholeScreenAndKeepsWhatWasThere) {
   struct SizeCase {
     int rows;
     int columns;
   };
-  const std::vector<SizeCase> cases = {{25, 80}, {24, 80}, {50, 132}, {20, 60}, {5, 10}, {30, 79}, {1, 1}};
+  const std::vector<SizeCase> cases = {{20, 60}, {25, 79}, {24, 80}, {25, 80}, {40, 120},
+                                       {50, 132}, {5, 10},  {30, 79}, {1, 1}};
   for (const bool utf8 : {true, false}) {
     for (const SizeCase& c : cases) {
+      const std::string where = std::to_string(c.columns) + "x" + std::to_string(c.rows) + (utf8 ? " utf8" : " ascii");
       HostVideo video;
       StartPresenting(video, -1, PresentMode::Off, utf8);
+      FakeTerminal terminal(c.rows, c.columns);
+      const std::vector<std::string> earlier = terminal.ShowEarlierOutput();
       HideCursor(video);
       PaintSample(video);
-      FakeTerminal terminal(c.rows, c.columns);
-      terminal.Feed(TerminalUpdate(video, c.rows, c.columns, false));
-      const std::string where = std::to_string(c.rows) + "x" + std::to_string(c.columns) + (utf8 ? " utf8" : " ascii");
-      EXPECT_FALSE(terminal.scrolled) << where;
-      EXPECT_FALSE(terminal.wholeScreenErased) << where;
-      EXPECT_FALSE(terminal.cursorVisible) << where;
-      for (int row = 1; row <= c.rows; ++row) {
-        if (row <= 24) {
-          EXPECT_EQ(terminal.Row(row), ExpectedRow(video, row, c.rows, c.columns, utf8)) << where << " row " << row;
-        } else {
-          EXPECT_EQ(terminal.Row(row), std::string(static_cast<size_t>(c.columns), '~')) << where << " row " << row;
-        }
+      Present(video, terminal, false);
+      CountTo(video, "[4711]");
+      Present(video, terminal, false);
+      const bool fits = c.rows >= 24 && c.columns >= 80;
+      EXPECT_EQ(ScreenFits(c.rows, c.columns), fits) << where;
+      if (fits) {
+        EXPECT_FALSE(terminal.cursorVisible) << where;
+      } else {
+        EXPECT_EQ(terminal.Lines(), earlier) << where << ": nothing is drawn while it runs";
+        EXPECT_TRUE(terminal.cursorVisible) << where;
       }
+      PresentTheEnd(video, terminal);
+
+      if (fits) {
+        EXPECT_EQ(terminal.scrollback, earlier) << where << ": only the earlier output scrolled away, all of it";
+        ExpectScreenShown(video, terminal, utf8, where);
+      } else {
+        // The text starts on the cursor's line, under the earlier output, and leaves the
+        // cursor on the line after its last row.
+        std::vector<std::string> expected(earlier.begin(), earlier.end() - 1);
+        const std::vector<std::string> text = WrappedPlainScreen(video, c.columns, utf8);
+        expected.insert(expected.end(), text.begin(), text.end());
+        EXPECT_EQ(terminal.Lines(), expected) << where;
+        EXPECT_TRUE(terminal.cursorVisible) << where;
+        EXPECT_EQ(terminal.row, c.rows) << where;
+        EXPECT_EQ(terminal.column, 1) << where;
+      }
+    }
+  }
+}
+
+TEST(TerminalUpdate, AResizeDuringTheRunIsFollowedAtTheNextDraw) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  struct ResizeCase {
+    const char* what;
+    std::vector<Size> sizes;  // the first at the start; each later one followed by a draw
+    bool lastResizeUnseen;    // the size before the last went by without a draw in between
+  };
+  const std::vector<ResizeCase> cases = {
+      {"grown", {{25, 80}, {40, 120}}, false},
+      {"shrunk, still large enough", {{40, 120}, {24, 80}}, false},
+      {"shrunk below 80 x 24", {{40, 120}, {20, 60}}, false},
+      {"small at first, then grown", {{20, 60}, {25, 80}}, false},
+      {"shrunk below and grown back", {{25, 80}, {20, 60}, {25, 80}}, false},
+      {"shrunk and grown back between two draws", {{25, 80}, {20, 60}, {25, 80}}, true},
+  };
+  for (const ResizeCase& c : cases) {
+    HostVideo video;
+    StartPresenting(video, -1, PresentMode::Off, true);
+    FakeTerminal terminal(c.sizes[0].rows, c.sizes[0].columns);
+    terminal.ShowEarlierOutput();
+    std::vector<std::string> before;  // what the terminal showed when the screen first went up
+    HideCursor(video);
+    PaintSample(video);
+    for (size_t step = 0; step < c.sizes.size(); ++step) {
+      terminal.Resize(c.sizes[step].rows, c.sizes[step].columns);
+      const bool drawn = !(c.lastResizeUnseen && step == c.sizes.size() - 2);
+      if (!drawn) {
+        continue;
+      }
+      if (c.lastResizeUnseen && step == c.sizes.size() - 1) {
+        video.Presenter.Resized = true;  // as the draw learns it from the SIGWINCHes it counted
+      }
+      if (before.empty() && ScreenFits(terminal.rows, terminal.columns)) {
+        before = terminal.Lines();
+      }
+      CountTo(video, "[" + std::to_string(step + 1) + "000]");
+      Present(video, terminal, false);
+    }
+    PresentTheEnd(video, terminal);
+
+    ASSERT_FALSE(before.empty()) << c.what;
+    ASSERT_GE(terminal.scrollback.size(), before.size()) << c.what;
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), terminal.scrollback.begin()))
+        << c.what << ": the earlier output is in the scrollback, whole and in order";
+    if (ScreenFits(terminal.rows, terminal.columns)) {
+      if (!c.lastResizeUnseen) {
+        EXPECT_EQ(terminal.scrollback, before) << c.what << ": nothing else scrolled away";
+      }
+      ExpectScreenShown(video, terminal, true, c.what);
+    } else {
+      const std::vector<std::string> text = WrappedPlainScreen(video, terminal.columns, true);
+      ASSERT_GE(text.size(), static_cast<size_t>(terminal.rows));
+      for (int row = 1; row <= terminal.rows; ++row) {
+        EXPECT_EQ(FakeTerminal::Trimmed(terminal.Row(row)), text[text.size() - static_cast<size_t>(terminal.rows) + static_cast<size_t>(row) - 1])
+            << c.what << " row " << row;
+      }
+      EXPECT_TRUE(terminal.cursorVisible) << c.what;
+      EXPECT_EQ(terminal.row, terminal.rows) << c.what;
+      EXPECT_EQ(terminal.column, 1) << c.what;
     }
   }
 }
@@ -183,7 +431,7 @@ TEST(TerminalUpdate, OnlyChangedRowsAreSentAndTheCursorComesBackAtTheEnd) {
   video.Cells[11 * 80].Character = '7';
   CellsChanged(video, 11 * 80, 11 * 80);
   const std::string counter = TerminalUpdate(video, 25, 80, false);
-  EXPECT_EQ(counter, "\x1b[12;1H\x1b[2K7" + std::string(79, 'x'));
+  EXPECT_EQ(counter, "\x1b[12;1H\x1b[2K7" + std::string(79, 'x') + "\x1b[H");
   EXPECT_EQ(TerminalUpdate(video, 25, 80, false), "");
 
   MoveCursor(video, 24, 1);
@@ -198,12 +446,14 @@ TEST(TerminalUpdate, AttributesOtherThanLightGreyBecomeRenditions) {
   HostVideo video;
   StartPresenting(video, -1, PresentMode::Off, true);
   HideCursor(video);
+  const std::string first = TerminalUpdate(video, 25, 80, false);
+  EXPECT_TRUE(first.starts_with("\x1b[?25l\x1b[0m")) << first;
   video.Cells[0] = VideoCell{'A', 0x1E};  // yellow on blue
   video.Cells[1] = VideoCell{'B', 0x70};  // black on light grey
   video.Cells[2] = VideoCell{'C', 0x07};
   CellsChanged(video, 0, 2);
   const std::string update = TerminalUpdate(video, 25, 80, false);
-  EXPECT_EQ(update, "\x1b[?25l\x1b[1;1H\x1b[2K\x1b[0;1;33;44mA\x1b[0;30;47mB\x1b[0mC");
+  EXPECT_EQ(update, "\x1b[1;1H\x1b[2K\x1b[0;1;33;44mA\x1b[0;30;47mB\x1b[0mC\x1b[H");
 }
 
 TEST(PlainScreen, RowsUpToTheLastNonBlankOneWithoutTrailingBlanks) {
@@ -352,13 +602,10 @@ TEST(BeginPresenting, ATerminalIsDrawnLiveInTheLocalesCharacterSet) {
 
     FakeTerminal terminal(25, 80);
     terminal.Feed(Drain(pty.master));
-    for (int row = 1; row <= 24; ++row) {
-      EXPECT_EQ(terminal.Row(row), ExpectedRow(video, row, 25, 80, c.utf8)) << c.locale << " row " << row;
-    }
-    EXPECT_EQ(terminal.Row(25), std::string(80, '~')) << c.locale;
-    EXPECT_TRUE(terminal.cursorVisible) << c.locale;
-    EXPECT_EQ(terminal.row, 24) << c.locale;
-    EXPECT_EQ(terminal.column, 1) << c.locale;
+    // What the terminal showed before, row 25 too, is in the scrollback; the program never
+    // writes row 25.
+    EXPECT_EQ(terminal.scrollback, std::vector<std::string>(25, std::string(80, '~'))) << c.locale;
+    ExpectScreenShown(video, terminal, c.utf8, c.locale);
   }
   if (saved != nullptr) {
     setenv("LC_ALL", savedValue.c_str(), 1);
@@ -367,29 +614,115 @@ TEST(BeginPresenting, ATerminalIsDrawnLiveInTheLocalesCharacterSet) {
   }
 }
 
-TEST(BeginPresenting, AnInterruptGivesTheCursorBackAndEndsByTheSignal) {
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    Pty pty(25, 80);
-    ASSERT_GE(pty.slave, 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      HostVideo video;
-      BeginPresenting(video, pty.slave);
-      HideCursor(video);
-      PaintSample(video);
-      raise(signalNumber);
-      _exit(0);  // not reached: the signal ends the program
+TEST(BeginPresenting, ATerminalTooSmallGetsNothingUntilTheScreenAsText) {
+  Pty pty(20, 60);
+  ASSERT_GE(pty.slave, 0);
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  HostVideo video;
+  BeginPresenting(video, pty.slave);
+  if (saved != nullptr) {
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  EXPECT_EQ(video.Presenter.Mode, PresentMode::Live);
+  HideCursor(video);
+  PaintSample(video);
+  EXPECT_EQ(Drain(pty.master), "");
+  MoveCursor(video, 24, 1);
+  ShowCursor(video);
+  EndPresenting(video);
+  EXPECT_EQ(Drain(pty.master), PlainScreen(video));
+}
+
+TEST(BeginPresenting, AResizedTerminalIsMeasuredAgainAfterItsSignal) {
+  Pty pty(25, 80);
+  ASSERT_GE(pty.slave, 0);
+  HostVideo video;
+  BeginPresenting(video, pty.slave);
+  HideCursor(video);
+  PaintSample(video);  // the first change is drawn at once
+  FakeTerminal terminal(25, 80);
+  const std::vector<std::string> earlier = terminal.ShowEarlierOutput();
+  terminal.Feed(Drain(pty.master));
+
+  winsize size{};
+  size.ws_row = 40;
+  size.ws_col = 120;
+  ASSERT_EQ(ioctl(pty.slave, TIOCSWINSZ, &size), 0);
+  terminal.Resize(40, 120);
+  raise(SIGWINCH);  // the pty is nobody's controlling terminal, so the kernel sends none
+  CountTo(video, "[4711]");
+  MoveCursor(video, 24, 1);
+  ShowCursor(video);
+  EndPresenting(video);
+  terminal.Feed(Drain(pty.master));
+  EXPECT_EQ(terminal.scrollback, earlier);
+  ExpectScreenShown(video, terminal, video.Presenter.Utf8, "120x40");
+
+  struct sigaction now {};
+  sigaction(SIGWINCH, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL) << "the resize handling is undone at the end";
+}
+
+// The sample, interrupted with the counter at 4711.
+void PaintInterruptedSample(HostVideo& video) {
+  PaintSample(video);
+  CountTo(video, "[4711]    ");
+}
+
+TEST(BeginPresenting, AnInterruptLeavesTheScreenAsItStandsAndEndsByTheSignal) {
+  enum class Output { Terminal, SmallTerminal, Pipe };
+  struct InterruptCase {
+    const char* what;
+    Output output;
+  };
+  const std::vector<InterruptCase> cases = {
+      {"a terminal that shows the screen", Output::Terminal},
+      {"a terminal too small for it", Output::SmallTerminal},
+      {"a pipe", Output::Pipe},
+  };
+  HostVideo expected;
+  PaintInterruptedSample(expected);
+  for (const InterruptCase& c : cases) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+      const std::string where = std::string(c.what) + ", signal " + std::to_string(signalNumber);
+      Pty pty(c.output == Output::SmallTerminal ? 20 : 25, c.output == Output::SmallTerminal ? 60 : 80);
+      ASSERT_GE(pty.slave, 0);
+      int pipeFds[2];
+      ASSERT_EQ(pipe(pipeFds), 0);
+      const int readFd = c.output == Output::Pipe ? pipeFds[0] : pty.master;
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        HostVideo video;
+        BeginPresenting(video, c.output == Output::Pipe ? pipeFds[1] : pty.slave);
+        HideCursor(video);
+        PaintInterruptedSample(video);
+        raise(signalNumber);
+        _exit(0);  // not reached: the signal ends the program
+      }
+      close(pipeFds[1]);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status)) << where;
+      if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), signalNumber) << where;
+      }
+      const std::string sent = Drain(readFd);
+      close(pipeFds[0]);
+      if (c.output == Output::Terminal) {
+        // The screen is there already; the cursor comes back and nothing more is written.
+        EXPECT_NE(sent.find("\x1b[?25l"), std::string::npos) << where;
+        EXPECT_TRUE(sent.ends_with("\x1b[0m\x1b[24;1H\x1b[?25h")) << where;
+        EXPECT_EQ(sent.find("4711"), std::string::npos) << where << ": drawn only at the next interval";
+      } else {
+        EXPECT_EQ(sent, PlainScreen(expected)) << where;
+      }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status)) << signalNumber;
-    if (WIFSIGNALED(status)) {
-      EXPECT_EQ(WTERMSIG(status), signalNumber);
-    }
-    const std::string sent = Drain(pty.master);
-    EXPECT_NE(sent.find("\x1b[?25l"), std::string::npos) << signalNumber;
-    EXPECT_TRUE(sent.ends_with("\x1b[24;1H\x1b[?25h")) << signalNumber;
   }
 }
 
