@@ -17,6 +17,7 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
+#include "dos/line_cut.h"
 #include "fuzz/fuzz_support.h"
 #include "host/command_tail.h"
 #include "host/faulty_files.h"

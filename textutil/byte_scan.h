@@ -28,28 +28,21 @@ inline const char* FindByteBelow(const char* next, const char* end, unsigned cha
   return next;
 }
 
-// The first byte in [next, end) that is below 33, a ";" or of 80h or more, or end: where a
-// word of a list's line ends, or may hold more than its bytes show (a score, UTF-8).
-inline const char* FindPlainWordEnd(const char* next, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t Ones = 0x0101010101010101u;
-    constexpr uint64_t Highs = 0x8080808080808080u;
-    while (end - next >= 8) {
+// The first byte in [next, end) of 80h or more, or end. Whole spans are tested with one
+// branch, so a long stretch of ASCII costs a fraction of an instruction a byte.
+inline const char* FindHighByte(const char* next, const char* end) {
+  constexpr ptrdiff_t Span = 64;
+  while (end - next >= Span) {
+    uint64_t any = 0;
+    for (ptrdiff_t i = 0; i < Span; i += 8) {
       uint64_t bytes;
-      std::memcpy(&bytes, next, sizeof bytes);
-      // As in FindByteBelow, with bytes of 80h and up marked by their own top bit, and a ";" by
-      // the zero byte it leaves in bytes ^ ';'. Each borrow marks only bytes above a marked one.
-      const uint64_t semis = bytes ^ (Ones * ';');
-      const uint64_t marked = ((bytes - Ones * 33) | bytes | ((semis - Ones) & ~semis)) & Highs;
-      if (marked != 0) return next + (std::countr_zero(marked) >> 3);
-      next += 8;
+      std::memcpy(&bytes, next + i, sizeof bytes);
+      any |= bytes;
     }
+    if ((any & 0x8080808080808080u) != 0) break;
+    next += Span;
   }
-  while (next < end) {
-    const auto byte = static_cast<unsigned char>(*next);
-    if (byte < 33 || byte == ';' || byte >= 0x80) return next;
-    ++next;
-  }
+  while (next < end && static_cast<unsigned char>(*next) < 0x80) ++next;
   return next;
 }
 

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/line_cut.h"
 #include "textutil/byte_scan.h"
 
 struct LineEntry {
@@ -68,25 +67,22 @@ inline bool IsRuleByte(char c) { return c == ';' || static_cast<unsigned char>(c
   return false;
 }
 
-// CutWordLine for a line whose word holds no rule byte: true when bytes begin with a run of
-// bytes above 32, none a ";" or of 80h or more, that a line end follows within limit (and,
-// for a carriage return, the byte after it is there too). Such a line is its word, byte for
-// byte, and has no score; false says only that the line is not of this kind.
-inline bool CutPlainWordLine(std::string_view bytes, size_t limit, LineCut& cut) {
-  const char* const start = bytes.data();
-  const size_t available = bytes.size();
-  if (available == 0 || static_cast<unsigned char>(start[0]) <= 32) return false;
-  const char* const scanEnd = start + (available < limit ? available : limit);
-  const char* const at = FindPlainWordEnd(start, scanEnd);
-  if (at == scanEnd) return false;
-  size_t after = static_cast<size_t>(at - start) + 1;
-  if (*at == '\r') {
-    if (after >= available) return false;
-    if (start[after] == '\n') ++after;
-  } else if (*at != '\n') {
-    return false;
-  }
-  cut.Line = std::string_view(start, static_cast<size_t>(at - start));
-  cut.Length = after;
-  return true;
+// Where the next rule bytes of a stretch of lines lie, so that the lines before them are known
+// to hold none without a test of their own: the next ";" and the next byte of 80h or more,
+// each looked for again only once a line has passed it.
+struct RuleBytesAhead {
+  const char* Semicolon = nullptr;  // nullptr: not looked for yet
+  const char* High = nullptr;
+};
+
+inline const char* FindSemicolon(const char* from, const char* end) {
+  const void* found = std::memchr(from, ';', static_cast<size_t>(end - from));
+  return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
+// The nearer rule byte in [past, end), or end, once the lines up to past have been taken.
+inline const char* PassRuleBytes(RuleBytesAhead& ahead, const char* past, const char* end) {
+  if (ahead.Semicolon == nullptr || ahead.Semicolon < past) ahead.Semicolon = FindSemicolon(past, end);
+  if (ahead.High == nullptr || ahead.High < past) ahead.High = FindHighByte(past, end);
+  return ahead.Semicolon < ahead.High ? ahead.Semicolon : ahead.High;
 }

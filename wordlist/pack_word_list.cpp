@@ -40,6 +40,7 @@ struct Packer {
   const int64_t* MinScore = nullptr;  // the lowest score kept, when scores count
   bool FirstLine = true;              // the next line is the file's first
   LineScratch Scratch;
+  RuleBytesAhead Ahead;  // where the rule bytes lie in the bytes read ahead
 };
 
 Packer StartPacker(const Conversion& conversion) {
@@ -126,8 +127,46 @@ Packer StartPacker(const Conversion& conversion) {
   PackRun(packer, state, line, line.data() + start, end - start, size - start);
 }
 
+// Packs the plain lines that lie whole in bytes from taken on, until they run out or the
+// gathered records fill a block: lines known to hold no rule byte, taken as such lines always
+// were. Moves taken past them and returns how many there were.
+int64_t PackPlainLines(Packer& packer, std::string_view bytes, size_t& taken) {
+  LineState state = packer.State;
+  int64_t lines = 0;
+  LineCut cut;
+  while (state.Gathered < OutputBlock) {
+    const std::string_view rest(bytes.data() + taken, bytes.size() - taken);
+    if (CutWordLine(rest, LineBufferSize, cut)) {
+      PackWord(packer, state, cut.Line.data(), cut.Line.size(), rest.size(), true);
+    } else if (CutWholeLine(rest, LineBufferSize, cut)) {
+      PackLine(packer, state, cut.Line);
+    } else {
+      break;
+    }
+    taken += cut.Length;
+    ++lines;
+  }
+  packer.State = state;
+  return lines;
+}
+
+// The first of bytes from taken on that does not begin a plain line, or the end: the start
+// of the line that holds the next rule byte. A line whose end is the last byte before it may
+// still be cut short there (its carriage return wants the byte after it), and then goes with
+// the lines that are tested.
+size_t PlainEnd(Packer& packer, std::string_view bytes, size_t taken) {
+  if (packer.MinScore != nullptr) return taken;  // a plain line has no score
+  const char* const end = bytes.data() + bytes.size();
+  const char* const rule = PassRuleBytes(packer.Ahead, bytes.data() + taken, end);
+  if (rule == end) return bytes.size();
+  size_t at = static_cast<size_t>(rule - bytes.data());
+  while (at > taken && bytes[at - 1] != '\r' && bytes[at - 1] != '\n') --at;
+  return at;
+}
+
 // Packs the lines that lie whole in bytes from taken on, until they run out or the gathered
-// records fill a block; moves taken past them and returns how many there were.
+// records fill a block; moves taken past them and returns how many there were. Stretches of
+// plain lines go through PackPlainLines; each line around a rule byte is tested.
 int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
   int64_t lines = 0;
   LineCut cut;
@@ -139,22 +178,17 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
     taken += cut.Length;
     ++lines;
   }
-  LineState state = packer.State;
-  // A line that is one plain word has no score, so with a minimum it gives no word.
-  const bool plainWords = packer.MinScore == nullptr;
-  while (state.Gathered < OutputBlock) {
-    const std::string_view rest(bytes.data() + taken, bytes.size() - taken);
-    if (CutPlainWordLine(rest, LineBufferSize, cut)) {
-      if (plainWords) PackWord(packer, state, cut.Line.data(), cut.Line.size(), rest.size(), true);
-    } else if (CutWholeLine(rest, LineBufferSize, cut)) {
-      PackLine(packer, state, cut.Line);
-    } else {
-      break;
-    }
+  while (packer.State.Gathered < OutputBlock) {
+    const size_t plainEnd = PlainEnd(packer, bytes, taken);
+    lines += PackPlainLines(packer, bytes.substr(0, plainEnd), taken);
+    if (packer.State.Gathered >= OutputBlock) break;
+    // The line where the plain ones stopped, tested.
+    const std::string_view rest = bytes.substr(taken);
+    if (!CutWholeLine(rest, LineBufferSize, cut)) break;
+    PackLine(packer, packer.State, cut.Line);
     taken += cut.Length;
     ++lines;
   }
-  packer.State = state;
   return lines;
 }
 
@@ -170,6 +204,7 @@ void PackWordList(Conversion& conversion) {
     // The lines that lie whole in the bytes already read are taken from them at once: each is
     // the line that the end test and the line reader would give, and nothing can fail.
     const std::string_view ahead = DosReadAhead(dos, handle);
+    packer.Ahead = RuleBytesAhead{};  // the bytes are new
     size_t taken = 0;
     int64_t lines = 0;
     for (;;) {
