@@ -76,6 +76,7 @@ struct RuleBytesAhead {
 };
 
 inline const char* FindSemicolon(const char* from, const char* end) {
+  if (from == end) return end;  // an empty view may have no bytes at all to point at
   const void* found = std::memchr(from, ';', static_cast<size_t>(end - from));
   return found != nullptr ? static_cast<const char*>(found) : end;
 }
