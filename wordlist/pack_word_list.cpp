@@ -180,8 +180,10 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
   }
   while (packer.State.Gathered < OutputBlock) {
     const size_t plainEnd = PlainEnd(packer, bytes, taken);
-    lines += PackPlainLines(packer, bytes.substr(0, plainEnd), taken);
-    if (packer.State.Gathered >= OutputBlock) break;
+    if (plainEnd > taken) {
+      lines += PackPlainLines(packer, bytes.substr(0, plainEnd), taken);
+      if (packer.State.Gathered >= OutputBlock) break;
+    }
     // The line where the plain ones stopped, tested.
     const std::string_view rest = bytes.substr(taken);
     if (!CutWholeLine(rest, LineBufferSize, cut)) break;
