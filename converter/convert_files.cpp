@@ -100,7 +100,15 @@ void ConvertFiles(Conversion& conversion) {
   DosClose(dos, conversion.OutputHandle);
   // Closing the output stores its last gathered bytes; a failure there means the file
   // does not hold what the completion line claimed.
+  bool keep = passSucceeded;
   if (passSucceeded && DosFailed(dos)) {
+    keep = false;
+    conversion.ErrorNumber = DosErrorNumber(dos);
+    ShowResult(conversion);
+  }
+  // Only a whole output takes the output's name; after any failure the old file stays.
+  DosCommit(dos, keep);
+  if (keep && DosFailed(dos)) {
     conversion.ErrorNumber = DosErrorNumber(dos);
     ShowResult(conversion);
   }

@@ -49,7 +49,7 @@ class ConvertFilesFaults : public ::testing::Test {
   enum class Host { Faulty, Direct };
 
   Outcome Convert(const std::vector<std::string>& names, const std::vector<HostFault>& faults,
-                  Host host = Host::Faulty) {
+                  Host host = Host::Faulty, bool keepWritten = false) {
     std::vector<std::string> arguments;
     for (const std::string& name : names) arguments.push_back(name[0] == '/' && name.size() <= 2 ? name : (dir / name).string());
     const CommandLine line = BuildCommandTail(arguments);
@@ -57,6 +57,7 @@ class ConvertFilesFaults : public ::testing::Test {
     files.TypedWords = line.Words;
     FaultyFiles faulty(files);
     faulty.Faults = faults;
+    faulty.KeepWritten = keepWritten;
     ConversionMachine machine(host == Host::Faulty ? static_cast<HostFiles&>(faulty) : files);
     Outcome outcome;
     outcome.exitCode = MainSequence(machine.Record, line.Tail);
@@ -75,10 +76,12 @@ TEST_F(ConvertFilesFaults, PackingStopsWhenTheEndTestCannotRead) {
   EXPECT_EQ(run.Row(7), "ASCII to GRIDLEX conversion failed...");
   EXPECT_EQ(run.Row(13), "???  75  ???");
   EXPECT_EQ(ReadFile(dir / "out4"), "");  // no end byte claims a complete file
+  EXPECT_FALSE(fs::exists(dir / "out4"));
 }
 
 // A failed read ends the pass at once, whatever reads would follow: nothing after it is
-// written, and what was written is what a clean run writes first.
+// written, and what was written is what a clean run writes first. The failed run's output is
+// kept here to be looked at; the program removes it.
 TEST_F(ConvertFilesFaults, UnpackingStopsAtTheFirstFailedRead) {
   std::string many;  // well over one read of the file
   for (int i = 0; i < 30000; ++i) many += "\rW" + std::to_string(100 + i % 900);
@@ -90,7 +93,7 @@ TEST_F(ConvertFilesFaults, UnpackingStopsAtTheFirstFailedRead) {
 
   for (int64_t call : {1, 2}) {
     fs::remove(dir / "out.txt");
-    Outcome run = Convert({"big4", "out.txt", "/"}, {{HostService::Read, call, 5}});
+    Outcome run = Convert({"big4", "out.txt", "/"}, {{HostService::Read, call, 5}}, Host::Faulty, true);
     EXPECT_EQ(run.exitCode, 75) << call;
     EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...") << call;
     const std::string written = ReadFile(dir / "out.txt");
@@ -105,7 +108,7 @@ TEST_F(ConvertFilesFaults, UnpackingStopsAtTheFirstFailedRead) {
 }
 
 // Words are gathered for writing in blocks; a failed read must not lose the records of the
-// lines read before it.
+// lines read before it (seen in an output kept for the test).
 TEST_F(ConvertFilesFaults, PackingWritesWhatItReadBeforeAFailedRead) {
   std::string list;
   for (int i = 0; i < 3000; ++i) list += "w" + std::to_string(1000 + i) + "\r\n";
@@ -114,7 +117,7 @@ TEST_F(ConvertFilesFaults, PackingWritesWhatItReadBeforeAFailedRead) {
   ASSERT_EQ(clean.exitCode, 0);
   const std::string all = ReadFile(dir / "clean5");
 
-  Outcome run = Convert({"list.txt", "out5"}, {{HostService::Read, 2000, 5}});
+  Outcome run = Convert({"list.txt", "out5"}, {{HostService::Read, 2000, 5}}, Host::Faulty, true);
   EXPECT_EQ(run.exitCode, 75);
   EXPECT_EQ(run.Row(13), "???  75  ???");
   const std::string written = ReadFile(dir / "out5");

@@ -1,10 +1,11 @@
-// Every host call of a whole conversion failed in turn. For each fixture, a clean run counts
-// the calls that reach the machine's files; then, for every k, a fresh run fails the k-th call
-// once with a failure code and once with a device error (and a write also with a short count).
-// Whatever fails, the run must end on the result screen with the number that fault gives and
-// exit with it, leave the input as it was, and leave the output untouched or holding exactly
-// a prefix of what the clean run wrote. Where the program ignores a call's answer, the run
-// must succeed as the clean one did.
+// Every host call of a whole conversion failed in turn. For each fixture, with no old output
+// and over an old one, a clean run counts the calls that reach the machine's files; then, for
+// every k, a fresh run fails the k-th call once with a failure code and once with a device
+// error (and a write also with a short count). Whatever fails, the run must end on the result
+// screen with the number that fault gives and exit with it, leave the input as it was, leave
+// the old output byte for byte (or no output when there was none), and leave nothing else in
+// the folder. Where the program ignores a call's answer, the run must succeed as the clean
+// one did.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -72,6 +73,7 @@ struct TracingFiles : HostFiles {
   HostAnswer SameFile(int16_t handle, const std::string& name) override {
     return Note(HostService::SameFile, Inner.SameFile(handle, name));
   }
+  HostAnswer Commit(bool keep) override { return Note(HostService::Commit, Inner.Commit(keep)); }
   HostAnswer ExtendedError() override { return Inner.ExtendedError(); }
   HostAnswer Version() override {
     ++Operation;
@@ -108,14 +110,17 @@ std::vector<Injected> FaultsFor(HostService service) {
       return {{"invalid handle", 6, -1, -1, 52}, {"seek error", 0, 6, -1, 57}};
     case HostService::Close:
       return {{"invalid handle", 6, -1, -1, 52}, {"write fault", 0, 10, -1, 25}};
+    case HostService::Commit:
+      return {{"access denied", 5, -1, -1, 75}, {"not the same device", 17, -1, -1, 74},
+              {"general failure", 0, 12, -1, 57}};
     default:
       return {};
   }
 }
 
 const char* ServiceName(HostService service) {
-  static const char* const names[] = {"find first", "open", "create", "close", "read", "write",
-                                      "seek", "get attributes", "same file", "extended error", "version"};
+  static const char* const names[] = {"find first", "open",      "create", "close",          "read",   "write",
+                                      "seek",       "get attributes", "same file", "commit", "extended error", "version"};
   return names[static_cast<size_t>(service)];
 }
 
@@ -128,12 +133,14 @@ enum class Role {
   SameFile,       // the test that input and output differ: its number, or ignored
   InputClose,     // ignored
   OutputClose,    // its number after a pass that succeeded, else ignored
+  Commit,         // the same
 };
 
 Role RoleOf(const std::vector<HostCall>& calls, size_t i, bool packing) {
   const HostCall& call = calls[i];
-  if (i + 1 == calls.size()) return Role::OutputClose;
-  if (i + 2 == calls.size()) return Role::InputClose;
+  if (i + 1 == calls.size()) return Role::Commit;
+  if (i + 2 == calls.size()) return Role::OutputClose;
+  if (i + 3 == calls.size()) return Role::InputClose;
   if (call.Service == HostService::Create) return Role::Create;
   if (call.Service == HostService::SameFile) return Role::SameFile;
   const bool opensOperation = i == 0 || calls[i - 1].Operation != call.Operation;
@@ -168,7 +175,7 @@ struct Fixture {
   std::string OutputName;
   std::string Option;  // empty when packing
   int CleanExit;
-  std::string CleanOutput;
+  std::optional<std::string> CleanOutput;  // nothing: the output stays as it was
 };
 
 const std::vector<Fixture> Fixtures = {
@@ -176,7 +183,7 @@ const std::vector<Fixture> Fixtures = {
     {"unpacking the worked example", "w4", WorkedFile, "out.txt", "/", 0,
      "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\n"},
     {"packing a line too long for the buffer", "long.txt", "bark\r\n" + std::string(2100, 'x') + "\r\nbarn\r\n", "w4",
-     "", 83, "\x0D" "BARK"},
+     "", 83, std::nullopt},
     {"unpacking with a letter", "w4", WorkedFile, "c.txt", "/c", 0, "COAT\r\nCOAX\r\n"},
 };
 
@@ -186,6 +193,7 @@ struct Result {
   std::string Row15;
   std::string Input;
   std::optional<std::string> Output;  // nothing when the file is absent
+  std::vector<std::string> Others;    // what else is in the folder
   int64_t FaultsRaised = 0;
   std::vector<HostCall> Calls;
 };
@@ -195,8 +203,8 @@ class FaultSweep : public ::testing::Test {
 
   // One whole conversion over fresh files, library, screen and conversion record.
   Result Convert(const Fixture& fixture, bool oldOutput, const std::vector<HostFault>& faults) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
     WriteBytes(dir / fixture.InputName, fixture.InputBytes);
-    fs::remove(dir / fixture.OutputName);
     if (oldOutput) WriteBytes(dir / fixture.OutputName, OldOutput);
     std::vector<std::string> arguments = {(dir / fixture.InputName).string(), (dir / fixture.OutputName).string()};
     if (!fixture.Option.empty()) arguments.push_back(fixture.Option);
@@ -218,6 +226,10 @@ class FaultSweep : public ::testing::Test {
     }  // the files are closed here, as when the program ends
     result.Input = ReadBytes(dir / fixture.InputName);
     if (fs::exists(dir / fixture.OutputName)) result.Output = ReadBytes(dir / fixture.OutputName);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name != fixture.InputName && name != fixture.OutputName) result.Others.push_back(name);
+    }
     return result;
   }
 
@@ -232,17 +244,20 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
     const bool packing = fixture.Option.empty();
     for (const bool oldOutput : {false, true}) {
       SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output"));
+      const std::optional<std::string> untouched =
+          oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
+      const std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
       const Result clean = Convert(fixture, oldOutput, {});
       ASSERT_EQ(clean.ExitCode, fixture.CleanExit);
-      ASSERT_EQ(clean.Output, fixture.CleanOutput);
-      ASSERT_GE(clean.Calls.size(), 2u);
-      ASSERT_EQ(clean.Calls.back().Service, HostService::Close);
+      ASSERT_EQ(clean.Output, cleanOutput);
+      ASSERT_EQ(clean.Others, std::vector<std::string>{});
+      ASSERT_GE(clean.Calls.size(), 3u);
+      ASSERT_EQ(clean.Calls.back().Service, HostService::Commit);
       ASSERT_EQ(clean.Calls[clean.Calls.size() - 2].Service, HostService::Close);
+      ASSERT_EQ(clean.Calls[clean.Calls.size() - 3].Service, HostService::Close);
       size_t create = 0;
       while (create < clean.Calls.size() && clean.Calls[create].Service != HostService::Create) ++create;
       ASSERT_LT(create, clean.Calls.size());
-      const std::optional<std::string> untouched =
-          oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
 
       for (size_t i = 0; i < clean.Calls.size(); ++i) {
         const HostCall& call = clean.Calls[i];
@@ -282,7 +297,7 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
               }
               break;
             case Role::CreateClose:
-              // A device error abandons the create, after it emptied the old output.
+              // A failure code is not examined; a device error abandons the create.
               if (fault.DeviceError < 0) {
                 expected = fixture.CleanExit;
                 wholeCleanOutput = true;
@@ -298,6 +313,7 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
               wholeCleanOutput = true;
               break;
             case Role::OutputClose:
+            case Role::Commit:
               if (fixture.CleanExit != 0) expected = fixture.CleanExit;
               break;
           }
@@ -318,15 +334,13 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
             EXPECT_NE(run.Row15.find("conversion complete..."), std::string::npos) << run.Row15;
           }
           EXPECT_EQ(run.Input, fixture.InputBytes);
+          EXPECT_EQ(run.Others, std::vector<std::string>{}) << "left in the folder";
           if (wholeCleanOutput) {
-            EXPECT_EQ(run.Output, fixture.CleanOutput);
-          } else if (i < create) {
-            EXPECT_EQ(run.Output, untouched) << "the output changed before it was created";
-          } else if (outputChecked && run.Output != untouched) {
-            ASSERT_TRUE(run.Output.has_value());
-            EXPECT_EQ(fixture.CleanOutput.compare(0, run.Output->size(), *run.Output), 0)
-                << "not a prefix of the clean output: " << *run.Output;
-            EXPECT_LE(run.Output->size(), fixture.CleanOutput.size());
+            EXPECT_EQ(run.Output, cleanOutput);
+          } else if (expected != 0) {
+            EXPECT_EQ(run.Output, untouched) << "a failed run changed the output";
+          } else if (outputChecked) {
+            EXPECT_EQ(run.Output, cleanOutput);
           }
         }
       }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,18 @@ bool Unpacks(const std::string& tail) {
   return convertMode == 2;
 }
 
+// Where the screen goes: standard output, unless the converted bytes go there; then standard
+// error, so that standard output holds those bytes and nothing else.
+int ScreenFd(PosixFiles& files, const std::string& tail) {
+  std::string input;
+  std::string output;
+  int16_t mode = 0;
+  std::string filter;
+  ParseCommandLine(tail, input, output, mode, filter);
+  RestoreTypedName(output);
+  return mode != 0 && !output.empty() && files.IsStandardOutput(output) ? STDERR_FILENO : STDOUT_FILENO;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,7 +58,7 @@ int main(int argc, char** argv) {
   files.TypedWords = line.Words;
   ConversionMachine machine(files);
   machine.Record.Options = arguments.Options;
-  BeginPresenting(machine.Screen, STDOUT_FILENO);
+  BeginPresenting(machine.Screen, ScreenFd(files, line.Tail));
   const int exitCode = MainSequence(machine.Record, line.Tail);
   EndPresenting(machine.Screen);
   return exitCode;

@@ -3,12 +3,15 @@
 #include "converter/convert_files.h"
 #include "converter/parse_command_line.h"
 #include "dos/video.h"
+#include "host/command_tail.h"
 #include "host/host_video.h"
 
 int MainSequence(Conversion& conversion, const std::string& commandTail) {
   conversion.ErrorMessages[BadFileSpec] = "Input/output file specifications missing or invalid...";
   ParseCommandLine(commandTail, conversion.InputName, conversion.OutputName, conversion.ConvertMode,
                    conversion.LetterFilter);
+  RestoreTypedName(conversion.InputName);
+  RestoreTypedName(conversion.OutputName);
   HostVideo& screen = *conversion.Video->Host;
   HideCursor(screen);
   ConvertFiles(conversion);

@@ -2,7 +2,8 @@ add_library(lexpak_driver
   ${CMAKE_CURRENT_LIST_DIR}/convert_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_sequence.cpp)
 target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lexpak_screens lexpak_dos_files
-                                           lexpak_dos_video lexpak_host_video lexpak_textutil)
+                                           lexpak_dos_video lexpak_host_video lexpak_textutil
+                                           lexpak_command_tail)
 
 add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_host_files lexpak_host_video)

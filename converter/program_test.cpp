@@ -1,10 +1,12 @@
 // The program end to end: the built binary run in a temporary folder, its plain-text screen,
 // its exit code and the files it leaves.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +265,151 @@ TEST_F(Program, StopsWithDiskFullWhenTheOutputCannotBeStored) {
   EXPECT_EQ(run.exitCode, 61);
   EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
   EXPECT_EQ(run.Row(11), "Disk  is full...");
+}
+
+// Runs a shell line in dir with the program as $LEXPAK; gives its exit code.
+int Shell(const fs::path& dir, const std::string& line) {
+  const std::string command = "cd '" + dir.string() + "' && LEXPAK='" + LEXPAK_PROGRAM + "' && " + line;
+  const int status = system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A list of many distinct five-letter words, well over one read of a pipe.
+std::string ManyWords() {
+  std::string list;
+  for (int i = 0; i < 40000; ++i) list += "w" + std::to_string(1000 + i) + (i % 7 == 0 ? "  and more\r\n" : "\r\n");
+  return list;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// "-" reads standard input and writes standard output; the screen then goes to standard error,
+// and standard output holds the converted bytes alone.
+TEST_F(Program, ConvertsThroughStandardInputAndOutput) {
+  WriteFile(dir / "list.txt", WorkedList);
+  WriteFile(dir / "words4", WorkedFile);
+  WriteFile(dir / "many.txt", ManyWords());
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string file;   // what it must hold afterwards
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"packing a piped list", "cat list.txt | $LEXPAK - piped4 > screen.txt 2>&1", "piped4", WorkedFile},
+      {"unpacking into a pipe", "$LEXPAK words4 - / 2> screen.txt | cat > out.txt", "out.txt", WorkedWords},
+      {"unpacking to standard output in a file", "$LEXPAK words4 - / > out.txt 2> screen.txt", "out.txt", WorkedWords},
+      {"unpacking through /dev/stdout", "$LEXPAK words4 /dev/stdout / > out.txt 2> screen.txt", "out.txt", WorkedWords},
+      {"unpacking through /proc/self/fd/1", "$LEXPAK words4 /proc/self/fd/1 / > out.txt 2> screen.txt", "out.txt",
+       WorkedWords},
+      {"counting the lines", "$LEXPAK words4 - / 2> screen.txt | wc -l | tr -d ' ' > out.txt", "out.txt", "6\n"},
+      {"unpacking a GRIDLEX file through a FIFO", "mkfifo fifo4 && (cat words4 > fifo4 &) && $LEXPAK fifo4 out.txt / > screen.txt",
+       "out.txt", WorkedWords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / c.file);
+    fs::remove(dir / "fifo4");
+    EXPECT_EQ(Shell(dir, c.line), 0);
+    EXPECT_EQ(ReadFile(dir / c.file), c.bytes);
+    EXPECT_NE(ReadFile(dir / "screen.txt").find("conversion complete..."), std::string::npos) << ReadFile(dir / "screen.txt");
+  }
+  EXPECT_NE(ReadFile(dir / "screen.txt").find("[10]"), std::string::npos) << "the counter of the file itself";
+  ASSERT_EQ(Shell(dir, "$LEXPAK words4 - / > out.txt 2> screen.txt"), 0);
+  EXPECT_NE(ReadFile(dir / "screen.txt").find("\u250C\u2500 WORDS4  /\n\u2514\u2500\u25BA-\n"), std::string::npos);
+
+  // Lines that cross the pipe's reads, and GRIDLEX bytes through a FIFO, give what files give.
+  ASSERT_EQ(Shell(dir, "$LEXPAK many.txt file5 > /dev/null"), 0);
+  ASSERT_EQ(Shell(dir, "cat many.txt | $LEXPAK - pipe5 > /dev/null"), 0);
+  EXPECT_EQ(ReadFile(dir / "pipe5"), ReadFile(dir / "file5"));
+  ASSERT_EQ(Shell(dir, "$LEXPAK file5 file.txt / > file-screen.txt"), 0);
+  ASSERT_EQ(Shell(dir, "rm -f fifo5 && mkfifo fifo5 && (cat file5 > fifo5 &) && $LEXPAK fifo5 fifo.txt / > fifo-screen.txt"), 0);
+  EXPECT_EQ(ReadFile(dir / "fifo.txt"), ReadFile(dir / "file.txt"));
+  std::string fileScreen = ReadFile(dir / "file-screen.txt");
+  std::string fifoScreen = ReadFile(dir / "fifo-screen.txt");
+  EXPECT_EQ(fifoScreen.substr(fifoScreen.find('[')), fileScreen.substr(fileScreen.find('[')));
+
+  // Without digits in its name the GRIDLEX side of "-" has no word length.
+  EXPECT_EQ(Shell(dir, "$LEXPAK - out.txt / < words4 > screen.txt"), 255);
+  // Input and output the same file, however they are reached.
+  EXPECT_EQ(Shell(dir, "$LEXPAK - words4 < words4 > screen.txt"), 255);
+  EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
+}
+
+// Each argument is one name, blanks and all; an empty one is a missing name; an output is
+// written under the spelling typed; a name part longer than the system allows is a bad name.
+TEST_F(Program, TakesNamesAsTyped) {
+  fs::create_directory(dir / "My Puzzles");
+  WriteFile(dir / "My Puzzles" / "word list.txt", WorkedList);
+  ProgramRun blanks = RunLexpak(dir, {"My Puzzles/word list.txt", "My Puzzles/WORDS 4"});
+  EXPECT_EQ(blanks.exitCode, 0) << blanks.Row(11);
+  EXPECT_EQ(ReadFile(dir / "My Puzzles" / "WORDS 4"), WorkedFile);
+  EXPECT_EQ(blanks.Row(8), "\u250C\u2500 MY PUZZLES\\WORD LIST.TXT");
+  EXPECT_EQ(blanks.Row(9), "\u2514\u2500\u25BAMY PUZZLES\\WORDS 4");
+
+  WriteFile(dir / "w4", "old\r\n");
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"", "", "w4"}, {"", "w4"}, {"My Puzzles/word list.txt", ""}}) {
+    ProgramRun run = RunLexpak(dir, arguments);
+    EXPECT_EQ(run.exitCode, 255) << arguments.size();
+    EXPECT_EQ(run.Row(13), "???  255  ???");
+  }
+  EXPECT_EQ(ReadFile(dir / "w4"), "old\r\n");
+
+  ProgramRun other = RunLexpak(dir, {"My Puzzles/word list.txt", "W4"});
+  EXPECT_EQ(other.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "W4"), WorkedFile);
+  EXPECT_EQ(ReadFile(dir / "w4"), "old\r\n");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"My Puzzles", "W4", "w4"}));
+
+  const std::string longPart(300, 'x');
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {longPart + ".txt", "w4"}, {"w4", longPart + ".txt", "/"}, {"W4", "My Puzzles/" + longPart, "/"}}) {
+    ProgramRun run = RunLexpak(dir, arguments);
+    EXPECT_EQ(run.exitCode, 64) << arguments[1];
+    // The message names the long name, which runs on over the row of the number.
+    EXPECT_EQ(run.Row(13).substr(0, 12), "???  64  ???");
+  }
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"My Puzzles", "W4", "w4"}));
+}
+
+// The output replaces the old file as a whole and takes its permission bits; a symbolic link
+// stays a link to the replaced file; another hard link keeps the old content; a read-only old
+// output is refused and kept.
+TEST_F(Program, ReplacesTheOldOutputWhole) {
+  WriteFile(dir / "list.txt", WorkedList);
+  WriteFile(dir / "kept4", "old\r\n");
+  fs::permissions(dir / "kept4", fs::perms(0640));
+  ASSERT_EQ(RunLexpak(dir, {"list.txt", "kept4"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(dir / "kept4"), WorkedFile);
+  EXPECT_EQ(fs::status(dir / "kept4").permissions(), fs::perms(0640));
+
+  ASSERT_EQ(Shell(dir, "umask 027 && $LEXPAK list.txt new4 > /dev/null"), 0);
+  EXPECT_EQ(fs::status(dir / "new4").permissions(), fs::perms(0640));
+
+  fs::create_directory(dir / "lists");
+  WriteFile(dir / "lists" / "real4", "old\r\n");
+  fs::create_symlink("lists/real4", dir / "link4");
+  fs::create_hard_link(dir / "lists" / "real4", dir / "hard4");
+  ASSERT_EQ(RunLexpak(dir, {"list.txt", "link4"}).exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "link4"));
+  EXPECT_EQ(ReadFile(dir / "lists" / "real4"), WorkedFile);
+  EXPECT_EQ(ReadFile(dir / "hard4"), "old\r\n");
+
+  WriteFile(dir / "ro4", "old\r\n");
+  fs::permissions(dir / "ro4", fs::perms(0444));
+  ProgramRun readOnly = RunLexpak(dir, {"list.txt", "ro4"});
+  EXPECT_EQ(readOnly.exitCode, 75);
+  EXPECT_EQ(ReadFile(dir / "ro4"), "old\r\n");
+
+  // Nothing but the files named is ever left.
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"hard4", "kept4", "link4", "list.txt", "lists", "new4", "ro4"}));
+  EXPECT_EQ(Names(dir / "lists"), (std::vector<std::string>{"real4"}));
 }
 
 // The reference: what a list should unpack to after packing with word length n (list_model.h).

@@ -1,8 +1,8 @@
 // Real faults against the built program: a full disk, a disk that fills in the middle of the
 // output, access denied to an unprivileged user, missing folders, folders in place of files,
-// files past 2 GiB, and Ctrl-C in a terminal. Each ends with the number on the result screen
-// and the same exit code, leaves the input as it was, and leaves the output untouched or
-// holding a prefix of what a run without the fault writes.
+// files past 2 GiB, and Ctrl-C in a terminal or on a list still coming through a FIFO. Each
+// ends with the number on the result screen and the same exit code (or by the signal), leaves
+// the input as it was, and leaves the old output byte for byte, or none, and nothing else.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,10 +49,6 @@ std::optional<std::string> ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string Frame(int number) { return "???  " + std::to_string(number) + "  ???"; }
-
-bool IsPrefix(const std::string& part, const std::string& whole) {
-  return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
-}
 
 bool CommandExists(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -143,7 +141,17 @@ TEST_F(RealFaults, AnOutputOnAFullDeviceEndsWith61) {
   }
 }
 
-TEST_F(RealFaults, ADiskThatFillsInTheMiddleKeepsAPrefixOfTheOutput) {
+// Whatever is in the folder besides the names given.
+std::vector<std::string> Others(const fs::path& folder, const std::vector<std::string>& names) {
+  std::vector<std::string> others;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(names.begin(), names.end(), name) == names.end()) others.push_back(name);
+  }
+  return others;
+}
+
+TEST_F(RealFaults, ADiskThatFillsInTheMiddleLeavesTheOldOutput) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
   const fs::path small = dir / "small";
   fs::create_directory(small);
@@ -174,17 +182,17 @@ TEST_F(RealFaults, ADiskThatFillsInTheMiddleKeepsAPrefixOfTheOutput) {
       {"unpacking", {"clean6", "small/full.txt", "/"}, "full.txt", unpacked, "GRIDLEX to ASCII conversion failed..."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const ProgramRun run = RunLexpak(dir, c.arguments);
-    EXPECT_EQ(run.exitCode, 61);
-    EXPECT_EQ(run.Row(7), c.title);
-    EXPECT_EQ(run.Row(13), Frame(61));
-    const std::optional<std::string> output = ReadFile(small / c.output);
-    ASSERT_TRUE(output.has_value());
-    EXPECT_GT(output->size(), 0u);
-    EXPECT_LT(output->size(), c.clean.size());
-    EXPECT_TRUE(IsPrefix(*output, c.clean)) << "the output is not a prefix of a clean run's";
-    fs::remove(small / c.output);
+    for (const std::optional<std::string>& old : {std::optional<std::string>(), std::optional<std::string>("old\r\n")}) {
+      SCOPED_TRACE(std::string(c.what) + (old ? ", over an old output" : ", no old output"));
+      if (old) WriteFile(small / c.output, *old);
+      const ProgramRun run = RunLexpak(dir, c.arguments);
+      EXPECT_EQ(run.exitCode, 61);
+      EXPECT_EQ(run.Row(7), c.title);
+      EXPECT_EQ(run.Row(13), Frame(61));
+      EXPECT_EQ(ReadFile(small / c.output), old);
+      EXPECT_EQ(Others(small, {c.output}), std::vector<std::string>{});
+      fs::remove(small / c.output);
+    }
   }
   EXPECT_EQ(ReadFile(dir / "list.txt"), list);
   EXPECT_EQ(ReadFile(dir / "clean6"), packed);
@@ -202,6 +210,9 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
   fs::permissions(dir / "locked4", fs::perms::none);
   WriteFile(dir / "open/old.txt", "old words\r\n");
   fs::permissions(dir / "open/old.txt", fs::perms(0444));
+  // Nobody may write this file but not make one beside it: it is written in place.
+  WriteFile(dir / "shared.txt", "old words\r\n");
+  fs::permissions(dir / "shared.txt", fs::perms(0666));
 
   struct Case {
     const char* what;
@@ -228,6 +239,11 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
     EXPECT_EQ(run.Row(13), Frame(c.number));
     EXPECT_EQ(ReadFile(dir / c.output), c.outputBefore);
   }
+  const ProgramRun inPlace = RunLexpak(dir, {"words4", "shared.txt", "/"}, nobody);
+  EXPECT_EQ(inPlace.exitCode, 0) << inPlace.Row(11);
+  EXPECT_EQ(ReadFile(dir / "shared.txt"), WorkedWords);
+  EXPECT_EQ(Others(dir, {"words4", "locked4", "open", "shared.txt"}), std::vector<std::string>{});
+  EXPECT_EQ(Others(dir / "open", {"old.txt"}), std::vector<std::string>{});
   fs::permissions(dir / "locked4", fs::perms(0644));
   EXPECT_EQ(ReadFile(dir / "locked4"), WorkedFile);
   EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
@@ -302,6 +318,8 @@ TEST_F(RealFaults, TheUnpackingPassReadsOnPastTwoGiB) {
   DosClose(dos, conversion.InputHandle);
   DosClose(dos, conversion.OutputHandle);
   EXPECT_EQ(DosFailed(dos), 0);
+  DosCommit(dos, true);
+  EXPECT_EQ(DosFailed(dos), 0);
   EXPECT_EQ(ReadFile(output), WorkedWords);
 }
 
@@ -362,6 +380,7 @@ TEST_F(RealFaults, CtrlCInALongConversionGivesTheCursorBackAndExits130) {
   const std::string socket = "lexpak-faults-" + std::to_string(getpid());
   // The shell in the pane survives the interrupt (a handler, not an ignore, which the program
   // would inherit) to write down how the program ended.
+  WriteFile(dir / "big8", "old words\r\n");
   const std::string command = "trap : INT; cd " + dir.string() + " && " + LEXPAK_PROGRAM +
                               " big.txt big8; echo $? > exit.txt; sleep 60";
   Tmux(socket, "new-session -d -s faults -x 80 -y 25 '" + command + "'");
@@ -394,9 +413,45 @@ TEST_F(RealFaults, CtrlCInALongConversionGivesTheCursorBackAndExits130) {
     same = in.good() && block == ListBlock(b);
   }
   EXPECT_TRUE(same) << "the input changed";
-  // The GRIDLEX file was created, and is left as it stands.
-  EXPECT_TRUE(fs::exists(dir / "big8"));
+  // The old GRIDLEX file is as it was, and the one being written is gone.
+  EXPECT_EQ(ReadFile(dir / "big8"), "old words\r\n");
+  EXPECT_EQ(Others(dir, {"big.txt", "big8", "exit.txt"}), std::vector<std::string>{});
   fs::remove(list);
+}
+
+// Ctrl-C while the list still comes through a FIFO: the program is reading, its output half
+// written under its hidden name, when the signal comes.
+TEST_F(RealFaults, CtrlCOnAListComingThroughAFifoLeavesTheOldOutput) {
+  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0600), 0);
+  WriteFile(dir / "words6", "old words\r\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    execl(LEXPAK_PROGRAM, LEXPAK_PROGRAM, "list.fifo", "words6", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const int fifo = open((dir / "list.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const std::string part = CountingList(50000);
+  ASSERT_EQ(write(fifo, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  // The hidden file is there once the output is created; the list is not yet at its end.
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  while (Others(dir, {"list.fifo", "words6"}).empty() && Clock::now() - started < std::chrono::seconds(20)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(Others(dir, {"list.fifo", "words6"}).size(), 1u) << "no hidden output while converting";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(fifo);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(ReadFile(dir / "words6"), "old words\r\n");
+  EXPECT_EQ(Others(dir, {"list.fifo", "words6"}), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -342,4 +342,38 @@ TEST_F(ScreensOnTmux, CtrlCIntoAPipeLeavesThePlainScreenWithTheCounterReached) {
   EXPECT_TRUE(logged.ends_with("[1234]\n"));
 }
 
+// With the converted bytes going down a pipe, the screen is painted live on standard error,
+// the pane here, and the pipe carries the words alone.
+TEST_F(ScreensOnTmux, TheScreenGoesToStandardErrorWhileTheBytesGoDownAPipe) {
+  const std::string words4 = "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
+  FILE* file = std::fopen((dir_ + "/words4").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(words4.data(), 1, words4.size(), file);
+  std::fclose(file);
+  const std::string done = dir_ + "/pipe.done";
+  const std::string inner = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " words4 - / | cat > out.txt; touch " +
+                            Quote(done) + "; exec sleep 600";
+  const Output started = Shell(Tmux("new-session -d -s pipe -x 80 -y 25 " + Quote("sh -c " + Quote(inner))));
+  ASSERT_EQ(started.status, 0) << started.text;
+  ASSERT_TRUE(WaitForFile(done));
+  std::vector<std::string> shown;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    shown = Lines(Shell(Tmux("capture-pane -p -t pipe")).text);
+    shown.resize(25);
+    if (shown[14] == "GRIDLEX to ASCII conversion complete...") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(shown[7], "\u250C\u2500 WORDS4  /");
+  EXPECT_EQ(shown[8], "\u2514\u2500\u25BA-");
+  EXPECT_EQ(shown[11], "[10]");
+  EXPECT_EQ(shown[14], "GRIDLEX to ASCII conversion complete...");
+  FILE* out = std::fopen((dir_ + "/out.txt").c_str(), "rb");
+  ASSERT_NE(out, nullptr);
+  std::string bytes(4096, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), out));
+  std::fclose(out);
+  EXPECT_EQ(bytes, "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\n");
+  Shell(Tmux("kill-session -t pipe"));
+}
+
 }  // namespace

@@ -226,3 +226,13 @@ int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name) {
   DosLeave(dos);
   return result;
 }
+
+void DosCommit(DosLibrary& dos, bool keep) {
+  DosEnter(dos);
+  try {
+    const HostAnswer committed = DosCall(dos, [&](HostFiles& host) { return host.Commit(keep); });
+    if (Failed(committed)) RecordFailureCode(dos, committed.FailureCode);
+  } catch (const DosAbandoned&) {
+  }
+  DosLeave(dos);
+}

@@ -24,8 +24,13 @@ std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer);
 // host or touches the error record.
 std::string_view DosReadAhead(const DosLibrary& dos, int16_t handle);
 void DosTakeAhead(DosLibrary& dos, int16_t handle, size_t count);
+// A stream (a pipe, a terminal) has no length: NoLength, and no failure.
 int64_t DosLength(DosLibrary& dos, int16_t handle);
 void DosSeek(DosLibrary& dos, int16_t handle, int64_t position);
 void DosWrite(DosLibrary& dos, int16_t handle, std::string_view text);
 // -1 when name is the very file open as handle, however spelled; else 0.
 int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name);
+// Ends the run's file changes once every file is closed. With keep (the run succeeded) each
+// file made by DosCreate now stands under its name; without, the names keep what they held
+// before the run, or stay absent. A failure to put a file under its name is recorded.
+void DosCommit(DosLibrary& dos, bool keep);

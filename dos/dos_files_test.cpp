@@ -165,6 +165,8 @@ TEST_F(DosFilesTest, CreateEmptiesOrMakesTheFileAndLeavesItClosed) {
   for (const std::string leaf : {"OLD.TXT", "NEW.TXT"}) {
     DosCreate(dos, Name(leaf));
     EXPECT_EQ(DosErrorNumber(dos), 0) << leaf;
+    DosCommit(dos, true);
+    EXPECT_EQ(DosErrorNumber(dos), 0) << leaf;
     EXPECT_TRUE(fs::exists(folder / leaf)) << leaf;
     EXPECT_EQ(fs::file_size(folder / leaf), 0u) << leaf;
   }
@@ -492,6 +494,7 @@ TEST_F(DosFilesTest, WriteStoresTheTextOrSaysWhy) {
   faulty.Faults.clear();
   DosClose(dos, handle);
   EXPECT_EQ(DosErrorNumber(dos), 0);
+  DosCommit(dos, true);
   EXPECT_EQ(Get("OUT"), "abcde");
 }
 
@@ -562,6 +565,8 @@ TEST_F(DosFilesTest, DeviceErrorAtEveryCallOfAConversion) {
     if (check("close input", true)) return finish();
     DosClose(dos, out);
     if (check("close output", true)) return finish();
+    DosCommit(dos, true);
+    if (check("commit", true)) return finish();
     outcome.Done = true;
     return finish();
   };

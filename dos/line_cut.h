@@ -1,7 +1,8 @@
 // The line rules of a word list, for a line that lies whole in bytes already in memory: CR LF,
 // LF alone and CR alone each end a line, and one Ctrl-Z just before the end is an end-of-file
 // mark rather than part of the line. The line reader takes lines this way from the bytes a
-// host has read ahead, and the packing pass takes whole runs of lines from them.
+// host has read ahead, and the packing pass takes whole runs of lines from them. The line ends
+// themselves are found by FindLineEnd (textutil/byte_scan.h), many bytes at a time.
 #pragma once
 
 #include <cstddef>
@@ -12,15 +13,6 @@
 // One Ctrl-Z that ends a line is an end-of-file mark, not part of the line.
 inline void DropEndOfFileMark(std::string_view& line) {
   if (!line.empty() && line.back() == '\x1A') line.remove_suffix(1);
-}
-
-// The first carriage return or line feed in [from, to), or to. Both lie below 14, and a word
-// has almost no other byte that does.
-inline const char* FindLineEnd(const char* from, const char* to) {
-  for (;; ++from) {
-    from = FindByteBelow(from, to, '\r' + 1);
-    if (from == to || *from == '\r' || *from == '\n') return from;
-  }
 }
 
 struct LineCut {

@@ -11,6 +11,7 @@ namespace {
 // bytes: a carriage return or a zero in the tail would cut it short.
 char ToCodePage437(char32_t code) {
   const int byte = UnicodeToCp437(code);
+  if (byte == NameBlank || byte == EmptyName) return '?';
   return byte >= 32 || (byte >= 0 && static_cast<char32_t>(byte) == code) ? static_cast<char>(byte) : '?';
 }
 
@@ -37,8 +38,26 @@ CommandLine BuildCommandTail(const std::vector<std::string>& arguments) {
       dos += c;
     }
     if (!line.Tail.empty()) line.Tail += ' ';
-    line.Tail += dos;
-    if (!option) line.Words.push_back(TypedWord{dos, argument});
+    if (option) {
+      line.Tail += dos;
+      continue;
+    }
+    std::string word = dos.empty() ? std::string(1, EmptyName) : dos;
+    for (char& c : word) {
+      if (c == ' ') c = NameBlank;
+    }
+    line.Tail += word;
+    line.Words.push_back(TypedWord{dos, argument});
   }
   return line;
+}
+
+void RestoreTypedName(std::string& name) {
+  if (name.size() == 1 && name[0] == EmptyName) {
+    name.clear();
+    return;
+  }
+  for (char& c : name) {
+    if (c == NameBlank) c = ' ';
+  }
 }

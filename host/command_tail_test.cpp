@@ -34,6 +34,13 @@ TEST(BuildCommandTail, JoinsArgumentsIntoTheTailDosWouldHandOver) {
       {{"a\xE2\x82\xAC" "b"}, "a?b"},   // the euro sign is not in code page 437
       {{"x\xFFy"}, "x?y"},              // a byte that is no UTF-8 at all
       {{"\xE2\x94\x8C"}, "\xDA"},        // box drawing is in code page 437
+      // One argument is one name: its blanks are carried apart from the blanks between words,
+      // and an empty argument is a word of its own.
+      {{"word list.txt", "My Puzzles/w5"}, "word\x01list.txt My\x01Puzzles\\w5"},
+      {{"", "", "w5"}, "\x02 \x02 w5"},
+      {{" "}, "\x01"},
+      {{"/ "}, "/ "},  // the option keeps its blank, which makes the filter empty
+      {{"a\x01" "b\x02"}, "a?b?"},  // typed, the two bytes are characters code page 437 lacks
   };
   for (const TailCase& c : cases) {
     EXPECT_EQ(BuildCommandTail(c.arguments).Tail, c.tail) << c.arguments.size() << " arguments, first "
@@ -48,6 +55,29 @@ TEST(BuildCommandTail, KeepsEachNameAsTypedBesideItsDosSpelling) {
   EXPECT_EQ(line.Words[0].Host, "Lists/w\xC3\xB6rter.txt");
   EXPECT_EQ(line.Words[1].Dos, "Out5");
   EXPECT_EQ(line.Words[1].Host, "Out5");
+}
+
+TEST(BuildCommandTail, NamesComeBackFromTheParseAsTyped) {
+  struct Case {
+    const char* what;
+    std::string parsed;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"blanks inside a name", "WORD\x01LIST.TXT", "WORD LIST.TXT"},
+      {"an empty argument", "\x02", ""},
+      {"a name of one blank", "\x01", " "},
+      {"a name holding the empty mark among others", "A\x02", "A\x02"},
+      {"a plain name", "WORDS5", "WORDS5"},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.parsed;
+    RestoreTypedName(name);
+    EXPECT_EQ(name, c.name) << c.what;
+  }
+  const CommandLine line = BuildCommandTail({"word list.txt"});
+  ASSERT_EQ(line.Words.size(), 1u);
+  EXPECT_EQ(line.Words[0].Dos, "word list.txt");
 }
 
 }  // namespace

@@ -87,6 +87,11 @@ HostAnswer FaultyFiles::SameFile(int16_t handle, const std::string& name) {
   return Inner.SameFile(handle, name);
 }
 
+HostAnswer FaultyFiles::Commit(bool keep) {
+  if (const HostFault* fault = Strike(HostService::Commit)) return Answer(*fault);
+  return Inner.Commit(keep || KeepWritten);
+}
+
 HostAnswer FaultyFiles::ExtendedError() {
   ++Calls[static_cast<size_t>(HostService::ExtendedError)];
   if (PendingExtendedError >= 0) {

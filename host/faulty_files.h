@@ -11,7 +11,7 @@
 #include "host/host_files.h"
 
 enum class HostService : uint8_t {
-  FindFirst, Open, Create, Close, Read, Write, Seek, GetAttributes, SameFile, ExtendedError, Version,
+  FindFirst, Open, Create, Close, Read, Write, Seek, GetAttributes, SameFile, Commit, ExtendedError, Version,
   Any  // in a fault: the k-th call of any service that can fail, counted over all of them
 };
 constexpr size_t HostServiceCount = static_cast<size_t>(HostService::Any);
@@ -36,6 +36,9 @@ struct FaultyFiles : HostFiles {
   HostFiles& Inner;
   std::vector<HostFault> Faults;
   int16_t MajorVersion = -1;  // 0 or more: the version service answers this DOS major version
+  // A commit keeps the files whatever the run asks, so that a test can see what a failed run
+  // wrote before it failed.
+  bool KeepWritten = false;
 
   // Calls made so far, per service and in all. The extended-error and version services
   // cannot fail, so they are counted per service but not in AllCalls, and no fault strikes them.
@@ -56,6 +59,7 @@ struct FaultyFiles : HostFiles {
   HostAnswer ExtendedError() override;
   HostAnswer Version() override;
   HostAnswer SameFile(int16_t handle, const std::string& name) override;
+  HostAnswer Commit(bool keep) override;
 
  private:
   const HostFault* Strike(HostService service);

@@ -1,9 +1,12 @@
 add_library(lexpak_cp437 ${CMAKE_CURRENT_LIST_DIR}/cp437.cpp ${CMAKE_CURRENT_LIST_DIR}/utf8.cpp)
 
+# What an interrupting signal must still do, for every host piece that leaves something behind.
+add_library(lexpak_interruption ${CMAKE_CURRENT_LIST_DIR}/interruption.cpp)
+
 add_library(lexpak_host_files
   ${CMAKE_CURRENT_LIST_DIR}/dos_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/posix_files.cpp)
-target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437)
+target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437 lexpak_interruption)
 
 add_library(lexpak_host_faulty ${CMAKE_CURRENT_LIST_DIR}/faulty_files.cpp)
 

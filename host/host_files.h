@@ -28,6 +28,10 @@ constexpr uint16_t AttrVolume = 0x08;
 constexpr uint16_t AttrDirectory = 0x10;
 constexpr uint16_t AttrArchive = 0x20;
 
+// What a move to the end answers on a stream (a pipe, a terminal, standard input): it has no
+// length, and the position stays where it was.
+constexpr int64_t NoLength = -1;
+
 // Origins of a move of the file position.
 constexpr uint8_t SeekFromStart = 0;
 constexpr uint8_t SeekFromCurrent = 1;
@@ -60,4 +64,9 @@ struct HostFiles {
   virtual HostAnswer Version() = 0;        // Value: major version number
   // Value 1 when name is the very file open as handle (same device and file), else 0.
   virtual HostAnswer SameFile(int16_t handle, const std::string& name) = 0;
+  // Ends the run's changes to the files. A host may write a created file under a name of its
+  // own until then: with keep, each such file now takes the name it was created as, in one
+  // step; without, each is removed and the names keep what they held. A host that writes in
+  // place answers success and does nothing.
+  virtual HostAnswer Commit(bool keep) = 0;
 };

@@ -1,20 +1,27 @@
 #include "host/posix_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 #include "host/dos_names.h"
+#include "host/interruption.h"
 
 // DOS's standard handles 0 to 4 are never handed out, so that nothing this host opens can
 // be mistaken for them.
 constexpr int16_t FirstHandle = 5;
 constexpr int16_t LastHandle = 32767;
+
+// How far back a stream can still be moved: more than the longest line the reader takes.
+constexpr size_t StreamKeepBack = 4096;
 
 enum class BufferMode : uint8_t { Empty, Reading, Writing };
 
@@ -27,6 +34,15 @@ struct OpenFile {
   BufferMode Mode = BufferMode::Empty;
   int64_t BufferStart = 0;    // file offset of Buffer[0]
   size_t BufferLength = 0;    // bytes of Buffer in use
+};
+
+// A created file written under a hidden name beside the one it is to take.
+struct Replacement {
+  std::string Name;    // the output's path as the services are given it
+  std::string Target;  // the file it replaces: Name with its links followed
+  // The hidden name, where the interrupt step can reach it without allocating.
+  std::array<char, PATH_MAX> Temporary{};
+  int InterruptSlot = -1;
 };
 
 namespace {
@@ -48,7 +64,9 @@ HostAnswer DeviceFailure(int16_t code) {
 
 // How this host's reasons become DOS's answers. DOS's failure codes:
 //   ENOENT                               2 file not found (3 when a folder on the way is missing)
-//   ENOTDIR, ENAMETOOLONG, ELOOP         3 path not found
+//   ENOTDIR, ELOOP                       3 path not found
+//   ENAMETOOLONG                         the library's own code 19 (a bad file name)
+//   EXDEV                                17 not the same device
 //   EMFILE, ENFILE                       4 no handle left
 //   EACCES, EPERM, EISDIR, EEXIST,
 //   EBUSY, ETXTBSY                       5 access denied (ETXTBSY: extended error 32, sharing)
@@ -75,8 +93,9 @@ HostAnswer Translate(int error, Service service, const std::string& path = {}) {
       return Failure(folderThere ? 2 : 3);
     }
     case ENOTDIR:
-    case ENAMETOOLONG:
     case ELOOP: return Failure(3);
+    case ENAMETOOLONG: return Failure(19);
+    case EXDEV: return Failure(17);
     case EMFILE:
     case ENFILE: return Failure(4);
     case EACCES:
@@ -156,6 +175,55 @@ uint16_t Attributes(const std::string& path, const struct stat& info) {
   return attributes;
 }
 
+bool IsStandardName(const std::string& name) { return name == "-"; }
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a path names once its symbolic links are followed, so that replacing it keeps the
+// links. A link that points nowhere gives the path it would create.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::array<char, PATH_MAX> link;
+    const ssize_t size = readlink(path.c_str(), link.data(), link.size());
+    if (size < 0 || static_cast<size_t>(size) >= link.size()) return path;
+    const std::string to(link.data(), static_cast<size_t>(size));
+    path = to[0] == '/' ? to : FolderOf(path) + to;
+  }
+  return path;
+}
+
+// A new file under a random hidden name in folder, made with exclusive creation so that no
+// file or link already there is opened, and with the bits a new file gets. Returns the
+// descriptor or -1 with errno set.
+int MakeHiddenFile(const std::string& folder, std::string& path) {
+  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = folder + ".lexpak-";
+    for (int i = 0; i < 12; ++i) path += Letters[random() % (sizeof Letters - 1)];
+    int fd;
+    do {
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Runs inside the signal handler: a name in a fixed buffer, one async-signal-safe call.
+void RemoveHiddenFile(void* context) { unlink(static_cast<const char*>(context)); }
+
+bool SameAsStandardOutput(const struct stat& info) {
+  struct stat out;
+  return fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == info.st_dev && out.st_ino == info.st_ino;
+}
+
 }  // namespace
 
 PosixFiles::PosixFiles(size_t bufferSize) : BufferSize(bufferSize) {}
@@ -164,6 +232,8 @@ PosixFiles::~PosixFiles() {
   for (size_t slot = 0; slot < Files.size(); ++slot) {
     if (Files[slot]) Close(static_cast<int16_t>(slot + FirstHandle));
   }
+  // A run that never committed has not succeeded.
+  Commit(false);
 }
 
 OpenFile* PosixFiles::Find(int16_t handle) {
@@ -185,8 +255,14 @@ HostAnswer PosixFiles::Failed(HostAnswer answer, int64_t extendedError) {
 }
 
 HostAnswer PosixFiles::FindFirst(const std::string& name, uint16_t attributeMask) {
-  const std::string path = FindHostPath(name, TypedWords);
   struct stat info;
+  if (IsStandardName(name)) {
+    if (fstat(STDIN_FILENO, &info) != 0) return Failed(Failure(2));
+    HostAnswer answer;
+    answer.Value = AttrArchive;
+    return answer;
+  }
+  const std::string path = FindHostPath(name, TypedWords);
   if (path.empty()) return Failed(Failure(2));
   if (stat(path.c_str(), &info) != 0) return Failed(Translate(errno, Service::Name, path));
   // Names are literal here: "?" and "*" are characters like any other.
@@ -206,9 +282,9 @@ HostAnswer PosixFiles::OpenPath(const std::string& path, int flags, bool writabl
   if (writable && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ReadOnlyMode(info.st_mode)) {
     return Failed(Failure(5));
   }
-  size_t slot = 0;
-  while (slot < Files.size() && Files[slot]) ++slot;
-  if (slot + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(4));
+  size_t used = 0;
+  while (used < Files.size() && Files[used]) ++used;
+  if (used + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(4));
   int fd;
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
@@ -224,10 +300,20 @@ HostAnswer PosixFiles::OpenPath(const std::string& path, int flags, bool writabl
     close(fd);
     return Failed(Failure(5));
   }
+  return AddFile(fd, writable, S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode));
+}
+
+HostAnswer PosixFiles::AddFile(int fd, bool writable, bool stream) {
+  size_t slot = 0;
+  while (slot < Files.size() && Files[slot]) ++slot;
+  if (slot + FirstHandle > static_cast<size_t>(LastHandle)) {
+    close(fd);
+    return Failed(Failure(4));
+  }
   auto file = std::make_unique<OpenFile>();
   file->Fd = fd;
   file->Writable = writable;
-  file->Stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode);
+  file->Stream = stream;
   if (slot == Files.size()) Files.emplace_back();
   Files[slot] = std::move(file);
   HostAnswer answer;
@@ -235,19 +321,127 @@ HostAnswer PosixFiles::OpenPath(const std::string& path, int flags, bool writabl
   return answer;
 }
 
+// Standard input and output are read and written in order, whatever they are: a file the
+// shell opened may stand anywhere or be open for appending.
+HostAnswer PosixFiles::OpenStandard(int fd, bool writable) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, FirstHandle);
+  if (copy < 0) return Failed(Translate(errno, Service::Name));
+  return AddFile(copy, writable, true);
+}
+
+std::string PosixFiles::OutputPath(const std::string& name) {
+  const TypedWord* typed = MatchTypedWord(TypedWords, name);
+  return typed != nullptr ? typed->Host : FindHostPath(name, TypedWords);
+}
+
 HostAnswer PosixFiles::Open(const std::string& name, HostAccess access) {
   const bool writable = access == HostAccess::ReadWrite;
-  return OpenPath(FindHostPath(name, TypedWords), writable ? O_RDWR : O_RDONLY, writable);
+  if (IsStandardName(name)) return OpenStandard(writable ? STDOUT_FILENO : STDIN_FILENO, writable);
+  if (!writable) return OpenPath(FindHostPath(name, TypedWords), O_RDONLY, false);
+  const std::string path = OutputPath(name);
+  for (const auto& replacement : Replacements) {
+    if (replacement->Name == path) return OpenPath(replacement->Temporary.data(), O_RDWR, true);
+  }
+  return OpenPath(path, O_RDWR, true);
 }
 
 HostAnswer PosixFiles::Create(const std::string& name, uint16_t attributes) {
-  const std::string path = FindHostPath(name, TypedWords);
+  if (IsStandardName(name)) return OpenStandard(STDOUT_FILENO, true);
+  const std::string path = OutputPath(name);
+  if (path.empty()) return Failed(Failure(2));
+  struct stat old;
+  const bool exists = stat(path.c_str(), &old) == 0;
+  if (!exists || (S_ISREG(old.st_mode) && !SameAsStandardOutput(old))) {
+    // An old file that may not be written is refused as writing it in place would be.
+    if (exists && (ReadOnlyMode(old.st_mode) || access(path.c_str(), W_OK) != 0)) return Failed(Failure(5));
+    HostAnswer answer = CreateReplacement(path, FollowLinks(path), exists ? &old : nullptr);
+    if (answer.FailureCode == 0 && answer.DeviceError < 0 && (attributes & AttrReadOnly) != 0) {
+      fchmod(Find(static_cast<int16_t>(answer.Value))->Fd, 0444);
+    }
+    // A folder that cannot take a new file may still let the old one be written.
+    if (!exists || answer.FailureCode == 0) return answer;
+  }
   HostAnswer answer = OpenPath(path, O_RDWR | O_CREAT | O_TRUNC, true);
   if (answer.FailureCode == 0 && answer.DeviceError < 0 && (attributes & AttrReadOnly) != 0) {
     // The handle still writes; only later opens see the file as read-only.
     fchmod(Find(static_cast<int16_t>(answer.Value))->Fd, 0444);
   }
   return answer;
+}
+
+HostAnswer PosixFiles::CreateReplacement(const std::string& path, const std::string& target, const struct stat* old) {
+  for (auto it = Replacements.begin(); it != Replacements.end(); ++it) {
+    if ((*it)->Name == path) {
+      Discard(**it);
+      Replacements.erase(it);
+      break;
+    }
+  }
+  // The file is made under another name, so the system would find a name too long for it
+  // only at the commit.
+  const std::string folder = FolderOf(target);
+  const long nameLimit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (nameLimit > 0 && target.size() - folder.size() > static_cast<size_t>(nameLimit)) return Failed(Failure(19));
+  std::string hidden;
+  const int fd = MakeHiddenFile(folder, hidden);
+  if (fd < 0) {
+    const int error = errno;
+    const HostAnswer failure = Translate(error, Service::Write, target);
+    // No room for a new entry: DOS denies the creation, as it does in a full directory.
+    if (failure.FailureCode == 0 && failure.DeviceError < 0) return Failed(Failure(5));
+    return Failed(failure);
+  }
+  if (hidden.size() >= PATH_MAX) {
+    close(fd);
+    unlink(hidden.c_str());
+    return Failed(Failure(19));
+  }
+  if (old != nullptr) {
+    // The owner first: a change of owner clears the set-id bits that the mode then restores.
+    if (geteuid() == 0) (void)fchown(fd, old->st_uid, old->st_gid);
+    fchmod(fd, old->st_mode & 07777);
+  }
+  auto replacement = std::make_unique<Replacement>();
+  replacement->Name = path;
+  replacement->Target = target;
+  hidden.copy(replacement->Temporary.data(), hidden.size());
+  replacement->InterruptSlot = AddInterruptStep(RemoveHiddenFile, replacement->Temporary.data());
+  Replacements.push_back(std::move(replacement));
+  const HostAnswer answer = AddFile(fd, true, false);
+  if (answer.FailureCode != 0) {
+    Discard(*Replacements.back());
+    Replacements.pop_back();
+  }
+  return answer;
+}
+
+void PosixFiles::Discard(Replacement& replacement) {
+  unlink(replacement.Temporary.data());
+  RemoveInterruptStep(replacement.InterruptSlot);
+  replacement.InterruptSlot = -1;
+}
+
+HostAnswer PosixFiles::Commit(bool keep) {
+  HostAnswer answer;
+  for (const auto& replacement : Replacements) {
+    if (keep && answer.FailureCode == 0 && answer.DeviceError < 0) {
+      if (rename(replacement->Temporary.data(), replacement->Target.c_str()) == 0) {
+        RemoveInterruptStep(replacement->InterruptSlot);
+        continue;
+      }
+      answer = Translate(errno, Service::Name, replacement->Target);
+    }
+    Discard(*replacement);
+  }
+  Replacements.clear();
+  return Failed(answer);
+}
+
+bool PosixFiles::IsStandardOutput(const std::string& name) {
+  if (IsStandardName(name)) return true;
+  const std::string path = OutputPath(name);
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && SameAsStandardOutput(info);
 }
 
 HostAnswer PosixFiles::Close(int16_t handle) {
@@ -335,16 +529,27 @@ HostAnswer PosixFiles::ReadBuffered(int16_t handle, char* target, uint32_t count
     const size_t wanted = count - done;
     size_t got = 0;
     if (wanted >= BufferSize) {
-      error = ReadAt(f, target + done, wanted, f.Position, got);
-      done += got;
-      f.Position += static_cast<int64_t>(got);
+      // A pipe hands over what it has; only its end makes a read come back short.
+      do {
+        error = ReadAt(f, target + done, count - done, f.Position, got);
+        done += got;
+        f.Position += static_cast<int64_t>(got);
+      } while (f.Stream && error == 0 && got > 0 && done < count);
       break;
+    }
+    // A stream cannot go back, yet the line reader and the end test move back over bytes they
+    // did not use: the end of the bytes read before stays in front of the new ones.
+    size_t kept = 0;
+    if (f.Stream && f.Mode == BufferMode::Reading &&
+        f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
+      kept = std::min({f.BufferLength, BufferSize / 2, StreamKeepBack});
+      std::memmove(f.Buffer.data(), f.Buffer.data() + f.BufferLength - kept, kept);
     }
     f.Buffer.resize(BufferSize);
     f.Mode = BufferMode::Reading;
-    f.BufferStart = f.Position;
-    error = ReadAt(f, f.Buffer.data(), BufferSize, f.Position, got);
-    f.BufferLength = got;
+    f.BufferStart = f.Position - static_cast<int64_t>(kept);
+    error = ReadAt(f, f.Buffer.data() + kept, BufferSize - kept, f.Position, got);
+    f.BufferLength = kept + got;
     if (error != 0 || got == 0) break;
   }
   if (error != 0) return Failed(Translate(error, Service::Read));
@@ -429,6 +634,10 @@ HostAnswer PosixFiles::MovePosition(int16_t handle, int64_t offset, uint8_t orig
   int64_t base = 0;
   if (origin == SeekFromCurrent) {
     base = f.Position;
+  } else if (origin == SeekFromEnd && f.Stream) {
+    HostAnswer answer;
+    answer.Value = NoLength;
+    return answer;
   } else if (origin == SeekFromEnd) {
     struct stat info;
     if (fstat(f.Fd, &info) != 0) return Failed(Translate(errno, Service::Name));
@@ -446,9 +655,16 @@ HostAnswer PosixFiles::MovePosition(int16_t handle, int64_t offset, uint8_t orig
 }
 
 HostAnswer PosixFiles::GetAttributes(const std::string& name) {
-  const std::string path = FindHostPath(name, TypedWords);
-  if (path.empty()) return Failed(Failure(2));
   struct stat info;
+  if (IsStandardName(name)) {
+    if (fstat(STDOUT_FILENO, &info) != 0) return Failed(Failure(2));
+    HostAnswer answer;
+    answer.Value = AttrArchive;
+    return answer;
+  }
+  // Asked about the output whose creation was denied: the name as the user typed it.
+  const std::string path = OutputPath(name);
+  if (path.empty()) return Failed(Failure(2));
   if (stat(path.c_str(), &info) != 0) return Failed(Translate(errno, Service::Name, path));
   HostAnswer answer;
   answer.Value = Attributes(path, info);
@@ -471,11 +687,14 @@ HostAnswer PosixFiles::Version() {
 HostAnswer PosixFiles::SameFile(int16_t handle, const std::string& name) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(6));
-  const std::string path = FindHostPath(name, TypedWords);
   struct stat open;
   struct stat named;
   HostAnswer answer;
-  if (fstat(file->Fd, &open) == 0 && !path.empty() && stat(path.c_str(), &named) == 0) {
+  const bool found = IsStandardName(name) ? fstat(STDOUT_FILENO, &named) == 0 : [&] {
+    const std::string path = OutputPath(name);
+    return !path.empty() && stat(path.c_str(), &named) == 0;
+  }();
+  if (fstat(file->Fd, &open) == 0 && found) {
     answer.Value = open.st_dev == named.st_dev && open.st_ino == named.st_ino ? 1 : 0;
   }
   return answer;

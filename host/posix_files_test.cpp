@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +128,7 @@ TEST_F(PosixFilesTest, AttributesAndTheSearchMask) {
   EXPECT_EQ(files.Write(handle, "x", 1).Value, 1);
   EXPECT_EQ(files.Close(handle).FailureCode, 0);
   EXPECT_EQ(files.Open(Name("NEW"), HostAccess::ReadWrite).FailureCode, 5);
+  EXPECT_EQ(files.Commit(true).FailureCode, 0);
   EXPECT_EQ(Get("NEW"), "x");
 }
 
@@ -140,6 +146,7 @@ TEST_F(PosixFilesTest, CodePage437NamesBecomeUtf8) {
   const HostAnswer created = files.Create(Name("SUB\\CAF\x82"), AttrArchive);
   ASSERT_EQ(created.FailureCode, 0);
   files.Close(static_cast<int16_t>(created.Value));
+  files.Commit(true);
   EXPECT_TRUE(fs::exists(folder / "SUB" / "CAF\xC3\xA9"));
 }
 
@@ -155,6 +162,7 @@ TEST_F(PosixFilesTest, PositionsGoPastTwoGigabytes) {
   EXPECT_EQ(files.Read(handle, &byte, 1).Value, 1);
   EXPECT_EQ(byte, 'z');
   EXPECT_EQ(files.Close(handle).FailureCode, 0);
+  EXPECT_EQ(files.Commit(true).FailureCode, 0);
   EXPECT_EQ(fs::file_size(folder / "BIG"), static_cast<uintmax_t>(far + 1));
 }
 
@@ -342,6 +350,7 @@ TEST_F(PosixFilesTest, AShortBlockWriteIsReportedByTheWriteThatTriggeredIt) {
     }
     files.Close(handle);
     setrlimit(RLIMIT_FSIZE, &saved);
+    files.Commit(true);
     EXPECT_TRUE(shortWrite) << bufferSize;
     const std::string stored = Get(leaf);
     EXPECT_EQ(stored.size(), 100u) << bufferSize;
@@ -368,6 +377,131 @@ TEST_F(PosixFilesTest, ReadsAndWritesMixOnOneHandle) {
   EXPECT_EQ(files.Seek(handle, 0, SeekFromEnd).Value, 13);
   EXPECT_EQ(files.Close(handle).FailureCode, 0);
   EXPECT_EQ(Get("A"), std::string("012ab56789\0\0Z", 13));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A created file is written under a hidden name beside its own, and takes its name only when
+// the run commits; otherwise it goes, and the name keeps what it held.
+TEST_F(PosixFilesTest, CreatedFilesTakeTheirNamesOnlyWhenCommitted) {
+  Put("OLD", "old");
+  fs::permissions(folder / "OLD", fs::perms(0604));
+  struct Case {
+    const char* what;
+    std::string leaf;
+    bool keep;
+    std::vector<std::string> after;
+    std::string content;  // of leaf afterwards, "" when absent
+  };
+  const std::vector<Case> cases = {
+      {"an old file replaced", "OLD", true, {"OLD"}, "new"},
+      {"an old file kept", "OLD", false, {"OLD"}, "new"},
+      {"a new file made", "NEW", true, {"NEW", "OLD"}, "new"},
+      {"a new file not made", "OTHER", false, {"NEW", "OLD"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PosixFiles files;
+    const HostAnswer created = files.Create(Name(c.leaf), AttrArchive);
+    ASSERT_EQ(created.FailureCode, 0);
+    const auto handle = static_cast<int16_t>(created.Value);
+    EXPECT_EQ(files.Write(handle, "new", 3).Value, 3);
+    EXPECT_EQ(files.Close(handle).FailureCode, 0);
+    // Until the commit the name is untouched and the new bytes wait under a hidden name.
+    const std::vector<std::string> during = Entries(folder);
+    EXPECT_EQ(std::count_if(during.begin(), during.end(), [](const std::string& n) { return n.starts_with(".lexpak-"); }), 1);
+    EXPECT_EQ(files.Commit(c.keep).FailureCode, 0);
+    EXPECT_EQ(Entries(folder), c.after);
+    EXPECT_EQ(Get(c.leaf), c.content);
+  }
+  EXPECT_EQ(fs::status(folder / "OLD").permissions(), fs::perms(0604));
+  {
+    // A host that ends without a commit ends a run that did not succeed.
+    PosixFiles files;
+    const auto handle = static_cast<int16_t>(files.Create(Name("OLD"), AttrArchive).Value);
+    files.Write(handle, "lost", 4);
+  }
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"NEW", "OLD"}));
+  EXPECT_EQ(Get("OLD"), "new");
+}
+
+// Devices and pipes are written in place; a pipe has no length, and bytes read from it can be
+// gone back over across its reads as far as a line.
+TEST_F(PosixFilesTest, StreamsAreWrittenInPlaceAndHaveNoLength) {
+  PosixFiles files(16);
+  const HostAnswer device = files.Create("/dev/null", AttrArchive);
+  ASSERT_EQ(device.FailureCode, 0);
+  EXPECT_EQ(files.Write(static_cast<int16_t>(device.Value), "x", 1).Value, 1);
+  EXPECT_EQ(files.Close(static_cast<int16_t>(device.Value)).FailureCode, 0);
+  EXPECT_EQ(files.Commit(true).FailureCode, 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string bytes = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+  ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(ends[1]);
+  const HostAnswer opened = files.Open("/proc/self/fd/" + std::to_string(ends[0]), HostAccess::ReadOnly);
+  ASSERT_EQ(opened.FailureCode, 0);
+  const auto handle = static_cast<int16_t>(opened.Value);
+  EXPECT_EQ(files.Seek(handle, 0, SeekFromEnd).Value, NoLength);
+  char got[10];
+  EXPECT_EQ(files.Read(handle, got, 10).Value, 10);
+  EXPECT_EQ(files.Read(handle, got, 10).Value, 10);  // past the first fill of the buffer
+  EXPECT_EQ(std::string(got, 10), bytes.substr(10, 10));
+  EXPECT_EQ(files.Seek(handle, -5, SeekFromCurrent).Value, 15);
+  EXPECT_EQ(files.Read(handle, got, 5).Value, 5);
+  EXPECT_EQ(std::string(got, 5), bytes.substr(15, 5));
+  char rest[64];
+  EXPECT_EQ(files.Read(handle, rest, 64).Value, 20);  // a pipe is read to its end
+  EXPECT_EQ(std::string(rest, 20), bytes.substr(20));
+  files.Close(handle);
+  close(ends[0]);
+}
+
+// "-" is standard input to the services that find and read the input.
+TEST_F(PosixFilesTest, DashIsStandardInput) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const int saved = dup(STDIN_FILENO);
+  dup2(ends[0], STDIN_FILENO);
+  close(ends[0]);
+  ASSERT_EQ(write(ends[1], "xyz", 3), 3);
+  close(ends[1]);
+  {
+    PosixFiles files;
+    EXPECT_EQ(files.FindFirst("-", AttrArchive).FailureCode, 0);
+    const HostAnswer opened = files.Open("-", HostAccess::ReadOnly);
+    ASSERT_EQ(opened.FailureCode, 0);
+    const auto handle = static_cast<int16_t>(opened.Value);
+    EXPECT_GE(handle, 5);
+    EXPECT_EQ(files.Seek(handle, 0, SeekFromEnd).Value, NoLength);
+    char got[8];
+    EXPECT_EQ(files.Read(handle, got, 8).Value, 3);
+    EXPECT_EQ(std::string(got, 3), "xyz");
+    EXPECT_EQ(files.Close(handle).FailureCode, 0);
+  }
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_EQ(fcntl(STDIN_FILENO, F_GETFD), 0) << "standard input stays open";
+}
+
+TEST_F(PosixFilesTest, ANamePartTooLongIsABadName) {
+  PosixFiles files;
+  const std::string tooLong(300, 'x');
+  EXPECT_EQ(files.FindFirst(Name(tooLong), AttrArchive).FailureCode, 19);
+  EXPECT_EQ(files.Create(Name(tooLong), AttrArchive).FailureCode, 19);
+  EXPECT_EQ(files.Open(Name(tooLong), HostAccess::ReadOnly).FailureCode, 19);
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{});
 }
 
 }  // namespace

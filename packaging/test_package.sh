@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a configured and built tree, unpacks it into a scratch root
-# and runs the packaged lexpak there on the sample list, then installs the tree into a
-# scratch prefix and checks the binary and the manual page it gets.
+# Builds the Debian package as it is shipped, from a release build of its own in RELEASE_DIR,
+# has lintian judge it, installs it into a scratch root through dpkg, opens its manual page
+# there and runs the packaged lexpak on the sample list; then installs the tree under test
+# into a scratch prefix and checks the binary and the manual page it gets.
 # No terminal is needed: when standard output is not one, lexpak writes its final screen
 # there as text.
 #
-# test_package.sh BINARY_DIR SOURCE_DIR CMAKE CPACK VERSION
+# test_package.sh BINARY_DIR SOURCE_DIR CMAKE CPACK VERSION CXX_COMPILER RELEASE_DIR
 set -euo pipefail
 
-binary_dir=$1 source_dir=$2 cmake=$3 cpack=$4 version=$5
+binary_dir=$1 source_dir=$2 cmake=$3 cpack=$4 version=$5 cxx=$6 release_dir=$7
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -49,8 +50,24 @@ expected_words() {
     }'
 }
 
-# --- The package: its control fields and its files.
-"$cpack" -G DEB --config "$binary_dir/CPackConfig.cmake" -B "$scratch/package" \
+# --- The release build the package is made from.
+"$cmake" -S "$source_dir" --preset release -B "$release_dir" -DCMAKE_CXX_COMPILER="$cxx" \
+  >"$scratch/release.log" 2>&1 || { cat "$scratch/release.log" >&2; fail "configuring the release build"; }
+"$cmake" --build "$release_dir" -j4 >>"$scratch/release.log" 2>&1 ||
+  { tail -n 60 "$scratch/release.log" >&2; fail "building the release build"; }
+# The package's lintian overrides hide a fortify note that cannot tell a missing flag from a
+# program with nothing to fortify: the flag is checked here instead, on every compile.
+perl -MJSON::PP -e '
+  local $/; my $commands = decode_json(<STDIN>);
+  @$commands or die "no compile commands\n";
+  for (@$commands) {
+    my $line = $_->{command} // join(" ", @{$_->{arguments}});
+    $line =~ /(^|\s)-D_FORTIFY_SOURCE=[1-9]/ or die "$_->{file} is compiled without -D_FORTIFY_SOURCE\n";
+    $line =~ /(^|\s)-fstack-protector/ or die "$_->{file} is compiled without a stack protector\n";
+  }' <"$release_dir/compile_commands.json" || fail "the release build is not hardened"
+
+# --- The package: its control fields, lintian's judgement and its files.
+"$cpack" -G DEB --config "$release_dir/CPackConfig.cmake" -B "$scratch/package" \
   >"$scratch/cpack.log" 2>&1 || {
   cat "$scratch/cpack.log" >&2
   # cpack builds the tree before it installs it; that build's own log says why it failed.
@@ -61,23 +78,89 @@ debs=("$scratch"/package/*.deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb"
 deb=${debs[0]}
 
+# The newest changelog entry names the version and who signed it.
+changelog=$source_dir/packaging/changelog
+changelog_version=$(sed -n '1s/^lexpak (\([^)]*\)) .*/\1/p' "$changelog")
+changelog_signer=$(sed -n 's/^ -- \(.*>\)  .*/\1/p' "$changelog" | head -n 1)
+[ "$changelog_version" = "$version" ] ||
+  fail "the newest changelog entry is for '$changelog_version', the program is $version"
+
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = lexpak ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected $version"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
-[ "$(field Maintainer)" = "LEXPAK developers" ] || fail "Maintainer is '$(field Maintainer)'"
+[[ "$(field Maintainer)" =~ ^[^\<\>]+\ \<[^\<\>\ ]+@[^\<\>\ ]+\>$ ]] ||
+  fail "Maintainer '$(field Maintainer)' is not of the form 'Name <address>'"
+[ "$(field Maintainer)" = "$changelog_signer" ] ||
+  fail "Maintainer is '$(field Maintainer)', the changelog is signed by '$changelog_signer'"
 [ -n "$(field Description)" ] || fail "no Description"
 case "$(field Depends)" in
   *libc6*) ;;
   *) fail "Depends '$(field Depends)' does not name the C library" ;;
 esac
 
+# Every error and warning fails, and so does any hardening note, although lintian only
+# counts those as information; a note the package's overrides explain is not printed.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/check installs it)"
+lintian --fail-on none --display-info "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" ||
+  { cat "$scratch/lintian.log" "$scratch/lintian.err" >&2; fail "lintian did not run"; }
+if grep -E '^[EW]: | hardening-' "$scratch/lintian.log" >/dev/null; then
+  cat "$scratch/lintian.log" >&2
+  fail "lintian finds fault with the package"
+fi
+
+# dpkg installs it into a scratch root, against the host's own records of the packages it
+# depends on, so that a dependency this host cannot satisfy fails here as it would there.
 root=$scratch/root
-dpkg-deb -x "$deb" "$root"
+admin=$root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates"
+depends=$(field Depends | sed 's/([^)]*)//g; s/\[[^]]*\]//g; s/[,|]/ /g')
+# shellcheck disable=SC2086 # one package name per word
+dpkg-query -s $depends >"$admin/status" 2>"$scratch/depends.err" ||
+  { cat "$scratch/depends.err" >&2; fail "this host lacks a package the package depends on: $depends"; }
+dpkg --root="$root" --force-not-root --log=/dev/null -i "$deb" >"$scratch/dpkg.log" 2>&1 ||
+  { cat "$scratch/dpkg.log" >&2; fail "dpkg -i"; }
+[ "$(dpkg-query --admindir="$admin" -W -f '${Status} ${Version}' lexpak)" = "install ok installed $version" ] ||
+  fail "dpkg does not record lexpak $version as installed"
+
 lexpak=$root/usr/bin/lexpak
 [ -x "$lexpak" ] || fail "the package holds no usr/bin/lexpak"
-cmp -s "$root/usr/share/man/man1/lexpak.1" "$source_dir/packaging/lexpak.1" ||
-  fail "the package holds no usr/share/man/man1/lexpak.1 equal to the source"
+doc=$root/usr/share/doc/lexpak
+gzip -dc "$root/usr/share/man/man1/lexpak.1.gz" | cmp -s - "$source_dir/packaging/lexpak.1" ||
+  fail "the package holds no usr/share/man/man1/lexpak.1.gz that unpacks to the source"
+gzip -dc "$doc/changelog.gz" | cmp -s - "$changelog" ||
+  fail "the package holds no usr/share/doc/lexpak/changelog.gz that unpacks to the source"
+
+# The copyright file: Debian's machine-readable form, the holder of LICENSE for every file,
+# and LICENSE's own text under Debian's name for it.
+perl -e '
+  local $/;
+  open my $file, "<", $ARGV[0] or die "no usr/share/doc/lexpak/copyright\n";
+  my @paragraphs = split /\n\n/, <$file>;
+  open $file, "<", $ARGV[1] or die "no LICENSE\n";
+  my ($holder, $text) = <$file> =~ /^Copyright \(c\) (.+?)\n\n(.*)\z/ms or die "LICENSE has no copyright line\n";
+  $paragraphs[0] =~ m{\AFormat: https://www\.debian\.org/doc/packaging-manuals/copyright-format/1\.0/\n}
+    or die "the copyright file does not begin with the Format line\n";
+  grep { /\AFiles: \*$/m && /^Copyright: \Q$holder\E$/m && /^License: Expat$/m } @paragraphs
+    or die "no paragraph gives every file to $holder under Expat\n";
+  my ($licence) = grep { /\ALicense: Expat\n/ } @paragraphs or die "no licence text for Expat\n";
+  $licence =~ s/\ALicense: Expat\n//;
+  # An empty line must be " .": a line of blanks alone ends the paragraph for some readers.
+  $licence =~ /^(?! \.$| \S)/m and die "a line of the licence text is neither \" .\" nor indented text\n";
+  $licence =~ s/^ \.$//mg;
+  $licence =~ s/^ //mg;
+  $licence eq $text or die "the licence text differs from LICENSE\n";
+' "$doc/copyright" "$source_dir/LICENSE" || fail "the copyright file"
+
+# man finds the page where dpkg put it.
+if command -v man >/dev/null; then
+  MANWIDTH=80 MANPAGER=cat PAGER=cat man -M "$root/usr/share/man" lexpak >"$scratch/man.txt" 2>"$scratch/man.err" ||
+    { cat "$scratch/man.err" >&2; fail "man lexpak"; }
+  grep -q '^LEXPAK(1)' "$scratch/man.txt" && grep -q 'GRIDLEX' "$scratch/man.txt" ||
+    fail "man lexpak shows no LEXPAK(1) page: $(head -n 5 "$scratch/man.txt")"
+else
+  echo "man is not installed: man lexpak was not opened"
+fi
 
 # --- The packaged program on the sample list, there and back.
 work=$scratch/work
@@ -119,17 +202,20 @@ grep -qF 'LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]' usage.screen || fail "n
 run 0 help.txt --help
 grep -qF -- '--min-score=N' help.txt || fail "the help text names no --min-score"
 
-# --- cmake --install into a prefix.
+# --- cmake --install of the tree under test into a prefix.
 prefix=$scratch/prefix
 "$cmake" --install "$binary_dir" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log" >&2; fail "cmake --install"; }
 [ -x "$prefix/bin/lexpak" ] || fail "cmake --install gave no bin/lexpak"
-[ -f "$prefix/share/man/man1/lexpak.1" ] || fail "cmake --install gave no share/man/man1/lexpak.1"
+[ -f "$prefix/share/man/man1/lexpak.1.gz" ] || fail "cmake --install gave no share/man/man1/lexpak.1.gz"
+for document in copyright changelog.gz; do
+  [ -f "$prefix/share/doc/lexpak/$document" ] || fail "cmake --install gave no share/doc/lexpak/$document"
+done
 lexpak=$prefix/bin/lexpak
 run 0 installed_usage.screen /?
 
 if command -v man >/dev/null; then
-  warnings=$(MANWIDTH=80 MANPAGER=cat PAGER=cat man --warnings -l "$prefix/share/man/man1/lexpak.1" 2>&1 >/dev/null)
+  warnings=$(MANWIDTH=80 MANPAGER=cat PAGER=cat man --warnings -l "$prefix/share/man/man1/lexpak.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man --warnings: $warnings"
 else
   echo "man is not installed: the manual page was not formatted"

@@ -1,6 +1,12 @@
-// Byte work eight bytes at a time for the passes, which look for line and word ends and copy
+// Byte work many bytes at a time for the passes, which look for line and word ends and copy
 // words in millions of short lines: a loop whose length follows the data costs a mispredicted
 // branch per word, more than the bytes themselves.
+//
+// Each scanner comes in three forms that give the same answer: a portable one over 64-bit
+// values for any machine, one over 16 bytes (SSE2, which every x86-64 has) and one over 32
+// bytes (AVX2, used only where the processor has it). The plain name picks among them: a word
+// and its line end fit in the first 16 bytes, so those are looked at inline, and only a scan
+// that goes on past them is handed to the widest form.
 #pragma once
 
 #include <bit>
@@ -8,8 +14,18 @@
 #include <cstdint>
 #include <cstring>
 
-// The first byte in [next, end) whose code is below limit (at most 128), or end.
-inline const char* FindByteBelow(const char* next, const char* end, unsigned char limit) {
+#include "textutil/compiler_attributes.h"
+
+#if LEXPAK_HAVE_SSE2
+#include <immintrin.h>
+#endif
+
+// A scan that finds nothing in its first 16 bytes goes to the widest form when this many bytes
+// are left: below it, the call and the test of the processor cost more than they save.
+constexpr std::ptrdiff_t WideScanMinimum = 64;
+
+// The first byte in [next, end) whose code is below limit (1 to 128), or end.
+inline const char* FindByteBelowPortable(const char* next, const char* end, unsigned char limit) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t Ones = 0x0101010101010101u;
     constexpr uint64_t Highs = 0x8080808080808080u;
@@ -26,6 +42,148 @@ inline const char* FindByteBelow(const char* next, const char* end, unsigned cha
   }
   while (next < end && static_cast<unsigned char>(*next) >= limit) ++next;
   return next;
+}
+
+// The first carriage return or line feed in [next, end), or end. Both lie below 14, and a word
+// has almost no other byte that does, so the bytes below 14 are found first and then looked at.
+inline const char* FindLineEndPortable(const char* next, const char* end) {
+  for (;; ++next) {
+    next = FindByteBelowPortable(next, end, '\r' + 1);
+    if (next == end || *next == '\r' || *next == '\n') return next;
+  }
+}
+
+#if LEXPAK_HAVE_SSE2
+
+// One bit per byte of the 16 at at, set for the bytes the scanner looks for. There is no
+// unsigned byte comparison: a byte is below limit when the smaller of it and limit - 1 is itself.
+LEXPAK_ALWAYS_INLINE unsigned BelowMask16(const char* at, __m128i highest) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes)));
+}
+
+LEXPAK_ALWAYS_INLINE unsigned LineEndMask16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  return static_cast<unsigned>(_mm_movemask_epi8(ends));
+}
+
+// A scan over 16 bytes at a time that never reads outside [next, end): the last part of a run
+// of 16 bytes or more is read as the 16 bytes that end at end, with the bytes already looked
+// at shifted out; a shorter run is left to the portable form.
+template <typename Mask, typename ShortScan>
+LEXPAK_ALWAYS_INLINE const char* Scan16(const char* next, const char* end, Mask mask, ShortScan shortScan) {
+  if (end - next < 16) return shortScan(next, end);
+  for (; end - next >= 16; next += 16) {
+    if (const unsigned found = mask(next); found != 0) return next + std::countr_zero(found);
+  }
+  if (next == end) return end;
+  const auto seen = static_cast<unsigned>(16 - (end - next));
+  const unsigned found = mask(end - 16) >> seen;
+  return found != 0 ? next + std::countr_zero(found) : end;
+}
+
+inline const char* FindByteBelowSse2(const char* next, const char* end, unsigned char limit) {
+  const __m128i highest = _mm_set1_epi8(static_cast<char>(limit - 1));
+  return Scan16(
+      next, end, [highest](const char* at) { return BelowMask16(at, highest); },
+      [limit](const char* from, const char* to) { return FindByteBelowPortable(from, to, limit); });
+}
+
+inline const char* FindLineEndSse2(const char* next, const char* end) {
+  return Scan16(next, end, LineEndMask16, FindLineEndPortable);
+}
+
+#endif
+
+#if LEXPAK_HAVE_AVX2
+
+// Whether the processor (and the system, which must save the wide registers) can run AVX2.
+inline bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+LEXPAK_TARGET_AVX2 inline unsigned BelowMask32(const char* at, __m256i highest) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(bytes, highest), bytes)));
+}
+
+LEXPAK_TARGET_AVX2 inline unsigned LineEndMask32(const char* at) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i ends =
+      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
+  return static_cast<unsigned>(_mm256_movemask_epi8(ends));
+}
+
+// As FindByteBelowSse2, 32 bytes at a time; only for a processor with AVX2 (HasAvx2).
+LEXPAK_TARGET_AVX2 LEXPAK_NEVER_INLINE inline const char* FindByteBelowAvx2(const char* next, const char* end,
+                                                                            unsigned char limit) {
+  if (end - next < 32) return FindByteBelowSse2(next, end, limit);
+  const __m256i highest = _mm256_set1_epi8(static_cast<char>(limit - 1));
+  for (; end - next >= 32; next += 32) {
+    if (const unsigned found = BelowMask32(next, highest); found != 0) return next + std::countr_zero(found);
+  }
+  if (next == end) return end;
+  const auto seen = static_cast<unsigned>(32 - (end - next));
+  const unsigned found = BelowMask32(end - 32, highest) >> seen;
+  return found != 0 ? next + std::countr_zero(found) : end;
+}
+
+// As FindLineEndSse2, 32 bytes at a time; only for a processor with AVX2 (HasAvx2).
+LEXPAK_TARGET_AVX2 LEXPAK_NEVER_INLINE inline const char* FindLineEndAvx2(const char* next, const char* end) {
+  if (end - next < 32) return FindLineEndSse2(next, end);
+  for (; end - next >= 32; next += 32) {
+    if (const unsigned found = LineEndMask32(next); found != 0) return next + std::countr_zero(found);
+  }
+  if (next == end) return end;
+  const auto seen = static_cast<unsigned>(32 - (end - next));
+  const unsigned found = LineEndMask32(end - 32) >> seen;
+  return found != 0 ? next + std::countr_zero(found) : end;
+}
+
+#endif
+
+// The first byte in [next, end) whose code is below limit (1 to 128), or end.
+LEXPAK_ALWAYS_INLINE const char* FindByteBelow(const char* next, const char* end, unsigned char limit) {
+#if LEXPAK_HAVE_SSE2
+  if (end - next < 16 + WideScanMinimum) return FindByteBelowSse2(next, end, limit);
+  if (const unsigned found = BelowMask16(next, _mm_set1_epi8(static_cast<char>(limit - 1))); found != 0) {
+    return next + std::countr_zero(found);
+  }
+#if LEXPAK_HAVE_AVX2
+  if (HasAvx2()) return FindByteBelowAvx2(next + 16, end, limit);
+#endif
+  return FindByteBelowSse2(next + 16, end, limit);
+#else
+  return FindByteBelowPortable(next, end, limit);
+#endif
+}
+
+// The first byte whose code is below limit (1 to 128) among the count (0 to 16) bytes at next,
+// or next + count. All 16 bytes at next must be readable: so a short run, such as a record, is
+// looked at in one step, without a loop or a tail.
+LEXPAK_ALWAYS_INLINE const char* FindByteBelowInReach(const char* next, size_t count, unsigned char limit) {
+#if LEXPAK_HAVE_SSE2
+  const unsigned found = BelowMask16(next, _mm_set1_epi8(static_cast<char>(limit - 1))) | (1u << count);
+  return next + std::countr_zero(found);
+#else
+  return FindByteBelowPortable(next, next + count, limit);
+#endif
+}
+
+// The first carriage return or line feed in [next, end), or end.
+LEXPAK_ALWAYS_INLINE const char* FindLineEnd(const char* next, const char* end) {
+#if LEXPAK_HAVE_SSE2
+  if (end - next < 16 + WideScanMinimum) return FindLineEndSse2(next, end);
+  if (const unsigned found = LineEndMask16(next); found != 0) return next + std::countr_zero(found);
+#if LEXPAK_HAVE_AVX2
+  if (HasAvx2()) return FindLineEndAvx2(next + 16, end);
+#endif
+  return FindLineEndSse2(next + 16, end);
+#else
+  return FindLineEndPortable(next, end);
+#endif
 }
 
 // The first byte in [next, end) of 80h or more, or end. Whole spans are tested with one

@@ -130,8 +130,15 @@ inline bool CutRecord(RecordCutter& cutter, std::string_view bytes, int16_t Word
   const auto have = static_cast<size_t>(cutter.DataCount);
   const size_t wanted = static_cast<size_t>(WordLength) - have;
   const char* const start = bytes.data();
-  const char* const limit = start + (bytes.size() < wanted ? bytes.size() : wanted);
-  const char* const stop = FindByteBelow(start, limit, 33);
+  const size_t window = bytes.size() < wanted ? bytes.size() : wanted;
+  const char* const limit = start + window;
+  // A record of 9 to 16 bytes is looked at in one step of 16 where they can be read. Up to 8
+  // go in one 64-bit value, whose test the processor predicts before the bytes have come where
+  // the 16-byte step makes each record wait for its bytes; a longer record is rare enough that
+  // the wide scanners' extra branches, inlined here, would cost more than they save.
+  const char* const stop = window <= 8                          ? FindByteBelowPortable(start, limit, 33)
+                           : window <= 16 && bytes.size() >= 16 ? FindByteBelowInReach(start, window, 33)
+                                                                : FindByteBelowPortable(start, limit, 33);
   const auto span = static_cast<size_t>(stop - start);
   const bool separated = stop < limit;
   const bool complete = separated || span == wanted;

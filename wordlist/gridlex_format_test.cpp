@@ -240,12 +240,13 @@ TEST(GridlexFormat, InPlaceFormsAgreeWithTextForms) {
 }
 
 // The unpacking pass cuts whole blocks at once, and a record may run across blocks: cut at any
-// block size, a stream must give the records that feeding it byte by byte gives.
+// block size, a stream must give the records that feeding it byte by byte gives. Words and
+// blocks reach past the 16 bytes a scanner looks at in one step.
 TEST(GridlexFormat, CuttingBlocksGivesTheRecordsOfCuttingBytes) {
   std::mt19937 random(99);
-  std::uniform_int_distribution<int> lengthOf(1, 12);
+  std::uniform_int_distribution<int> lengthOf(1, 24);
   std::uniform_int_distribution<int> byteOf(0, 99);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
     const auto length = static_cast<int16_t>(lengthOf(random));
     std::string stream;
     const int size = static_cast<int>(random() % 200);
@@ -262,7 +263,7 @@ TEST(GridlexFormat, CuttingBlocksGivesTheRecordsOfCuttingBytes) {
         StartRecord(one, length);
       }
     }
-    const size_t block = 1 + random() % 20;
+    const size_t block = 1 + random() % 40;
     std::vector<std::string> byBlocks;
     RecordCutter many;
     StartRecord(many, length);

@@ -151,22 +151,47 @@ void ShowCycles(Conversion& conversion, Unpacker& unpacker) {
 
 void UnpackWordFile(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
+  const int16_t handle = conversion.InputHandle;
   Unpacker unpacker = StartUnpacker(conversion);
   const auto writeGathered = [&] { return WriteGathered(conversion, unpacker.Output, unpacker.State.Gathered); };
-  std::string block;
-  while (conversion.ReadPosition < conversion.InputLength) {
-    block.resize(static_cast<size_t>(std::min(ReadBlockSize, conversion.InputLength - conversion.ReadPosition)));
-    DosReadBytes(dos, conversion.InputHandle, block);
-    if (DosFailed(dos)) return FailReading(conversion, unpacker.Output, unpacker.State.Gathered);
-    conversion.ReadPosition += static_cast<int64_t>(block.size());
-    std::string_view rest = block;
+  // Cuts the records of bytes read; false when writing the words failed.
+  const auto unpack = [&](std::string_view rest) {
     while (!rest.empty()) {
       rest.remove_prefix(CutBlock(unpacker, rest));
-      if (unpacker.State.Gathered >= OutputBlock && !writeGathered()) {
-        return FailPass(conversion, DosErrorNumber(dos));
-      }
+      if (unpacker.State.Gathered >= OutputBlock && !writeGathered()) return false;
     }
     ShowCycles(conversion, unpacker);
+    return true;
+  };
+  std::string block;
+  if (conversion.InputLength == NoLength) {
+    // A stream has no length to stop at: it is read until the end test finds nothing more,
+    // from the bytes the host has already read where it offers them.
+    for (;;) {
+      if (const std::string_view ahead = DosReadAhead(dos, handle); !ahead.empty()) {
+        if (!unpack(ahead)) return FailPass(conversion, DosErrorNumber(dos));
+        DosTakeAhead(dos, handle, ahead.size());
+        conversion.ReadPosition += static_cast<int64_t>(ahead.size());
+        continue;
+      }
+      if (DosAtEnd(dos, handle) == -1) {
+        if (DosFailed(dos)) return FailReading(conversion, unpacker.Output, unpacker.State.Gathered);
+        break;
+      }
+      if (!DosReadAhead(dos, handle).empty()) continue;
+      block.assign(1, ' ');
+      DosReadBytes(dos, handle, block);
+      if (DosFailed(dos)) return FailReading(conversion, unpacker.Output, unpacker.State.Gathered);
+      ++conversion.ReadPosition;
+      if (!unpack(block)) return FailPass(conversion, DosErrorNumber(dos));
+    }
+  }
+  while (conversion.ReadPosition < conversion.InputLength) {
+    block.resize(static_cast<size_t>(std::min(ReadBlockSize, conversion.InputLength - conversion.ReadPosition)));
+    DosReadBytes(dos, handle, block);
+    if (DosFailed(dos)) return FailReading(conversion, unpacker.Output, unpacker.State.Gathered);
+    conversion.ReadPosition += static_cast<int64_t>(block.size());
+    if (!unpack(block)) return FailPass(conversion, DosErrorNumber(dos));
   }
   // The last cycle finds the end of the file; a record cut short by it stands for no word.
   ++unpacker.State.Cycles;
