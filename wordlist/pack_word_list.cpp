@@ -117,14 +117,19 @@ Packer StartPacker(const Conversion& conversion) {
 // The first word of a line is what is coded. Every byte of code 32 or less separates, not only
 // the blank: a reader splits records at such bytes, so a word holding one would read back as
 // others. Upper-casing maps no byte across code 32 and keeps the length, so the word is cut and
-// measured before it is cased.
+// measured before it is cased. A plain line, known to hold no rule byte, is coded as it stands.
+template <bool Plain>
 [[gnu::always_inline]] inline void PackLine(Packer& packer, LineState& state, std::string_view line) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const size_t size = line.size();
   size_t start = 0;
   while (start < size && bytes[start] <= 32) ++start;
   const size_t end = static_cast<size_t>(FindByteBelow(line.data() + start, line.data() + size, 33) - line.data());
-  PackRun(packer, state, line, line.data() + start, end - start, size - start);
+  if constexpr (Plain) {
+    PackWord(packer, state, line.data() + start, end - start, size - start, true);
+  } else {
+    PackRun(packer, state, line, line.data() + start, end - start, size - start);
+  }
 }
 
 // Packs the plain lines that lie whole in bytes from taken on, until they run out or the
@@ -139,7 +144,7 @@ int64_t PackPlainLines(Packer& packer, std::string_view bytes, size_t& taken) {
     if (CutWordLine(rest, LineBufferSize, cut)) {
       PackWord(packer, state, cut.Line.data(), cut.Line.size(), rest.size(), true);
     } else if (CutWholeLine(rest, LineBufferSize, cut)) {
-      PackLine(packer, state, cut.Line);
+      PackLine<true>(packer, state, cut.Line);
     } else {
       break;
     }
@@ -187,7 +192,7 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
     // The line where the plain ones stopped, tested.
     const std::string_view rest = bytes.substr(taken);
     if (!CutWholeLine(rest, LineBufferSize, cut)) break;
-    PackLine(packer, packer.State, cut.Line);
+    PackLine<false>(packer, packer.State, cut.Line);
     taken += cut.Length;
     ++lines;
   }
@@ -232,7 +237,7 @@ void PackWordList(Conversion& conversion) {
       const std::string_view word = WordByRules(packer, line);
       PackWord(packer, packer.State, word.data(), word.size(), word.size());
     } else {
-      PackLine(packer, packer.State, line);
+      PackLine<false>(packer, packer.State, line);
     }
     if (packer.State.Gathered >= OutputBlock && !writeGathered()) {
       return FailPass(conversion, DosErrorNumber(dos));
