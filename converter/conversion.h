@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/host_options.h"
+
 struct DosLibrary;
 struct VideoState;
 
@@ -18,6 +20,7 @@ struct Conversion {
   std::string OutputName;   // always the file that is written
   std::string LetterFilter;  // empty or one character; unpacking only
   int16_t WordLength = 0;
+  HostOptions Options;  // the host's own options (host/host_options.h)
 
   // The state, set by the driver and the passes.
   int16_t ErrorNumber = 0;

@@ -39,7 +39,10 @@ bool PrepareAndRun(Conversion& conversion) {
   if (conversion.InputName.empty() || conversion.OutputName.empty()) return fail(BadFileSpec);
 
   const bool packing = conversion.ConvertMode == 1;
-  conversion.WordLength = WordLengthFromName(packing ? conversion.OutputName : conversion.InputName);
+  // A length the user gives stands for the digits, which a name of this host often lacks.
+  conversion.WordLength = conversion.Options.Length != 0
+                              ? conversion.Options.Length
+                              : WordLengthFromName(packing ? conversion.OutputName : conversion.InputName);
   if (conversion.WordLength < 1) return fail(BadFileSpec);
   conversion.PrevWord.assign(static_cast<size_t>(conversion.WordLength), ' ');
   PaintInformationLines(conversion);

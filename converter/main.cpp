@@ -1,6 +1,7 @@
 // lexpak: converts a plain word list into a GRIDLEX word file and back.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,10 +10,24 @@
 #include "converter/main_sequence.h"
 #include "converter/parse_command_line.h"
 #include "host/command_tail.h"
+#include "host/host_options.h"
 #include "host/posix_files.h"
 #include "host/terminal.h"
 
 namespace {
+
+// A refused command line opens nothing and paints nothing: one line on standard error.
+int Refuse(const std::string& refusal) {
+  std::fputs((refusal + "\n").c_str(), stderr);
+  return BadFileSpec;
+}
+
+bool Unpacks(const std::string& tail) {
+  std::string inputName, outputName, letterFilter;
+  int16_t convertMode = 0;
+  ParseCommandLine(tail, inputName, outputName, convertMode, letterFilter);
+  return convertMode == 2;
+}
 
 // Where the screen goes: standard output, unless the converted bytes go there; then standard
 // error, so that standard output holds those bytes and nothing else.
@@ -29,11 +44,20 @@ int ScreenFd(PosixFiles& files, const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine line = BuildCommandTail(std::vector<std::string>(argv + 1, argv + argc));
+  const HostArguments arguments = ReadHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!arguments.Refusal.empty()) return Refuse(arguments.Refusal);
+  if (arguments.Options.Help || arguments.Options.Version) {
+    std::fputs((arguments.Options.Help ? HelpText() : VersionLine()).c_str(), stdout);
+    return 0;
+  }
+  const CommandLine line = BuildCommandTail(arguments.Names);
+  const std::string refusal = RefuseForDirection(arguments.Options, Unpacks(line.Tail));
+  if (!refusal.empty()) return Refuse(refusal);
 
   PosixFiles files;
   files.TypedWords = line.Words;
   ConversionMachine machine(files);
+  machine.Record.Options = arguments.Options;
   BeginPresenting(machine.Screen, ScreenFd(files, line.Tail));
   const int exitCode = MainSequence(machine.Record, line.Tail);
   EndPresenting(machine.Screen);

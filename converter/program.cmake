@@ -6,7 +6,7 @@ target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lex
                                            lexpak_command_tail)
 
 add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_files lexpak_host_video)
+target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_host_files lexpak_host_video)
 
 if(LEXPAK_TESTS)
   # Runs the built program for the end-to-end tests.
@@ -16,6 +16,7 @@ if(LEXPAK_TESTS)
 endif()
 
 lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
             LIBS lexpak_program_runner lexpak_textutil)
 if(TARGET lexpak_program_test)
   target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

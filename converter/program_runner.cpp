@@ -8,12 +8,18 @@
 ProgramRun RunLexpak(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& prefix) {
   int out[2];
+  int err[2];
   if (pipe(out) != 0) return {};
+  if (pipe(err) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return {};
+  }
   const pid_t child = fork();
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
+    dup2(err[1], STDERR_FILENO);
+    for (const int fd : {out[0], out[1], err[0], err[1]}) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<std::string> all = prefix;
     all.push_back(LEXPAK_PROGRAM);
@@ -25,14 +31,20 @@ ProgramRun RunLexpak(const std::filesystem::path& dir, const std::vector<std::st
     _exit(127);
   }
   close(out[1]);
+  close(err[1]);
   std::string text;
   char buffer[4096];
   for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
   close(out[0]);
+  // The program writes at most a line or two there, which the pipe holds until now.
+  std::string errors;
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, static_cast<size_t>(n));
+  close(err[0]);
   int status = 0;
   waitpid(child, &status, 0);
   ProgramRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.errors = errors;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) run.rows.push_back(line);
   return run;

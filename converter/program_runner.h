@@ -1,5 +1,6 @@
 // For the end-to-end tests: runs the built lexpak in a folder with its standard output on a
-// pipe, so that it prints its final screen as text, and gives back that screen and the exit code.
+// pipe, so that it prints its final screen as text, and gives back that screen, the exit code
+// and standard error.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 struct ProgramRun {
   int exitCode = -1;               // 128 + the signal when a signal ended it
   std::vector<std::string> rows;   // rows[0] is screen row 1
+  std::string errors;              // what it wrote on standard error
   std::string Row(size_t row) const { return row >= 1 && row <= rows.size() ? rows[row - 1] : std::string(); }
 };
 

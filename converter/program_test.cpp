@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "converter/list_model.h"
 #include "converter/program_runner.h"
 #include "host/scratch_folder.h"
 #include "textutil/orblfunc.h"
@@ -196,7 +198,7 @@ TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
 
 TEST_F(Program, ShowsTheUsageScreenForAQuestionMarkAnywhere) {
   for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"/?"}, {"x", "/?", "y"}, {"--help"}, {"-h"}}) {
+       std::vector<std::vector<std::string>>{{"/?"}, {"x", "/?", "y"}, {"/?", "--lf"}}) {
     ProgramRun run = RunLexpak(dir, arguments);
     EXPECT_EQ(run.exitCode, 0) << arguments[0];
     EXPECT_EQ(run.Row(6), "LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]") << arguments[0];
@@ -306,6 +308,13 @@ TEST_F(Program, ConvertsThroughStandardInputAndOutput) {
       {"unpacking through /proc/self/fd/1", "$LEXPAK words4 /proc/self/fd/1 / > out.txt 2> screen.txt", "out.txt",
        WorkedWords},
       {"counting the lines", "$LEXPAK words4 - / 2> screen.txt | wc -l | tr -d ' ' > out.txt", "out.txt", "6\n"},
+      // A GRIDLEX side named "-" has no digits: the length comes from the option.
+      {"unpacking standard input with a length", "$LEXPAK - out.txt / --length=4 < words4 > screen.txt", "out.txt",
+       WorkedWords},
+      {"packing into standard output with a length", "$LEXPAK --length 4 list.txt - > out4 2> screen.txt", "out4",
+       WorkedFile},
+      {"a pipe at both ends", "cat list.txt | $LEXPAK --length=4 - - 2> screen.txt | $LEXPAK --length=4 - out.txt / 2>> screen.txt",
+       "out.txt", WorkedWords},
       {"unpacking a GRIDLEX file through a FIFO", "mkfifo fifo4 && (cat words4 > fifo4 &) && $LEXPAK fifo4 out.txt / > screen.txt",
        "out.txt", WorkedWords},
   };
@@ -410,29 +419,8 @@ TEST_F(Program, ReplacesTheOldOutputWhole) {
   EXPECT_EQ(Names(dir / "lists"), (std::vector<std::string>{"real4"}));
 }
 
-// The reference: what a list should unpack to after packing with word length n.
-std::string ExpectedWords(const std::string& list, int n) {
-  std::string words, previous;
-  size_t at = 0;
-  while (at < list.size()) {
-    size_t end = list.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = list.size();
-    std::string line = list.substr(at, end - at);
-    at = end;
-    if (at < list.size() && list[at] == '\r') ++at;
-    if (at < list.size() && list[at] == '\n') ++at;
-    if (!line.empty() && line.back() == '\x1A') line.pop_back();
-    size_t s = 0;
-    while (s < line.size() && static_cast<unsigned char>(line[s]) <= 32) ++s;
-    size_t e = s;
-    while (e < line.size() && static_cast<unsigned char>(line[e]) > 32) ++e;
-    std::string token = UpperIntl(line.substr(s, e - s));
-    if (static_cast<int>(token.size()) != n || token == previous) continue;
-    words += token + "\r\n";
-    previous = token;
-  }
-  return words;
-}
+// The reference: what a list should unpack to after packing with word length n (list_model.h).
+std::string ExpectedWords(const std::string& list, int n) { return ModelWords(list, n, std::nullopt); }
 
 void RoundTrip(const fs::path& dir, const fs::path& list, const std::vector<int>& lengths) {
   const std::string bytes = ReadFile(list);

@@ -2,8 +2,10 @@
 // whose read-ahead window the packing pass takes whole lines from (with a small buffer, so
 // that lines fall on and across its edges), and through a pass-through double that offers no
 // window, so that every line is asked of the host. The first byte of the input gives the word
-// length, the second the host's buffer size; the rest is the list. Both runs must end with
-// the same exit code, the same screen and the same GRIDLEX bytes.
+// length and whether scores count, the second the host's buffer size; the rest is the list.
+// Both runs must end with the same exit code, the same screen and the same GRIDLEX bytes, and
+// a run that succeeds must write what the line rules give for each line read one by one: the
+// shortcuts the pass takes for plain lines may never change a word.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +17,15 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
+#include "dos/line_cut.h"
 #include "fuzz/fuzz_support.h"
 #include "host/command_tail.h"
 #include "host/faulty_files.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
+#include "textutil/orblfunc.h"
+#include "wordlist/gridlex_format.h"
+#include "wordlist/line_word.h"
 
 namespace {
 
@@ -29,7 +35,7 @@ struct Run {
   std::string Written;
 };
 
-Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDouble) {
+Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDouble, const HostOptions& options) {
   const std::filesystem::path output = FuzzFolder() / "out";
   std::filesystem::remove(output);
   const CommandLine line = BuildCommandTail({input.string(), output.string()});
@@ -39,6 +45,7 @@ Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDoub
     host.TypedWords = line.Words;
     FaultyFiles passThrough(host);
     ConversionMachine machine(throughDouble ? static_cast<HostFiles&>(passThrough) : host);
+    machine.Record.Options = options;
     run.ExitCode = MainSequence(machine.Record, line.Tail);
     for (int16_t row = 1; row <= HostVideo::Rows; ++row) run.Rows.push_back(RowCharacters(machine.Screen, row));
   }
@@ -47,19 +54,52 @@ Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDoub
   return run;
 }
 
+// The GRIDLEX bytes of list by the rules alone, a line at a time, as the line reader cuts them.
+std::string PackByRules(std::string_view list, size_t wordLength, const HostOptions& options) {
+  const int64_t* minScore = options.MinScore ? &*options.MinScore : nullptr;
+  std::string written;
+  std::string previous(wordLength, ' ');
+  LineScratch scratch;
+  bool first = true;
+  while (!list.empty()) {
+    LineCut cut;
+    if (!CutWholeLine(list, list.size() + 1, cut)) {
+      cut.Line = list;
+      DropEndOfFileMark(cut.Line);
+      cut.Length = list.size();
+    }
+    list.remove_prefix(cut.Length);
+    const LineEntry entry = ReadLineEntry(scratch, cut.Line, first);
+    first = false;
+    if (!KeepsEntry(entry, minScore) || entry.Word.size() != wordLength) continue;
+    const std::string word = UpperIntl(std::string(entry.Word));
+    const std::string data = EncodeWord(word, previous, static_cast<int16_t>(wordLength));
+    if (data.empty()) continue;
+    written += data;
+    previous = word;
+  }
+  return written + '\n';
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t wordLength = 1 + data[0] % 12;
+  HostOptions options;
+  if (data[0] / 12 % 3 != 0) options.MinScore = data[0] / 12 % 3 == 1 ? 0 : 50;
   const size_t bufferSize = 1 + data[1] % 96;
   const std::filesystem::path input = FuzzFolder() / ("list" + std::to_string(wordLength));
   std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data) + 2,
                                                                  static_cast<std::streamsize>(size - 2));
-  const Run window = Pack(input, bufferSize, false);
-  const Run asked = Pack(input, bufferSize, true);
+  const Run window = Pack(input, bufferSize, false, options);
+  const Run asked = Pack(input, bufferSize, true, options);
   Check(window.ExitCode == asked.ExitCode);
   Check(window.Rows == asked.Rows);
   Check(window.Written == asked.Written);
+  if (window.ExitCode == 0) {
+    const std::string_view list(reinterpret_cast<const char*>(data) + 2, size - 2);
+    Check(window.Written == PackByRules(list, wordLength, options));
+  }
   return 0;
 }

@@ -3,30 +3,9 @@
 #include <cstdint>
 
 #include "host/cp437.h"
+#include "host/utf8.h"
 
 namespace {
-
-// Decodes one UTF-8 character at text[at]; an invalid or cut sequence is one character of its
-// own that code page 437 lacks. Returns the code point and advances at.
-char32_t NextCharacter(const std::string& text, size_t& at) {
-  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + length > text.size()) {
-    ++at;
-    return 0xFFFD;
-  }
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return 0xFFFD;
-    }
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  at += length;
-  return code;
-}
 
 // The symbols that code page 437 shows for its control bytes are not taken back to those
 // bytes: a carriage return or a zero in the tail would cut it short.
@@ -38,7 +17,7 @@ char ToCodePage437(char32_t code) {
 
 size_t CharacterCount(const std::string& argument) {
   size_t count = 0;
-  for (size_t at = 0; at < argument.size(); ++count) NextCharacter(argument, at);
+  for (size_t at = 0; at < argument.size(); ++count) NextUtf8(argument, at);
   return count;
 }
 
@@ -50,15 +29,11 @@ bool IsOption(const std::string& argument) {
 
 CommandLine BuildCommandTail(const std::vector<std::string>& arguments) {
   CommandLine line;
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    line.Tail = "/?";
-    return line;
-  }
   for (const std::string& argument : arguments) {
     std::string dos;
     const bool option = IsOption(argument);
     for (size_t at = 0; at < argument.size();) {
-      char c = ToCodePage437(NextCharacter(argument, at));
+      char c = ToCodePage437(NextUtf8(argument, at));
       if (c == '/' && !option) c = '\\';
       dos += c;
     }

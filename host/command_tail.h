@@ -19,7 +19,7 @@ constexpr char EmptyName = '\x02';
 
 // Arguments are UTF-8. A character code page 437 lacks becomes "?". An argument that is "/" and at
 // most one more character is the option; in every other argument "/" separates folders and
-// becomes "\", as DOS writes it. A sole "--help" or "-h" asks for the usage screen.
+// becomes "\", as DOS writes it. The host's own options are taken out before (host_options.h).
 CommandLine BuildCommandTail(const std::vector<std::string>& arguments);
 
 // A name as the parse took it from such a tail: its blanks back, and empty for EmptyName.

@@ -34,10 +34,6 @@ TEST(BuildCommandTail, JoinsArgumentsIntoTheTailDosWouldHandOver) {
       {{"a\xE2\x82\xAC" "b"}, "a?b"},   // the euro sign is not in code page 437
       {{"x\xFFy"}, "x?y"},              // a byte that is no UTF-8 at all
       {{"\xE2\x94\x8C"}, "\xDA"},        // box drawing is in code page 437
-      // The host's own ways of asking for help.
-      {{"--help"}, "/?"},
-      {{"-h"}, "/?"},
-      {{"--help", "x"}, "--help x"},
       // One argument is one name: its blanks are carried apart from the blanks between words,
       // and an empty argument is a word of its own.
       {{"word list.txt", "My Puzzles/w5"}, "word\x01list.txt My\x01Puzzles\\w5"},

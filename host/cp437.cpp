@@ -1,6 +1,10 @@
 #include "host/cp437.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
+
+#include "host/utf8.h"
 
 // Written from the code page 437 chart, sixteen bytes to a row.
 const char32_t Cp437ToUnicode[256] = {
@@ -38,30 +42,43 @@ const char32_t Cp437ToUnicode[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-int UnicodeToCp437(char32_t code) {
-  if (code < 0x80) return static_cast<int>(code);
-  for (int b = 1; b < 256; ++b) {
-    if (Cp437ToUnicode[b] == code && (b < 0x20 || b >= 0x7F)) return b;
-  }
-  return -1;
-}
-
 namespace {
 
-void AppendUtf8(std::string& text, char32_t code) {
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
+struct CodeByte {
+  char32_t Code;
+  unsigned char Byte;
+};
+
+// Bytes 80h to FFh by their characters, sorted, for a search instead of a walk through the
+// chart: a UTF-8 word list asks for every accented letter it holds.
+const std::array<CodeByte, 128>& HighBytesByCode() {
+  static const std::array<CodeByte, 128> sorted = [] {
+    std::array<CodeByte, 128> table{};
+    for (int b = 0x80; b < 0x100; ++b) table[static_cast<size_t>(b - 0x80)] = {Cp437ToUnicode[b], static_cast<unsigned char>(b)};
+    std::sort(table.begin(), table.end(), [](CodeByte x, CodeByte y) { return x.Code < y.Code; });
+    return table;
+  }();
+  return sorted;
 }
 
 }  // namespace
+
+int UnicodeToCp437High(char32_t code) {
+  const auto& table = HighBytesByCode();
+  const auto* found =
+      std::lower_bound(table.begin(), table.end(), code, [](CodeByte entry, char32_t c) { return entry.Code < c; });
+  return found != table.end() && found->Code == code ? found->Byte : -1;
+}
+
+int UnicodeToCp437(char32_t code) {
+  if (code < 0x80) return static_cast<int>(code);
+  const int high = UnicodeToCp437High(code);
+  if (high >= 0) return high;
+  for (int b = 1; b < 0x20; ++b) {
+    if (Cp437ToUnicode[b] == code) return b;
+  }
+  return Cp437ToUnicode[0x7F] == code ? 0x7F : -1;
+}
 
 std::string Cp437ToUtf8(std::string_view text) {
   std::string result;
@@ -77,20 +94,87 @@ bool Utf8ToCp437(std::string_view text, std::string& target) {
   std::string result;
   result.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return false;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(text[at + i]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    const int byte = UnicodeToCp437(code);
+    const int byte = UnicodeToCp437(NextUtf8(text, at));
     if (byte < 0) return false;
     result += static_cast<char>(byte);
-    at += length;
   }
   target = std::move(result);
+  return true;
+}
+
+namespace {
+
+// Normalization form C, as far as it can end in a character of code page 437. Every such
+// character that has a canonical decomposition is a Latin letter and one combining mark, so
+// only two things compose to one: a letter and one mark of the table below, and a character
+// whose canonical form is a single other character. Anything else that normalization might
+// change (a letter with two or more marks, marks in another order, Hangul) ends in at least
+// one character that code page 437 lacks whichever way it is composed, so it holds a mark
+// either way, and no word or score made from it can differ. This is exactly the observable
+// result of full normalization, for a few dozen entries rather than the Unicode tables.
+struct Composition {
+  char Letter;
+  char32_t Mark;
+  char32_t Composed;
+};
+
+constexpr Composition Compositions[] = {
+    {'C', 0x0327, 0x00C7}, {'c', 0x0327, 0x00E7}, {'u', 0x0308, 0x00FC}, {'e', 0x0301, 0x00E9},
+    {'a', 0x0302, 0x00E2}, {'a', 0x0308, 0x00E4}, {'a', 0x0300, 0x00E0}, {'a', 0x030A, 0x00E5},
+    {'e', 0x0302, 0x00EA}, {'e', 0x0308, 0x00EB}, {'e', 0x0300, 0x00E8}, {'i', 0x0308, 0x00EF},
+    {'i', 0x0302, 0x00EE}, {'i', 0x0300, 0x00EC}, {'A', 0x0308, 0x00C4}, {'A', 0x030A, 0x00C5},
+    {'E', 0x0301, 0x00C9}, {'o', 0x0302, 0x00F4}, {'o', 0x0308, 0x00F6}, {'o', 0x0300, 0x00F2},
+    {'u', 0x0302, 0x00FB}, {'u', 0x0300, 0x00F9}, {'y', 0x0308, 0x00FF}, {'O', 0x0308, 0x00D6},
+    {'U', 0x0308, 0x00DC}, {'a', 0x0301, 0x00E1}, {'i', 0x0301, 0x00ED}, {'o', 0x0301, 0x00F3},
+    {'u', 0x0301, 0x00FA}, {'n', 0x0303, 0x00F1}, {'N', 0x0303, 0x00D1},
+};
+
+// Characters whose canonical form is one other character; those that end in code page 437.
+// The two combining tone marks stand for the grave and acute accents they are equal to.
+char32_t CanonicalSingle(char32_t code) {
+  switch (code) {
+    case 0x0340: return 0x0300;  // combining grave tone mark
+    case 0x0341: return 0x0301;  // combining acute tone mark
+    case 0x037E: return 0x003B;  // Greek question mark: the semicolon
+    case 0x0387: return 0x00B7;  // Greek ano teleia: the middle dot
+    case 0x1FEF: return 0x0060;  // Greek varia: the grave accent
+    case 0x2126: return 0x03A9;  // ohm sign: capital omega
+    case 0x212A: return 0x004B;  // kelvin sign: K
+    case 0x212B: return 0x00C5;  // angstrom sign: A with ring
+    default: return code;
+  }
+}
+
+int Composed(unsigned char letter, char32_t mark) {
+  for (const Composition& c : Compositions) {
+    if (static_cast<unsigned char>(c.Letter) == letter && c.Mark == mark) return UnicodeToCp437High(c.Composed);
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool Utf8ToCp437Marked(std::string_view text, std::string& bytes, std::vector<size_t>& marks) {
+  bytes.clear();
+  marks.clear();
+  for (size_t at = 0; at < text.size();) {
+    const char32_t code = NextUtf8(text, at);
+    if (code == NotUtf8) return false;
+    const char32_t single = CanonicalSingle(code);
+    if (single < 0x80) {
+      bytes += static_cast<char>(single);
+      continue;
+    }
+    // A mark after the letter it composes with takes the letter's place: the letter was
+    // written as itself, an ASCII byte, just before (a mark's stand-in is no letter).
+    const int composed = bytes.empty() ? -1 : Composed(static_cast<unsigned char>(bytes.back()), single);
+    if (composed >= 0) {
+      bytes.back() = static_cast<char>(composed);
+      continue;
+    }
+    const int high = UnicodeToCp437High(single);
+    if (high < 0) marks.push_back(bytes.size());
+    bytes += static_cast<char>(high < 0 ? Cp437Mark : high);
+  }
   return true;
 }

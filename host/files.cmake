@@ -1,4 +1,4 @@
-add_library(lexpak_cp437 ${CMAKE_CURRENT_LIST_DIR}/cp437.cpp)
+add_library(lexpak_cp437 ${CMAKE_CURRENT_LIST_DIR}/cp437.cpp ${CMAKE_CURRENT_LIST_DIR}/utf8.cpp)
 
 # What an interrupting signal must still do, for every host piece that leaves something behind.
 add_library(lexpak_interruption ${CMAKE_CURRENT_LIST_DIR}/interruption.cpp)
@@ -12,3 +12,4 @@ add_library(lexpak_host_faulty ${CMAKE_CURRENT_LIST_DIR}/faulty_files.cpp)
 
 lexpak_test(lexpak_posix_files_test ${CMAKE_CURRENT_LIST_DIR}/posix_files_test.cpp LIBS lexpak_host_files)
 lexpak_test(lexpak_dos_names_test ${CMAKE_CURRENT_LIST_DIR}/dos_names_test.cpp LIBS lexpak_host_files)
+lexpak_test(lexpak_utf8_test ${CMAKE_CURRENT_LIST_DIR}/utf8_test.cpp LIBS lexpak_cp437)

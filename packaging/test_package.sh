@@ -197,8 +197,10 @@ run 53 missing.screen absent.txt NEW5
 grep -qF '???  53  ???' missing.screen || fail "no '???  53  ???' on the result screen"
 [ ! -e NEW5 ] && [ ! -e new5 ] || fail "a failed run created its output"
 
-run 0 usage.screen --help
+run 0 usage.screen /?
 grep -qF 'LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]' usage.screen || fail "no usage line"
+run 0 help.txt --help
+grep -qF -- '--min-score=N' help.txt || fail "the help text names no --min-score"
 
 # --- cmake --install of the tree under test into a prefix.
 prefix=$scratch/prefix
@@ -210,7 +212,7 @@ for document in copyright changelog.gz; do
   [ -f "$prefix/share/doc/lexpak/$document" ] || fail "cmake --install gave no share/doc/lexpak/$document"
 done
 lexpak=$prefix/bin/lexpak
-run 0 installed_usage.screen --help
+run 0 installed_usage.screen /?
 
 if command -v man >/dev/null; then
   warnings=$(MANWIDTH=80 MANPAGER=cat PAGER=cat man --warnings -l "$prefix/share/man/man1/lexpak.1.gz" 2>&1 >/dev/null)

@@ -186,6 +186,52 @@ LEXPAK_ALWAYS_INLINE const char* FindLineEnd(const char* next, const char* end) 
 #endif
 }
 
+// The first byte in [next, end) of 80h or more, or end: where a stretch of plain ASCII lines
+// ends. Whole spans of 64 bytes are tested with one branch, so a long stretch of ASCII costs a
+// fraction of an instruction a byte. It is a scan over a whole block rather than one per word,
+// so the portable and the SSE2 forms are enough.
+inline const char* FindHighBytePortable(const char* next, const char* end) {
+  constexpr ptrdiff_t Span = 64;
+  while (end - next >= Span) {
+    uint64_t any = 0;
+    for (ptrdiff_t i = 0; i < Span; i += 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, next + i, sizeof bytes);
+      any |= bytes;
+    }
+    if ((any & 0x8080808080808080u) != 0) break;
+    next += Span;
+  }
+  while (next < end && static_cast<unsigned char>(*next) < 0x80) ++next;
+  return next;
+}
+
+#if LEXPAK_HAVE_SSE2
+inline const char* FindHighByteSse2(const char* next, const char* end) {
+  const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  while (end - next >= 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(next), load(next + 16)), _mm_or_si128(load(next + 32), load(next + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+    next += 64;
+  }
+  for (; end - next >= 16; next += 16) {
+    // The top bit of each byte is what the mask gathers.
+    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(load(next))); found != 0) {
+      return next + std::countr_zero(found);
+    }
+  }
+  return FindHighBytePortable(next, end);
+}
+#endif
+
+inline const char* FindHighByte(const char* next, const char* end) {
+#if LEXPAK_HAVE_SSE2
+  return FindHighByteSse2(next, end);
+#else
+  return FindHighBytePortable(next, end);
+#endif
+}
+
 // Copies size bytes in whole chunks of eight: up to seven bytes past size are read from from
 // and written to to, so both buffers must reach that far.
 inline void CopyInChunks(char* to, const char* from, size_t size) {

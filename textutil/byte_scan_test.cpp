@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <random>
@@ -170,6 +171,26 @@ TEST(ByteScan, TheOneStepScanLooksOnlyAtItsCount) {
     const unsigned char limit = random() % 2 == 0 ? 33 : static_cast<unsigned char>(1 + random() % 128);
     ASSERT_EQ(FindByteBelowInReach(copy.get(), count, limit), FindByteBelowPortable(copy.get(), copy.get() + count, limit))
         << "round " << round << ", count " << count << ", limit " << +limit;
+  }
+}
+
+TEST(ByteScan, EveryFormFindsTheFirstHighByte) {
+  std::vector<std::pair<std::string, FindEnd>> forms = {{"portable", FindHighBytePortable},
+                                                        {"chosen", [](const char* n, const char* e) { return FindHighByte(n, e); }}};
+#if LEXPAK_HAVE_SSE2
+  forms.emplace_back("sse2", FindHighByteSse2);
+#endif
+  for (const auto& [name, find] : forms) {
+    for (const size_t size : Edges) {
+      for (const size_t at : Edges) {
+        for (const char high : {'\x80', '\xFF'}) {
+          const std::string bytes = RunWith(size, at, high);
+          const auto copy = ExactCopy(bytes);
+          EXPECT_EQ(find(copy.get(), copy.get() + size) - copy.get(), static_cast<std::ptrdiff_t>(std::min(at, size)))
+              << name << " size " << size << " at " << at;
+        }
+      }
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "textutil/upper_intl_map.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
+#include "wordlist/line_word.h"
 #include "wordlist/progress_counter.h"
 
 namespace {
@@ -36,6 +37,10 @@ struct Packer {
   std::string Words;   // room for Token and Prev
   std::string Output;  // OutputBlock bytes and room for one more record
   LineState State;
+  const int64_t* MinScore = nullptr;  // the lowest score kept, when scores count
+  bool FirstLine = true;              // the next line is the file's first
+  LineScratch Scratch;
+  RuleBytesAhead Ahead;  // where the rule bytes lie in the bytes read ahead
 };
 
 Packer StartPacker(const Conversion& conversion) {
@@ -52,25 +57,31 @@ Packer StartPacker(const Conversion& conversion) {
     std::memcpy(&packer.State.ShortPrev, packer.State.Prev, sizeof packer.State.ShortPrev);
   }
   packer.Output.resize(OutputBlock + packer.Length + 1 + ChunkSlack);
+  if (conversion.Options.MinScore) packer.MinScore = &*conversion.Options.MinScore;
   return packer;
+}
+
+// Codes a short word held in a value (upper-cased, the bytes past it 0).
+[[gnu::always_inline]] inline void PackShortWord(Packer& packer, LineState& state, uint64_t value) {
+  const size_t record = EncodeShortWord(value, state.ShortPrev, packer.Length, packer.Output.data() + state.Gathered);
+  if (record == 0) return;
+  state.Gathered += record;
+  state.ShortPrev = value;
+  state.Wrote = true;
 }
 
 // Codes a line's first word when it has WordLength bytes; readable bytes may be read from
 // where the word starts (at least its size).
+// An ascii word holds no byte of 80h or more.
 [[gnu::always_inline]] inline void PackWord(Packer& packer, LineState& state, const char* word, size_t size,
-                                            size_t readable) {
+                                            size_t readable, bool ascii = false) {
   const size_t length = packer.Length;
   if (size != length) return;
   if (IsShortWord(length)) {
     uint64_t value = 0;
     std::memcpy(&value, word, readable >= 8 ? 8 : length);
-    value = UpperIntlChunk(value & LowBytes(length));
-    const size_t record = EncodeShortWord(value, state.ShortPrev, length, packer.Output.data() + state.Gathered);
-    if (record == 0) return;
-    state.Gathered += record;
-    state.ShortPrev = value;
-    state.Wrote = true;
-    return;
+    value &= LowBytes(length);
+    return PackShortWord(packer, state, ascii ? UpperAsciiChunk(value) : UpperIntlChunk(value));
   }
   UpperIntlInto(word, length, state.Token);
   const size_t record = EncodeWordInto(state.Token, state.Prev, length, packer.Output.data() + state.Gathered);
@@ -80,31 +91,60 @@ Packer StartPacker(const Conversion& conversion) {
   state.Wrote = true;
 }
 
+// The word the line rules give, when it is kept; "" otherwise. Kept apart from the loop over
+// the lines, which it would otherwise slow down for the lines that never need it.
+[[gnu::noinline]] std::string_view WordByRules(Packer& packer, std::string_view line) {
+  const LineEntry entry = ReadLineEntry(packer.Scratch, line, packer.FirstLine);
+  packer.FirstLine = false;
+  return KeepsEntry(entry, packer.MinScore) ? entry.Word : std::string_view();
+}
+
+// Codes a line whose first word, as the blanks cut it, is the size bytes at run (readable
+// bytes may be read from there). Such a word with no ";" and no byte of 80h or more among the
+// bytes that count is the word as it stands, or no word; only a word that may hold more than
+// its bytes show goes to the rules.
+[[gnu::always_inline]] inline void PackRun(Packer& packer, LineState& state, std::string_view line, const char* run,
+                                           size_t size, size_t readable) {
+  const size_t length = packer.Length;
+  if (size < length) return;
+  const bool plain = !HoldsRuleByte(run, size == length ? length : length + 1, readable);
+  if (plain && size > length) return;
+  if (plain && packer.MinScore == nullptr) return PackWord(packer, state, run, size, readable);
+  const std::string_view word = WordByRules(packer, line);
+  PackWord(packer, state, word.data(), word.size(), word.size());
+}
+
 // The first word of a line is what is coded. Every byte of code 32 or less separates, not only
 // the blank: a reader splits records at such bytes, so a word holding one would read back as
 // others. Upper-casing maps no byte across code 32 and keeps the length, so the word is cut and
-// measured before it is cased.
+// measured before it is cased. A plain line, known to hold no rule byte, is coded as it stands.
+template <bool Plain>
 [[gnu::always_inline]] inline void PackLine(Packer& packer, LineState& state, std::string_view line) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const size_t size = line.size();
   size_t start = 0;
   while (start < size && bytes[start] <= 32) ++start;
   const size_t end = static_cast<size_t>(FindByteBelow(line.data() + start, line.data() + size, 33) - line.data());
-  PackWord(packer, state, line.data() + start, end - start, size - start);
+  if constexpr (Plain) {
+    PackWord(packer, state, line.data() + start, end - start, size - start, true);
+  } else {
+    PackRun(packer, state, line, line.data() + start, end - start, size - start);
+  }
 }
 
-// Packs the lines that lie whole in bytes from taken on, until they run out or the gathered
-// records fill a block; moves taken past them and returns how many there were.
-int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
+// Packs the plain lines that lie whole in bytes from taken on, until they run out or the
+// gathered records fill a block: lines known to hold no rule byte, taken as such lines always
+// were. Moves taken past them and returns how many there were.
+int64_t PackPlainLines(Packer& packer, std::string_view bytes, size_t& taken) {
   LineState state = packer.State;
   int64_t lines = 0;
   LineCut cut;
   while (state.Gathered < OutputBlock) {
     const std::string_view rest(bytes.data() + taken, bytes.size() - taken);
     if (CutWordLine(rest, LineBufferSize, cut)) {
-      PackWord(packer, state, cut.Line.data(), cut.Line.size(), rest.size());
+      PackWord(packer, state, cut.Line.data(), cut.Line.size(), rest.size(), true);
     } else if (CutWholeLine(rest, LineBufferSize, cut)) {
-      PackLine(packer, state, cut.Line);
+      PackLine<true>(packer, state, cut.Line);
     } else {
       break;
     }
@@ -112,6 +152,50 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
     ++lines;
   }
   packer.State = state;
+  return lines;
+}
+
+// The first of bytes from taken on that does not begin a plain line, or the end: the start
+// of the line that holds the next rule byte. A line whose end is the last byte before it may
+// still be cut short there (its carriage return wants the byte after it), and then goes with
+// the lines that are tested.
+size_t PlainEnd(Packer& packer, std::string_view bytes, size_t taken) {
+  if (packer.MinScore != nullptr) return taken;  // a plain line has no score
+  const char* const end = bytes.data() + bytes.size();
+  const char* const rule = PassRuleBytes(packer.Ahead, bytes.data() + taken, end);
+  if (rule == end) return bytes.size();
+  size_t at = static_cast<size_t>(rule - bytes.data());
+  while (at > taken && bytes[at - 1] != '\r' && bytes[at - 1] != '\n') --at;
+  return at;
+}
+
+// Packs the lines that lie whole in bytes from taken on, until they run out or the gathered
+// records fill a block; moves taken past them and returns how many there were. Stretches of
+// plain lines go through PackPlainLines; each line around a rule byte is tested.
+int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
+  int64_t lines = 0;
+  LineCut cut;
+  // The first line of the file may begin with a byte-order mark, which only the rules know.
+  if (packer.FirstLine) {
+    if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) return 0;
+    const std::string_view word = WordByRules(packer, cut.Line);
+    PackWord(packer, packer.State, word.data(), word.size(), word.size());
+    taken += cut.Length;
+    ++lines;
+  }
+  while (packer.State.Gathered < OutputBlock) {
+    const size_t plainEnd = PlainEnd(packer, bytes, taken);
+    if (plainEnd > taken) {
+      lines += PackPlainLines(packer, bytes.substr(0, plainEnd), taken);
+      if (packer.State.Gathered >= OutputBlock) break;
+    }
+    // The line where the plain ones stopped, tested.
+    const std::string_view rest = bytes.substr(taken);
+    if (!CutWholeLine(rest, LineBufferSize, cut)) break;
+    PackLine<false>(packer, packer.State, cut.Line);
+    taken += cut.Length;
+    ++lines;
+  }
   return lines;
 }
 
@@ -127,6 +211,7 @@ void PackWordList(Conversion& conversion) {
     // The lines that lie whole in the bytes already read are taken from them at once: each is
     // the line that the end test and the line reader would give, and nothing can fail.
     const std::string_view ahead = DosReadAhead(dos, handle);
+    packer.Ahead = RuleBytesAhead{};  // the bytes are new
     size_t taken = 0;
     int64_t lines = 0;
     for (;;) {
@@ -148,7 +233,12 @@ void PackWordList(Conversion& conversion) {
     const std::string line = DosReadLine(dos, handle, LineBuffer);
     if (DosFailed(dos)) return FailReading(conversion, packer.Output, packer.State.Gathered);
     AdvanceProgress(conversion);
-    PackLine(packer, packer.State, line);
+    if (packer.FirstLine) {
+      const std::string_view word = WordByRules(packer, line);
+      PackWord(packer, packer.State, word.data(), word.size(), word.size());
+    } else {
+      PackLine<false>(packer, packer.State, line);
+    }
     if (packer.State.Gathered >= OutputBlock && !writeGathered()) {
       return FailPass(conversion, DosErrorNumber(dos));
     }

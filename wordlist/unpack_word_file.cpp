@@ -8,6 +8,8 @@
 
 #include "dos/dos_files.h"
 #include "dos/video.h"
+#include "host/cp437.h"
+#include "host/utf8.h"
 #include "textutil/byte_scan.h"
 #include "textutil/upper_intl_map.h"
 #include "wordlist/gathered_output.h"
@@ -38,6 +40,10 @@ struct Unpacker {
   int Filter = -1;      // the letter a word must begin with; -1 keeps all, -2 none
   std::string Output;   // OutputBlock bytes and room for one more line
   RecordState State;
+  uint16_t LineEnd = 0;    // the line end's bytes, the first in the low bits
+  size_t LineEndSize = 0;  // 2 for CR LF, 1 for LF alone
+  bool Utf8 = false;       // words are written as UTF-8
+  std::string Utf8Word;    // room for a word in UTF-8
 };
 
 Unpacker StartUnpacker(const Conversion& conversion) {
@@ -48,8 +54,31 @@ Unpacker StartUnpacker(const Conversion& conversion) {
   unpacker.Decoded.resize(length + ChunkSlack);
   const std::string& filter = conversion.LetterFilter;
   if (!filter.empty()) unpacker.Filter = filter.size() == 1 ? static_cast<unsigned char>(filter[0]) : -2;
-  unpacker.Output.resize(OutputBlock + length + 2 + ChunkSlack);
+  // A character of code page 437 takes at most three bytes in UTF-8.
+  unpacker.Utf8 = conversion.Options.Utf8;
+  unpacker.Output.resize(OutputBlock + (unpacker.Utf8 ? 3 : 1) * length + 2 + ChunkSlack);
+  unpacker.LineEnd = conversion.Options.Lf ? uint16_t{'\n'} : uint16_t{'\r' | ('\n' << 8)};
+  unpacker.LineEndSize = conversion.Options.Lf ? 1 : 2;
   return unpacker;
+}
+
+// Ends a word of size bytes at line with the line end; both bytes are stored, and only
+// LineEndSize of them are taken (the output has room past every line).
+inline size_t EndLine(const Unpacker& unpacker, char* line, size_t size) {
+  std::memcpy(line + size, &unpacker.LineEnd, sizeof unpacker.LineEnd);
+  return size + unpacker.LineEndSize;
+}
+
+// A word of this host's text: each byte of 80h or more as the UTF-8 of its character.
+[[gnu::noinline]] size_t PutUtf8Line(Unpacker& unpacker, char* line, const char* word, size_t size) {
+  std::string& text = unpacker.Utf8Word;
+  text.clear();
+  for (size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(word[i]);
+    AppendUtf8(text, byte < 0x80 ? char32_t{byte} : Cp437ToUnicode[byte]);
+  }
+  std::memcpy(line, text.data(), text.size());
+  return EndLine(unpacker, line, text.size());
 }
 
 // A record is complete: one cycle, and the word it stands for when it has data. Only the
@@ -68,10 +97,14 @@ Unpacker StartUnpacker(const Conversion& conversion) {
     state.DecodedSize = size;
     if (unpacker.Filter != -1 && static_cast<int>(word & 0xFF) != unpacker.Filter) return;
     char* const line = unpacker.Output.data() + state.Gathered;
+    if (unpacker.Utf8) {
+      char bytes[sizeof word];
+      std::memcpy(bytes, &word, sizeof word);
+      state.Gathered += PutUtf8Line(unpacker, line, bytes, size);
+      return;
+    }
     std::memcpy(line, &word, sizeof word);
-    line[size] = '\r';
-    line[size + 1] = '\n';
-    state.Gathered += size + 2;
+    state.Gathered += EndLine(unpacker, line, size);
     return;
   }
   char* const word = unpacker.Decoded.data();
@@ -82,10 +115,12 @@ Unpacker StartUnpacker(const Conversion& conversion) {
   state.DecodedSize = size;
   if (unpacker.Filter != -1 && static_cast<unsigned char>(word[0]) != unpacker.Filter) return;
   char* const line = unpacker.Output.data() + state.Gathered;
+  if (unpacker.Utf8) {
+    state.Gathered += PutUtf8Line(unpacker, line, word, size);
+    return;
+  }
   CopyInChunks(line, word, size);
-  line[size] = '\r';
-  line[size + 1] = '\n';
-  state.Gathered += size + 2;
+  state.Gathered += EndLine(unpacker, line, size);
 }
 
 // Cuts records from bytes until they run out or the gathered words fill a block. Returns how

@@ -1,0 +1,36 @@
+// The options this host's users give beside the DOS command line: arguments that begin with
+// "--" (and "-h"), read once before the command tail is built. The record they fill is read by
+// the driver and the passes; nothing below this folder reads arguments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct HostOptions {
+  bool Help = false;     // --help, -h: the help text instead of a conversion
+  bool Version = false;  // --version
+  // --min-score: packing keeps only entries that carry a score of at least this.
+  std::optional<int64_t> MinScore;
+  int16_t Length = 0;  // --length: the word length instead of the name's digits; 0 = not given
+  bool Utf8 = false;   // --utf8: unpacking writes UTF-8 instead of code page 437
+  bool Lf = false;     // --lf: unpacking ends each word with LF alone
+};
+
+struct HostArguments {
+  HostOptions Options;
+  std::vector<std::string> Names;  // the other arguments, in order: the DOS command line
+  std::string Refusal;             // "" or the one line that says why the arguments are refused
+};
+
+// Options stand anywhere, as --name=value or --name value; a lone "--" ends them. The first
+// option that cannot be used refuses the whole line.
+HostArguments ReadHostOptions(const std::vector<std::string>& arguments);
+
+// "" or the refusal of an option that the direction of the conversion cannot use.
+std::string RefuseForDirection(const HostOptions& options, bool unpacking);
+
+// The plain help text for standard output, and the version line; both end in a line feed.
+std::string HelpText();
+std::string VersionLine();

@@ -1,0 +1,119 @@
+#include "host/host_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct OptionsCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::vector<std::string> names;
+  HostOptions options;
+};
+
+HostOptions With(void (*set)(HostOptions&)) {
+  HostOptions options;
+  set(options);
+  return options;
+}
+
+TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
+  const std::vector<OptionsCase> cases = {
+      {"no options", {"list.txt", "words5"}, {"list.txt", "words5"}, {}},
+      {"the DOS option is a name here", {"words5", "out.txt", "/b"}, {"words5", "out.txt", "/b"}, {}},
+      {"/? stays for the usage screen", {"/?"}, {"/?"}, {}},
+      {"a minimum score with =", {"--min-score=50", "l", "w5"}, {"l", "w5"},
+       With([](HostOptions& o) { o.MinScore = 50; })},
+      {"a minimum score as the next argument, after the names", {"l", "w5", "--min-score", "-5"}, {"l", "w5"},
+       With([](HostOptions& o) { o.MinScore = -5; })},
+      {"a plus sign and leading zeros", {"--min-score=+0050"}, {}, With([](HostOptions& o) { o.MinScore = 50; })},
+      {"a score past any nine digits", {"--min-score=99999999999999999999999"}, {},
+       With([](HostOptions& o) { o.MinScore = 10'000'000'000; })},
+      {"a length between the names", {"w.dat", "--length", "5", "out.txt", "/"}, {"w.dat", "out.txt", "/"},
+       With([](HostOptions& o) { o.Length = 5; })},
+      {"the longest length", {"--length=32767"}, {}, With([](HostOptions& o) { o.Length = 32767; })},
+      {"the two unpacking switches", {"--utf8", "w5", "--lf", "o"}, {"w5", "o"},
+       With([](HostOptions& o) { o.Utf8 = o.Lf = true; })},
+      {"a switch leaves the next argument a name", {"--utf8", "5"}, {"5"}, With([](HostOptions& o) { o.Utf8 = true; })},
+      {"the last of a repeated option counts", {"--length=4", "--length=6"}, {},
+       With([](HostOptions& o) { o.Length = 6; })},
+      {"help", {"--help"}, {}, With([](HostOptions& o) { o.Help = true; })},
+      {"-h is help", {"-h"}, {}, With([](HostOptions& o) { o.Help = true; })},
+      {"help among names", {"--help", "x"}, {"x"}, With([](HostOptions& o) { o.Help = true; })},
+      {"version", {"--version"}, {}, With([](HostOptions& o) { o.Version = true; })},
+      {"-- ends the options", {"--lf", "--", "--utf8", "-h", "--x"}, {"--utf8", "-h", "--x"},
+       With([](HostOptions& o) { o.Lf = true; })},
+      {"a lone dash and single-dash words are names", {"-", "-x"}, {"-", "-x"}, {}},
+  };
+  for (const OptionsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HostArguments read = ReadHostOptions(c.arguments);
+    EXPECT_EQ(read.Refusal, "");
+    EXPECT_EQ(read.Names, c.names);
+    EXPECT_EQ(read.Options.Help, c.options.Help);
+    EXPECT_EQ(read.Options.Version, c.options.Version);
+    EXPECT_EQ(read.Options.MinScore, c.options.MinScore);
+    EXPECT_EQ(read.Options.Length, c.options.Length);
+    EXPECT_EQ(read.Options.Utf8, c.options.Utf8);
+    EXPECT_EQ(read.Options.Lf, c.options.Lf);
+  }
+}
+
+struct RefusalCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string refusal;
+};
+
+TEST(ReadHostOptions, RefusesWithOneLineThatNamesTheArgumentAndSaysWhy) {
+  const std::vector<RefusalCase> cases = {
+      {"an unknown option", {"l", "--frobnicate", "w5"}, "lexpak: --frobnicate: no such option (lexpak --help lists them)"},
+      {"an unknown option with a value", {"--colour=red"}, "lexpak: --colour=red: no such option (lexpak --help lists them)"},
+      {"a value missing at the end", {"l", "w5", "--min-score"}, "lexpak: --min-score: a value is missing, as in --min-score=5"},
+      {"an empty value", {"--length="}, "lexpak: --length=: the value is empty"},
+      {"an empty next argument", {"--length", ""}, "lexpak: --length : the value is empty"},
+      {"letters", {"--min-score=abc"}, "lexpak: --min-score=abc: \"abc\" is not a decimal integer"},
+      {"a number with more after it", {"--min-score=5x"}, "lexpak: --min-score=5x: \"5x\" is not a decimal integer"},
+      {"a sign alone", {"--min-score=-"}, "lexpak: --min-score=-: \"-\" is not a decimal integer"},
+      {"blanks around digits", {"--length= 5"}, "lexpak: --length= 5: \" 5\" is not a decimal integer"},
+      {"an option taken as the value", {"--length", "--lf"}, "lexpak: --length --lf: \"--lf\" is not a decimal integer"},
+      {"length 0", {"--length=0"}, "lexpak: --length=0: the word length must be from 1 to 32767"},
+      {"length below 0", {"--length", "-5"}, "lexpak: --length -5: the word length must be from 1 to 32767"},
+      {"length past 32767", {"--length=32768"}, "lexpak: --length=32768: the word length must be from 1 to 32767"},
+      {"a value to --utf8", {"--utf8=yes"}, "lexpak: --utf8=yes: --utf8 takes no value"},
+      {"an empty value to --lf", {"--lf="}, "lexpak: --lf=: --lf takes no value"},
+      {"the first refusal counts", {"--x", "--length=0"}, "lexpak: --x: no such option (lexpak --help lists them)"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadHostOptions(c.arguments).Refusal, c.refusal);
+  }
+}
+
+TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
+  HostOptions options;
+  options.MinScore = 5;
+  EXPECT_EQ(RefuseForDirection(options, false), "");
+  EXPECT_EQ(RefuseForDirection(options, true),
+            "lexpak: --min-score: a GRIDLEX file holds no scores; the option is for packing only");
+  options.MinScore.reset();
+  options.Utf8 = options.Lf = true;
+  options.Length = 5;
+  EXPECT_EQ(RefuseForDirection(options, true), "");
+  EXPECT_EQ(RefuseForDirection(options, false), "");
+}
+
+TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
+  const std::string help = HelpText();
+  for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --utf8 ", "\n  --lf ", "\n  --help, -h ",
+                           "\n  --version ", "/?", "Exit status:"}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(help.back(), '\n');
+  EXPECT_EQ(VersionLine().rfind("lexpak ", 0), 0u);
+}
+
+}  // namespace

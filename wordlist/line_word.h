@@ -1,0 +1,89 @@
+// The word and the score that one line of a word list gives. A list of the program's own time
+// holds a word a line; today's lists are often UTF-8 and carry a score with each word
+// ("aardvark;50", "word 50"). A line with no ";" and no byte of 80h or more is taken byte for
+// byte, as always; the packing pass takes most such lines by the inline test below without
+// calling the rules at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textutil/byte_scan.h"
+
+struct LineEntry {
+  std::string_view Word;  // code page 437, not yet upper-cased; empty when the line gives none
+  bool HasScore = false;
+  int32_t Score = 0;
+};
+
+// Room the rules reuse from line to line for a line decoded from UTF-8.
+struct LineScratch {
+  std::string Bytes;
+  std::vector<size_t> Marks;
+};
+
+// The entry of one line as the line reader returns it; firstLine for the first line of the
+// file, which may begin with a byte-order mark. Word may point into line or into scratch.
+LineEntry ReadLineEntry(LineScratch& scratch, std::string_view line, bool firstLine);
+
+// Whether an entry is kept: without a minimum every entry with a word is, with one only those
+// whose score reaches it.
+inline bool KeepsEntry(const LineEntry& entry, const int64_t* minScore) {
+  if (entry.Word.empty()) return false;
+  return minScore == nullptr || (entry.HasScore && entry.Score >= *minScore);
+}
+
+// The top bit of each of the eight bytes (the first in the low bits) that is a ";" or of 80h
+// or more: a byte that the rules may make more of than the byte itself. Exact: a zero byte of
+// bytes ^ ';' sets its top bit, and the borrow it leaves marks only bytes above it.
+inline uint64_t RuleBytesOf(uint64_t bytes) {
+  constexpr uint64_t Ones = 0x0101010101010101u;
+  const uint64_t semis = bytes ^ (Ones * ';');
+  return (bytes | ((semis - Ones) & ~semis)) & 0x8080808080808080u;
+}
+
+inline bool IsRuleByte(char c) { return c == ';' || static_cast<unsigned char>(c) >= 0x80; }
+
+// True when one of the first count bytes from run on (readable bytes can be read from there,
+// at least count) is a rule byte. A first run of a line in which none of the first
+// WordLength + 1 bytes is one gives the word it is, or none: a ";" further on cuts the word
+// too long, and a shorter UTF-8 spelling needs a byte of 80h or more to begin before it.
+[[gnu::always_inline]] inline bool HoldsRuleByte(const char* run, size_t count, size_t readable) {
+  size_t i = 0;
+  for (; i < count && readable - i >= 8; i += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, run + i, sizeof bytes);
+    // Bytes masked off are 0, which is neither.
+    if (count - i < 8) bytes &= (uint64_t{1} << (8 * (count - i))) - 1;
+    if (RuleBytesOf(bytes) != 0) return true;
+  }
+  for (; i < count; ++i) {
+    if (IsRuleByte(run[i])) return true;
+  }
+  return false;
+}
+
+// Where the next rule bytes of a stretch of lines lie, so that the lines before them are known
+// to hold none without a test of their own: the next ";" and the next byte of 80h or more,
+// each looked for again only once a line has passed it.
+struct RuleBytesAhead {
+  const char* Semicolon = nullptr;  // nullptr: not looked for yet
+  const char* High = nullptr;
+};
+
+inline const char* FindSemicolon(const char* from, const char* end) {
+  if (from == end) return end;  // an empty view may have no bytes at all to point at
+  const void* found = std::memchr(from, ';', static_cast<size_t>(end - from));
+  return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
+// The nearer rule byte in [past, end), or end, once the lines up to past have been taken.
+inline const char* PassRuleBytes(RuleBytesAhead& ahead, const char* past, const char* end) {
+  if (ahead.Semicolon == nullptr || ahead.Semicolon < past) ahead.Semicolon = FindSemicolon(past, end);
+  if (ahead.High == nullptr || ahead.High < past) ahead.High = FindHighByte(past, end);
+  return ahead.Semicolon < ahead.High ? ahead.Semicolon : ahead.High;
+}
