@@ -320,6 +320,17 @@ HostAnswer Win32Files::Create(const std::string& name, uint16_t attributes) {
   if (path.empty()) return Failed(Failure(2));
   const DWORD old = GetFileAttributesW(path.c_str());
   const bool exists = old != INVALID_FILE_ATTRIBUTES;
+  if ((old & FILE_ATTRIBUTE_DIRECTORY) == 0 || !exists) {
+    // A device (NUL, CON, COM1) cannot be replaced: it is written where it is, as DOS writes
+    // it. Only its handle tells it from a file: Wine answers its attributes as a file's.
+    // Asked for writing alone: the console refuses to be opened for both under the name CON.
+    const HANDLE device = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device != INVALID_HANDLE_VALUE) {
+      if (GetFileType(device) != FILE_TYPE_DISK) return AddFile(device, true, true);
+      CloseHandle(device);
+    }
+  }
   const bool regular = exists && (old & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
   if (!exists || (regular && !SameAsStandardOutput(path))) {
     // An old file that may not be written is refused as writing it in place would be.
