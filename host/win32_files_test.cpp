@@ -276,4 +276,14 @@ TEST_F(Win32FilesTest, AFileCreatedReadOnlyIsReadOnlyOnceCommitted) {
   EXPECT_EQ(Get("RO5"), "abc");
 }
 
+TEST_F(Win32FilesTest, ADeviceNamedAsTheOutputIsWrittenInPlace) {
+  Win32Files files;
+  const HostAnswer created = files.Create("NUL", AttrArchive);
+  ASSERT_EQ(created.FailureCode, 0);
+  EXPECT_EQ(files.Write(static_cast<int16_t>(created.Value), "abc\r\n", 5).Value, 5);
+  ExpectAnswer(files.Close(static_cast<int16_t>(created.Value)), {0, -1}, "close");
+  ExpectAnswer(files.Commit(true), {0, -1}, "commit");
+  EXPECT_EQ(files.Seek(static_cast<int16_t>(created.Value), 0, SeekFromStart).FailureCode, 6) << "closed";
+}
+
 }  // namespace
