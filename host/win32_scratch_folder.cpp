@@ -1,20 +1,26 @@
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include "host/scratch_folder.h"
 
-// Made under the folder the test runs in, not the system's temporary folder: under Wine that
-// lies inside the prefix's own C: drive, which no test may write, while the build tree where
-// ctest runs each test is a folder of the machine.
+// Under LEXPAK_SCRATCH_ROOT when the test's environment names one, else under the system's
+// temporary folder. Under Wine that folder lies inside the prefix's own C: drive, which no
+// test may write, and Wine sets TEMP from the prefix whatever the caller gave: the Windows
+// tests name a folder of the build tree instead (a path of the machine, which Wine reaches
+// through its Z: drive).
 std::filesystem::path MakeScratchFolder(std::string_view name) {
   static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const char* root = std::getenv("LEXPAK_SCRATCH_ROOT");
+  std::error_code error;
+  const std::filesystem::path base = root != nullptr && *root != '\0' ? std::filesystem::path(root)
+                                                                      : std::filesystem::temp_directory_path(error);
+  std::filesystem::create_directories(base, error);
   std::random_device random;
-  const std::filesystem::path base = std::filesystem::current_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string leaf = "lexpak-" + std::string(name) + "-";
     for (int i = 0; i < 6; ++i) leaf += Letters[random() % (sizeof Letters - 1)];
-    std::error_code error;
     if (std::filesystem::create_directory(base / leaf, error)) return base / leaf;
     if (error) break;
   }
