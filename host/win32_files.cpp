@@ -68,6 +68,18 @@ std::wstring FolderOf(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
+// Wine answers a name below a file (A.TXT\B) as a bad name; DOS, and Windows, as a path that
+// is not there.
+DWORD NameError(DWORD error, const std::wstring& path) {
+  if (error != ERROR_INVALID_NAME) return error;
+  std::wstring folder = FolderOf(path);
+  while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  if (folder.empty()) return error;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? ERROR_PATH_NOT_FOUND
+                                                                                                : error;
+}
+
 // Reads up to count bytes at offset; got receives what arrived. Returns 0 or the error.
 DWORD ReadAt(const Win32OpenFile& file, char* target, size_t count, int64_t offset, size_t& got) {
   got = 0;
@@ -236,7 +248,7 @@ HostAnswer Win32Files::FindFirst(const std::string& name, uint16_t attributeMask
   const HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_NO_MORE_FILES ? Failed(Failure(2)) : FailedWith(error, Win32Step::Name);
+    return error == ERROR_NO_MORE_FILES ? Failed(Failure(2)) : FailedWith(NameError(error, path), Win32Step::Name);
   }
   FindClose(search);
   const auto attributes = static_cast<uint16_t>(found.dwFileAttributes & DosAttributeBits);
@@ -265,7 +277,7 @@ HostAnswer Win32Files::OpenPath(const std::wstring& path, bool writable, DWORD d
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return FailedWith(GetLastError(), Win32Step::Name);
+    return FailedWith(NameError(GetLastError(), path), Win32Step::Name);
   }
   return AddFile(handle, writable, IsStream(handle));
 }
@@ -365,7 +377,7 @@ HostAnswer Win32Files::CreateReplacement(const std::wstring& path, DWORD oldAttr
   std::wstring hidden;
   const HANDLE handle = MakeHiddenFile(folder, hidden);
   if (handle == INVALID_HANDLE_VALUE) {
-    return FailedWith(GetLastError(), Win32Step::Name);
+    return FailedWith(NameError(GetLastError(), path), Win32Step::Name);
   }
   if (hidden.size() >= HiddenPathCapacity) {
     CloseHandle(handle);
@@ -639,7 +651,7 @@ HostAnswer Win32Files::GetAttributes(const std::string& name) {
   const std::wstring path = WidePathFor(name, TypedWords);
   if (path.empty()) return Failed(Failure(2));
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FailedWith(GetLastError(), Win32Step::Name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FailedWith(NameError(GetLastError(), path), Win32Step::Name);
   HostAnswer answer;
   answer.Value = attributes & DosAttributeBits;
   return answer;

@@ -88,6 +88,9 @@ TEST_F(Win32FilesTest, WindowsFailuresBecomeDosCodes) {
   const std::vector<Case> cases = {
       {"open missing file", files.Open(Name("NONE"), HostAccess::ReadOnly), {2, -1}},
       {"open in a missing folder", files.Open(Name("NODIR\\A.TXT"), HostAccess::ReadOnly), {3, -1}},
+      {"open below a file", files.Open(Name("A.TXT\\B"), HostAccess::ReadOnly), {3, -1}},
+      {"find below a file", files.FindFirst(Name("A.TXT\\B"), 0), {3, -1}},
+      {"create below a file", files.Create(Name("A.TXT\\B"), AttrArchive), {3, -1}},
       {"open a directory to read", files.Open(Name("DIR"), HostAccess::ReadOnly), {5, -1}},
       {"open a read-only file to write", files.Open(Name("RO.TXT"), HostAccess::ReadWrite), {5, -1}},
       {"create over a directory", files.Create(Name("DIR"), AttrArchive), {5, -1}},
