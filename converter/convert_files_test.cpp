@@ -150,11 +150,31 @@ TEST_F(ConvertFilesFaults, PackingGivesTheSameWhetherLinesComeFromTheWindowOrThe
     if (withTooLong) text += std::string(3000, 'y') + "\r\n" + "last\r\n";
     return text;
   };
+  // Lists that are mostly the usual lines, one word and CR LF or LF, which are cut many at a
+  // time, with now and then a line of another kind among them: so runs of the usual lines
+  // begin and end at every place, and the records fill their block in the middle of a run.
+  auto usual = [&](size_t bytes, const std::string& ending, int oddOneIn) {
+    std::string text;
+    while (text.size() < bytes) {
+      std::string word;
+      const size_t size = 3 + random() % 3;
+      for (size_t i = 0; i < size; ++i) word += static_cast<char>((i % 2 == 0 ? 'a' : 'A') + random() % 26);
+      if (random() % oddOneIn == 0) {
+        text += random() % 2 == 0 ? word + endings[random() % endings.size()] : words[random() % words.size()] + ending;
+      } else {
+        text += word + ending;
+      }
+    }
+    return text;
+  };
   struct Case {
     const char* name;
     std::string text;
   };
   const std::vector<Case> cases = {
+      {"usual CR LF lines only", usual(3 * 65536 + 500, "\r\n", 1 << 30)},
+      {"usual LF lines only", usual(3 * 65536 + 500, "\n", 1 << 30)},
+      {"usual lines, now and then another", usual(4 * 65536, "\r\n", 40)},
       {"mixed lines over four reads", list(4 * 65536 + 1000, false)},
       {"ends in a carriage return", list(70000, false) + "bark\r"},
       {"ends without a line end", list(70000, false) + "barn"},
