@@ -18,7 +18,7 @@ endif()
 lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
             LIBS lexpak_program_runner lexpak_textutil)
-if(TARGET lexpak_program_test)
+if(LEXPAK_TESTS)
   target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
 

@@ -1,0 +1,43 @@
+// The conversion request and the conversion state: one record that the main sequence
+// owns and hands to the driver, the passes and the screens.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/host_options.h"
+
+struct DosLibrary;
+struct VideoState;
+
+constexpr int16_t BadFileSpec = 255;
+
+struct Conversion {
+  // The request, filled from the command line (WordLength by the driver).
+  int16_t ConvertMode = 0;  // 0 usage screen, 1 pack, 2 unpack
+  std::string InputName;    // always the file that is read
+  std::string OutputName;   // always the file that is written
+  std::string LetterFilter;  // empty or one character; unpacking only
+  int16_t WordLength = 0;
+  HostOptions Options;  // the host's own options (host/host_options.h)
+
+  // The state, set by the driver and the passes.
+  int16_t ErrorNumber = 0;
+  std::string CurrentFileName;
+  int16_t InputHandle = 0;
+  int16_t OutputHandle = 0;
+  int64_t InputLength = 0;
+  int64_t ReadPosition = 0;
+  std::string PrevWord;
+  int64_t ProgressCount = 0;
+  // The counter's text as last painted, kept so that a repaint per line costs little.
+  std::string ProgressText;
+  int64_t ProgressTextCount = -1;  // the count ProgressText shows
+
+  std::array<std::string, 256> ErrorMessages{};
+
+  // The machine the conversion runs on.
+  DosLibrary* Dos = nullptr;
+  VideoState* Video = nullptr;
+};
