@@ -77,3 +77,24 @@ void ShowResult(Conversion& conversion) {
   PaintRow(conversion, "Contact ORBELAN for assistance...", 22);
   PaintRule(conversion, 23);
 }
+
+void ShowInformationLines(Conversion& conversion) {
+  std::string from = "\xDA\xC4 " + conversion.InputName + "  ";
+  if (conversion.ConvertMode == 2) from += "/" + conversion.LetterFilter;
+  PaintRow(conversion, from, 8);
+  PaintRow(conversion, "\xC0\xC4\x10" + conversion.OutputName, 9);
+}
+
+void ShowCompletion(Conversion& conversion) {
+  PaintRow(conversion,
+           conversion.ConvertMode == 1 ? "ASCII to GRIDLEX conversion complete..." : "GRIDLEX to ASCII conversion complete...",
+           15);
+}
+
+void StartScreen(Conversion& conversion) { HideCursor(*conversion.Video->Host); }
+
+void FinishScreen(Conversion& conversion) {
+  HostVideo& screen = *conversion.Video->Host;
+  MoveCursor(screen, 24, 1);
+  ShowCursor(screen);
+}

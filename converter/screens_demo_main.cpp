@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 #include "converter/screens_demo.h"
 #include "dos/video.h"
 #include "host/host_video.h"
