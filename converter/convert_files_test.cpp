@@ -56,6 +56,8 @@ class ConvertFilesFaults : public ::testing::Test {
     PosixFiles files;
     files.TypedWords = line.Words;
     FaultyFiles faulty(files);
+    // Through the double every line goes the long way, through the calls its faults count.
+    faulty.HideReadAhead();
     faulty.Faults = faults;
     faulty.KeepWritten = keepWritten;
     ConversionMachine machine(host == Host::Faulty ? static_cast<HostFiles&>(faulty) : files);

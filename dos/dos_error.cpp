@@ -6,7 +6,8 @@ int16_t DosErrorNumber(const DosLibrary& dos) { return dos.LastErrorNumber; }
 
 void DosSetError(DosLibrary& dos, int16_t number) { dos.LastErrorNumber = number; }
 
-void DosEnter(DosLibrary& dos) {
+void DosEnter(DosLibrary& dos, DosOperation operation) {
+  dos.Running = operation;
   // Asked at every start, as DOS is asked; the host answers it without a system call.
   dos.DosMajorVersion = static_cast<uint8_t>(dos.Host->Version().Value);
   dos.LastErrorNumber = 0;

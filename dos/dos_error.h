@@ -13,8 +13,14 @@
 struct HostFiles;
 
 // The library's state for one run. Tests make a fresh one for each case.
+// The library's file operations, for a host double that wants to know which made a call.
+enum class DosOperation : uint8_t {
+  None, FileExists, Open, Create, Close, AtEnd, ReadBytes, ReadLine, Length, Seek, Write, SameFile, Commit
+};
+
 struct DosLibrary {
   HostFiles* Host = nullptr;
+  DosOperation Running = DosOperation::None;  // the operation begun last
   int16_t LastErrorNumber = 0;
   uint8_t CriticalErrorFlag = 0;
   uint8_t DosMajorVersion = 0;
@@ -54,7 +60,7 @@ constexpr size_t DosNameLimit = 4095;
 struct DosAbandoned {};
 
 // Begins an operation: asks the host for the DOS version and clears the error record.
-void DosEnter(DosLibrary& dos);
+void DosEnter(DosLibrary& dos, DosOperation operation);
 // Ends an operation, on every path.
 void DosLeave(DosLibrary& dos);
 

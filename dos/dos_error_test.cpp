@@ -56,6 +56,7 @@ class DosErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ofstream(folder / "A.TXT") << "abc";
+    faulty.HideReadAhead();  // every byte through the calls the tests count
     dos.Host = &faulty;
   }
 

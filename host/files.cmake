@@ -8,7 +8,7 @@ add_library(lexpak_host_files
   ${CMAKE_CURRENT_LIST_DIR}/posix_files.cpp)
 target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437 lexpak_interruption)
 
-add_library(lexpak_host_faulty ${CMAKE_CURRENT_LIST_DIR}/faulty_files.cpp)
+add_library(lexpak_host_faulty ${CMAKE_CURRENT_LIST_DIR}/forwarding_files.cpp ${CMAKE_CURRENT_LIST_DIR}/faulty_files.cpp)
 
 lexpak_test(lexpak_posix_files_test ${CMAKE_CURRENT_LIST_DIR}/posix_files_test.cpp LIBS lexpak_host_files)
 lexpak_test(lexpak_dos_names_test ${CMAKE_CURRENT_LIST_DIR}/dos_names_test.cpp LIBS lexpak_host_files)

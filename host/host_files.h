@@ -50,6 +50,9 @@ struct HostReadAhead {
 struct HostFiles {
   virtual ~HostFiles() = default;
   HostReadAhead ReadAhead;  // left empty by a host that offers no window
+  // The window the DOS services read: this host's own, or the one of the host a wrapper
+  // passes its calls on to.
+  HostReadAhead* Window = &ReadAhead;
 
   // Names are DOS names: code page 437 bytes with "\" between folders.
   virtual HostAnswer FindFirst(const std::string& name, uint16_t attributeMask) = 0;
