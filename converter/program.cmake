@@ -6,7 +6,7 @@ target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lex
                                            lexpak_command_tail)
 
 add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_host_files lexpak_host_video)
+target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_default_host)
 
 if(LEXPAK_TESTS)
   # Runs the built program for the end-to-end tests.

@@ -13,3 +13,13 @@ add_library(lexpak_host_faulty ${CMAKE_CURRENT_LIST_DIR}/forwarding_files.cpp ${
 lexpak_test(lexpak_posix_files_test ${CMAKE_CURRENT_LIST_DIR}/posix_files_test.cpp LIBS lexpak_host_files)
 lexpak_test(lexpak_dos_names_test ${CMAKE_CURRENT_LIST_DIR}/dos_names_test.cpp LIBS lexpak_host_files)
 lexpak_test(lexpak_utf8_test ${CMAKE_CURRENT_LIST_DIR}/utf8_test.cpp LIBS lexpak_cp437)
+
+# The host the program runs on, picked by the build: one file per platform beside each header.
+if(WIN32)
+  set(platform win32)
+else()
+  set(platform posix)
+endif()
+add_library(lexpak_default_host ${CMAKE_CURRENT_LIST_DIR}/${platform}_default_host.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/${platform}_ready_signal.cpp)
+target_link_libraries(lexpak_default_host PUBLIC lexpak_host_files lexpak_host_video)
