@@ -22,13 +22,14 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
-#include "host/command_tail.h"
 #include "dos/dos_error.h"
+#include "host/command_tail.h"
 #include "host/faulty_files.h"
 #include "host/forwarding_files.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
 #include "host/scratch_folder.h"
+#include "testing/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -164,17 +165,6 @@ Role RoleOf(const std::vector<HostCall>& calls, size_t i) {
   }
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-const std::string WorkedList =
-    "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
-const std::string WorkedFile =
-    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
 const std::string OldOutput = "old bytes of an earlier run\r\n";
 
 struct Fixture {

@@ -1,8 +1,6 @@
 #include "dos/dos_files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -1,3 +1,10 @@
+# The pieces of the host that differ by platform: one file per platform beside each header.
+if(WIN32)
+  set(platform win32)
+else()
+  set(platform posix)
+endif()
+
 add_library(lexpak_cp437 ${CMAKE_CURRENT_LIST_DIR}/cp437.cpp ${CMAKE_CURRENT_LIST_DIR}/utf8.cpp)
 
 # What an interrupting signal must still do, for every host piece that leaves something behind.
@@ -5,21 +12,23 @@ add_library(lexpak_interruption ${CMAKE_CURRENT_LIST_DIR}/interruption.cpp)
 
 add_library(lexpak_host_files
   ${CMAKE_CURRENT_LIST_DIR}/dos_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/forwarding_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/posix_files.cpp)
 target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437 lexpak_interruption)
 
-add_library(lexpak_host_faulty ${CMAKE_CURRENT_LIST_DIR}/forwarding_files.cpp ${CMAKE_CURRENT_LIST_DIR}/faulty_files.cpp)
+# The host the program runs on, picked by the build.
+add_library(lexpak_default_host ${CMAKE_CURRENT_LIST_DIR}/${platform}_default_host.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/${platform}_ready_signal.cpp)
+target_link_libraries(lexpak_default_host PUBLIC lexpak_host_files lexpak_host_video)
+
+# What the tests and fuzz targets ask of the host: the fault double, scratch folders and
+# running another program.
+add_library(lexpak_host_test_support
+  ${CMAKE_CURRENT_LIST_DIR}/faulty_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/${platform}_scratch_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/${platform}_process_runner.cpp)
+target_link_libraries(lexpak_host_test_support PUBLIC lexpak_host_files)
 
 lexpak_test(lexpak_posix_files_test ${CMAKE_CURRENT_LIST_DIR}/posix_files_test.cpp LIBS lexpak_host_files)
 lexpak_test(lexpak_dos_names_test ${CMAKE_CURRENT_LIST_DIR}/dos_names_test.cpp LIBS lexpak_host_files)
 lexpak_test(lexpak_utf8_test ${CMAKE_CURRENT_LIST_DIR}/utf8_test.cpp LIBS lexpak_cp437)
-
-# The host the program runs on, picked by the build: one file per platform beside each header.
-if(WIN32)
-  set(platform win32)
-else()
-  set(platform posix)
-endif()
-add_library(lexpak_default_host ${CMAKE_CURRENT_LIST_DIR}/${platform}_default_host.cpp
-                                ${CMAKE_CURRENT_LIST_DIR}/${platform}_ready_signal.cpp)
-target_link_libraries(lexpak_default_host PUBLIC lexpak_host_files lexpak_host_video)
