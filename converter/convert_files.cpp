@@ -30,7 +30,7 @@ bool PrepareAndRun(Conversion& conversion) {
   PaintHeader(conversion);
   if (conversion.InputName.empty() || conversion.OutputName.empty()) return fail(BadFileSpec);
 
-  const bool packing = conversion.ConvertMode == 1;
+  const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
   // A length the user gives stands for the digits, which a name of this host often lacks.
   conversion.WordLength = conversion.Options.Length != 0
                               ? conversion.Options.Length
@@ -84,7 +84,7 @@ bool PrepareAndRun(Conversion& conversion) {
 
 void ConvertFiles(Conversion& conversion) {
   bool passSucceeded = false;
-  if (conversion.ConvertMode == 0) {
+  if (conversion.ConvertMode == ConvertDirection::Usage) {
     ShowUsage(conversion);
   } else {
     passSucceeded = PrepareAndRun(conversion);

@@ -22,9 +22,9 @@ int Refuse(const std::string& refusal) {
 
 bool Unpacks(const std::string& tail) {
   std::string inputName, outputName, letterFilter;
-  int16_t convertMode = 0;
+  ConvertDirection convertMode = ConvertDirection::Usage;
   ParseCommandLine(tail, inputName, outputName, convertMode, letterFilter);
-  return convertMode == 2;
+  return convertMode == ConvertDirection::Unpack;
 }
 
 // Where the screen goes: standard output, unless the converted bytes go there; then standard
@@ -32,11 +32,11 @@ bool Unpacks(const std::string& tail) {
 ScreenStream ScreenFor(HostFiles& files, const std::string& tail) {
   std::string input;
   std::string output;
-  int16_t mode = 0;
+  ConvertDirection mode = ConvertDirection::Usage;
   std::string filter;
   ParseCommandLine(tail, input, output, mode, filter);
   RestoreTypedName(output);
-  return mode != 0 && !output.empty() && IsStandardOutputName(files, output) ? ScreenStream::StandardError
+  return mode != ConvertDirection::Usage && !output.empty() && IsStandardOutputName(files, output) ? ScreenStream::StandardError
                                                                              : ScreenStream::StandardOutput;
 }
 

@@ -18,7 +18,7 @@
 #include "host/scratch_folder.h"
 #include "testing/program_runner.h"
 #include "testing/test_files.h"
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 
 namespace fs = std::filesystem;
 

@@ -282,7 +282,7 @@ TEST_F(RealFaults, TheUnpackingPassReadsOnPastTwoGiB) {
   ConversionMachine machine(files);
   DosLibrary& dos = machine.Dos;
   Conversion& conversion = machine.Record;
-  conversion.ConvertMode = 2;
+  conversion.ConvertMode = ConvertDirection::Unpack;
   conversion.InputName = DosName(input);
   conversion.OutputName = DosName(output);
   conversion.WordLength = 4;

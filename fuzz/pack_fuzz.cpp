@@ -23,7 +23,7 @@
 #include "host/faulty_files.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/line_word.h"
 
