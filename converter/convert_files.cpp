@@ -40,12 +40,12 @@ bool PrepareAndRun(Conversion& conversion) {
   ShowInformationLines(conversion);
 
   conversion.CurrentFileName = conversion.InputName;
-  if (DosFileExists(dos, conversion.CurrentFileName) != -1) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
+  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
   // Read access is all the input needs, so a list the user may not write still converts.
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
   // Creating the output would empty the input when both name the same file.
-  if (DosSameFile(dos, conversion.InputHandle, conversion.OutputName) == -1) return fail(BadFileSpec);
+  if (DosSameFile(dos, conversion.InputHandle, conversion.OutputName) == DosTrue) return fail(BadFileSpec);
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
 
   if (!packing) {

@@ -40,9 +40,7 @@ void DosSetError(DosLibrary& dos, int16_t number);
 extern const uint8_t DeviceErrorTable[14];
 extern const uint8_t FailureCodeTable[34];
 
-constexpr uint16_t BadNameCode = 19;
 constexpr uint16_t NameExistsCode = 20;
-constexpr uint16_t ShortWriteCode = 21;
 constexpr uint16_t NoEntryCode = 22;
 constexpr uint16_t ShortReadCode = 23;
 constexpr uint16_t BadLengthCode = 27;
@@ -51,9 +49,8 @@ constexpr uint16_t LockViolationCode = 30;
 constexpr uint16_t SharingViolationCode = 31;
 constexpr uint16_t ReadOnlyCode = 32;
 
-// The longest name a file operation takes: this host's longest path (4,096 bytes with its
-// zero byte), where DOS stopped at 64.
-constexpr size_t DosNameLimit = 4095;
+// The answer of DosFileExists, DosAtEnd, DosSameFile and DosFailed that means yes.
+constexpr int16_t DosTrue = -1;
 
 // Thrown by DosCall when a device error abandons the running operation; every operation
 // catches it at its own boundary, and nothing else throws.

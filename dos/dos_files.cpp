@@ -24,8 +24,8 @@ int16_t DosFileExists(DosLibrary& dos, const std::string& name) {
       const HostAnswer found =
           DosCall(dos, [&](HostFiles& host) { return host.FindFirst(dos.NameBuffer, SearchAttributes); });
       if (!Failed(found)) {
-        result = -1;
-      } else if (found.FailureCode != 2) {
+        result = DosTrue;
+      } else if (found.FailureCode != FileNotFoundCode) {
         // A plain "file not found" is the answer the test asks for, not a failure.
         RecordFailureCode(dos, found.FailureCode);
       }
@@ -85,7 +85,7 @@ void DosClose(DosLibrary& dos, int16_t handle) {
   try {
     // The standard handles are never closed, and a variable never opened (0) is one of them.
     if (static_cast<uint16_t>(handle) <= 4) {
-      RecordFailureCode(dos, 6);
+      RecordFailureCode(dos, InvalidHandleCode);
     } else {
       const HostAnswer closed = DosCall(dos, [&](HostFiles& host) { return host.Close(handle); });
       if (Failed(closed)) RecordFailureCode(dos, closed.FailureCode);
@@ -104,7 +104,7 @@ int16_t DosAtEnd(DosLibrary& dos, int16_t handle) {
     DosLeave(dos);
     return 0;
   }
-  int16_t result = -1;
+  int16_t result = DosTrue;
   try {
     const HostAnswer read = DosCall(dos, [&](HostFiles& host) { return host.Read(handle, dos.ScratchArea, 1); });
     if (Failed(read)) {
@@ -115,7 +115,7 @@ int16_t DosAtEnd(DosLibrary& dos, int16_t handle) {
       result = 0;
     }
   } catch (const DosAbandoned&) {
-    result = -1;
+    result = DosTrue;
   }
   DosLeave(dos);
   return result;
@@ -175,7 +175,7 @@ void DosSeek(DosLibrary& dos, int16_t handle, int64_t position) {
   try {
     // Only 0 is refused here; the other standard handles go to the host, which refuses them.
     if (handle == 0) {
-      RecordFailureCode(dos, 6);
+      RecordFailureCode(dos, InvalidHandleCode);
     } else {
       const HostAnswer moved =
           DosCall(dos, [&](HostFiles& host) { return host.Seek(handle, position, SeekFromStart); });
@@ -217,7 +217,7 @@ int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name) {
       if (Failed(same)) {
         RecordFailureCode(dos, same.FailureCode);
       } else if (same.Value != 0) {
-        result = -1;
+        result = DosTrue;
       }
     }
   } catch (const DosAbandoned&) {

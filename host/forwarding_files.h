@@ -9,7 +9,10 @@
 #include "host/host_files.h"
 
 struct ForwardingFiles : HostFiles {
-  explicit ForwardingFiles(HostFiles& inner) : Inner(inner) { Window = inner.Window; }
+  explicit ForwardingFiles(HostFiles& inner) : Inner(inner) {
+    Window = inner.Window;
+    NameLimit = inner.NameLimit;
+  }
 
   HostFiles& Inner;
 

@@ -224,7 +224,7 @@ void PackWordList(Conversion& conversion) {
 
     // The next line goes the long way: the end of the file, a line that runs past the bytes
     // read so far, or one too long for the buffer.
-    if (DosAtEnd(dos, handle) == -1) {
+    if (DosAtEnd(dos, handle) == DosTrue) {
       // The end test also answers the end when its probe read failed; that is a failure,
       // not the end of the list.
       if (DosFailed(dos)) return FailReading(conversion, packer.Output, packer.State.Gathered);

@@ -174,7 +174,7 @@ void UnpackWordFile(Conversion& conversion) {
         conversion.ReadPosition += static_cast<int64_t>(ahead.size());
         continue;
       }
-      if (DosAtEnd(dos, handle) == -1) {
+      if (DosAtEnd(dos, handle) == DosTrue) {
         if (DosFailed(dos)) return FailReading(conversion, unpacker.Output, unpacker.State.Gathered);
         break;
       }
