@@ -295,6 +295,13 @@ TEST_F(Program, ConvertsThroughStandardInputAndOutput) {
       {"unpacking through /proc/self/fd/1", "$LEXPAK words4 /proc/self/fd/1 / > out.txt 2> screen.txt", "out.txt",
        WorkedWords},
       {"counting the lines", "$LEXPAK words4 - / 2> screen.txt | wc -l | tr -d ' ' > out.txt", "out.txt", "6\n"},
+      // A GRIDLEX side named "-" has no digits: the length comes from the option.
+      {"unpacking standard input with a length", "$LEXPAK - out.txt / --length=4 < words4 > screen.txt", "out.txt",
+       WorkedWords},
+      {"packing into standard output with a length", "$LEXPAK --length 4 list.txt - > out4 2> screen.txt", "out4",
+       WorkedFile},
+      {"a pipe at both ends", "cat list.txt | $LEXPAK --length=4 - - 2> screen.txt | $LEXPAK --length=4 - out.txt / 2>> screen.txt",
+       "out.txt", WorkedWords},
       {"unpacking a GRIDLEX file through a FIFO", "mkfifo fifo4 && (cat words4 > fifo4 &) && $LEXPAK fifo4 out.txt / > screen.txt",
        "out.txt", WorkedWords},
   };

@@ -398,7 +398,10 @@ HostAnswer PosixFiles::CreateReplacement(const std::string& path, const std::str
   }
   if (old != nullptr) {
     // The owner first: a change of owner clears the set-id bits that the mode then restores.
-    if (geteuid() == 0) (void)fchown(fd, old->st_uid, old->st_gid);
+    // A file system without owners (a FAT stick) refuses the change; the words matter more than
+    // who owns them, so the run goes on with root as the owner.
+    if (geteuid() == 0 && fchown(fd, old->st_uid, old->st_gid) != 0) {
+    }
     fchmod(fd, old->st_mode & 07777);
   }
   auto replacement = std::make_unique<Replacement>();
