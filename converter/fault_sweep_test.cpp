@@ -175,7 +175,22 @@ struct Fixture {
   std::string Option;  // empty when packing
   int CleanExit;
   std::optional<std::string> CleanOutput;  // nothing: the output stays as it was
+  // Too many lines to sweep the long way, call by call: swept with the window alone, and the
+  // clean output is the one the long way writes.
+  bool WindowOnly = false;
 };
+
+// More lines than one block of records holds, so the whole-line path writes blocks between
+// stretches of the bytes read ahead, and the host refills its buffer between them.
+std::string ManyLines() {
+  std::string list;
+  // The digits run backwards, so that next words share no start and each record is long.
+  for (int i = 0; i < 30000; ++i) {
+    const std::string digits = std::to_string(10000 + i);
+    list += "w" + std::string(digits.rbegin(), digits.rend()) + "\r\n";
+  }
+  return list;
+}
 
 const std::vector<Fixture> Fixtures = {
     {"packing the worked example", "words.txt", WorkedList, "w4", "", 0, WorkedFile},
@@ -184,6 +199,7 @@ const std::vector<Fixture> Fixtures = {
     {"packing a line too long for the buffer", "long.txt", "bark\r\n" + std::string(2100, 'x') + "\r\nbarn\r\n", "w4",
      "", 83, std::nullopt},
     {"unpacking with a letter", "w4", WorkedFile, "c.txt", "/c", 0, "COAT\r\nCOAX\r\n"},
+    {"packing more than a block of records", "many.txt", ManyLines(), "w6", "", 0, std::nullopt, true},
 };
 
 struct Result {
@@ -243,12 +259,17 @@ std::string Frame(int number) { return "???  " + std::to_string(number) + "  ???
 TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
   for (const Fixture& fixture : Fixtures) {
    for (const bool window : {true, false}) {
+    if (!window && fixture.WindowOnly) continue;
     for (const bool oldOutput : {false, true}) {
       SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output") +
                    (window ? ", lines from the window" : ", every line the long way"));
       const std::optional<std::string> untouched =
           oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
-      const std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
+      std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
+      if (fixture.WindowOnly) {
+        cleanOutput = Convert(fixture, oldOutput, false, {}).Output;
+        ASSERT_TRUE(cleanOutput.has_value());
+      }
       const Result clean = Convert(fixture, oldOutput, window, {});
       ASSERT_EQ(clean.ExitCode, fixture.CleanExit);
       ASSERT_EQ(clean.Output, cleanOutput);
@@ -349,7 +370,7 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
 
           if (eitherWay && run.ExitCode == fixture.CleanExit) {
             expected = fixture.CleanExit;
-            wholeCleanOutput = true;
+            wholeCleanOutput = outputChecked;
           } else if (eitherWay) {
             expected = fault.Number;
             wholeCleanOutput = false;
