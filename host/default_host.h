@@ -8,7 +8,7 @@
 
 #include "host/host_files.h"
 #include "host/host_video.h"
-#include "host/posix_files.h"
+#include "host/typed_word.h"
 
 // The machine's files, finding each name by the word the user typed for it.
 std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "host/posix_files.h"
 #include "host/terminal.h"
 
 std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords) {
