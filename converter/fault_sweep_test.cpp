@@ -38,9 +38,8 @@ namespace {
 // One call that reached the files, with the library operation it belongs to.
 struct HostCall {
   HostService Service;
-  uint32_t Count;       // bytes asked for by a read or a write
-  int Operation;        // every library operation starts by asking the version
-  DosOperation Kind;    // the library operation that made the call
+  uint32_t Count;     // bytes asked for by a read or a write
+  DosOperation Kind;  // the library operation that made the call
 };
 
 // Passes every call and the window on and writes down the ones a fault could strike, in order,
@@ -49,10 +48,9 @@ struct TracingFiles : ForwardingFiles {
   using ForwardingFiles::ForwardingFiles;
   const DosLibrary* Dos = nullptr;
   std::vector<HostCall> Calls;
-  int Operation = 0;
 
   HostAnswer Note(HostService service, HostAnswer answer, uint32_t count = 0) {
-    Calls.push_back({service, count, Operation, Dos != nullptr ? Dos->Running : DosOperation::None});
+    Calls.push_back({service, count, Dos != nullptr ? Dos->Running : DosOperation::None});
     return answer;
   }
   HostAnswer FindFirst(const std::string& name, uint16_t mask) override {
@@ -81,10 +79,6 @@ struct TracingFiles : ForwardingFiles {
     return Note(HostService::SameFile, Inner.SameFile(handle, name));
   }
   HostAnswer Commit(bool keep) override { return Note(HostService::Commit, Inner.Commit(keep)); }
-  HostAnswer Version() override {
-    ++Operation;
-    return Inner.Version();
-  }
 };
 
 // A fault and the number the error tables give for it.

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(Word(request.InputName) && Word(request.OutputName));
   Check(request.OutputName.empty() || !request.InputName.empty());
   if (request.ConvertMode == ConvertDirection::Usage) {
-    Check(request == Request{"", "", 0, ""});
+    Check(request == Request{"", "", ConvertDirection::Usage, ""});
     return 0;
   }
   if (request.ConvertMode == ConvertDirection::Pack) Check(request.LetterFilter.empty());
