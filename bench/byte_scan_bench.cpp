@@ -97,6 +97,27 @@ BENCHMARK_CAPTURE(BM_FindLineEndInLines, chosen, ChosenLineEnd, false);
 BENCHMARK_CAPTURE(BM_FindByteBelowInLongRun, chosen, ChosenBelow, false);
 BENCHMARK_CAPTURE(BM_FindLineEndInLongRun, chosen, ChosenLineEnd, false);
 
+// The masks of the separators and line ends, 64 bytes at a time, over a word list: what the
+// passes pay per span before they cut its lines or records from the bits.
+void BM_LineMasksInLines(benchmark::State& state, LineMasks (*masks)(const char*)) {
+  const std::string list = WordList(4096);
+  const size_t spans = list.size() / 64;
+  for (auto _ : state) {
+    uint64_t any = 0;
+    for (size_t i = 0; i < spans; ++i) {
+      const LineMasks found = masks(list.data() + 64 * i);
+      any ^= found.Separators ^ found.Returns ^ found.Feeds;
+    }
+    benchmark::DoNotOptimize(any);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(spans * 64));
+}
+
+BENCHMARK_CAPTURE(BM_LineMasksInLines, portable, LineMasksPortable);
+#if LEXPAK_HAVE_SSE2
+BENCHMARK_CAPTURE(BM_LineMasksInLines, sse2, LineMasksSse2);
+#endif
+
 // The record scanner of the unpacking pass, alone: a packed list cut into its records.
 void BM_CutRecord(benchmark::State& state) {
   constexpr int16_t Length = 8;

@@ -2,6 +2,8 @@
 // may end in a completion line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,11 +146,31 @@ TEST_F(ConvertFilesFaults, PackingGivesTheSameWhetherLinesComeFromTheWindowOrThe
     if (withTooLong) text += std::string(3000, 'y') + "\r\n" + "last\r\n";
     return text;
   };
+  // Lists that are mostly the usual lines, one word and CR LF or LF, which are cut many at a
+  // time, with now and then a line of another kind among them: so runs of the usual lines
+  // begin and end at every place, and the records fill their block in the middle of a run.
+  auto usual = [&](size_t bytes, const std::string& ending, int oddOneIn) {
+    std::string text;
+    while (text.size() < bytes) {
+      std::string word;
+      const size_t size = 3 + random() % 3;
+      for (size_t i = 0; i < size; ++i) word += static_cast<char>((i % 2 == 0 ? 'a' : 'A') + random() % 26);
+      if (random() % oddOneIn == 0) {
+        text += random() % 2 == 0 ? word + endings[random() % endings.size()] : words[random() % words.size()] + ending;
+      } else {
+        text += word + ending;
+      }
+    }
+    return text;
+  };
   struct Case {
     const char* name;
     std::string text;
   };
   const std::vector<Case> cases = {
+      {"usual CR LF lines only", usual(3 * 65536 + 500, "\r\n", 1 << 30)},
+      {"usual LF lines only", usual(3 * 65536 + 500, "\n", 1 << 30)},
+      {"usual lines, now and then another", usual(4 * 65536, "\r\n", 40)},
       {"mixed lines over four reads", list(4 * 65536 + 1000, false)},
       {"ends in a carriage return", list(70000, false) + "bark\r"},
       {"ends without a line end", list(70000, false) + "barn"},
@@ -212,6 +234,63 @@ TEST_F(ConvertFilesFaults, ACleanRunPacksAndUnpacksInOneProcess) {
   EXPECT_EQ(unpack.exitCode, 0);
   EXPECT_EQ(unpack.Row(12), "[10]");
   EXPECT_EQ(ReadBytes(dir / "back.txt"), "COAT\r\nCOAX\r\n");
+}
+
+// The reader's rules by bytes: bytes above 32 are data, the rest separate; a record ends at a
+// separator or at its fourth data byte, and each ending is a cycle; the word is the one before
+// with the data in place of its last bytes, upper-cased (the files hold ASCII letters only).
+std::pair<std::string, int64_t> ModelUnpackOfFour(const std::string& file) {
+  std::string words, previous, record;
+  int64_t cycles = 1;  // the cycle that finds the end of the file
+  const auto emit = [&] {
+    previous = previous.substr(0, std::min(previous.size(), 4 - record.size())) + record;
+    for (char& c : previous) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    words += previous + "\r\n";
+    record.clear();
+  };
+  for (const char c : file) {
+    if (static_cast<unsigned char>(c) > 32) {
+      record += c;
+      if (record.size() == 4) ++cycles, emit();
+    } else {
+      ++cycles;
+      if (!record.empty()) emit();
+    }
+  }
+  return {words, cycles};
+}
+
+// Records of every size around the word length, between separators of several kinds, over
+// several blocks: the records are cut many at a time where they allow it, one by one elsewhere.
+TEST_F(ConvertFilesFaults, UnpackingCutsEveryRecordAsTheReaderRulesSay) {
+  std::mt19937 random(8);
+  struct Case {
+    const char* what;
+    int longest;  // data bytes of the longest record
+    int separatorOneIn;  // how rarely a separator other than the markers comes
+  };
+  const Case cases[] = {
+      {"suffix and whole-word records only", 4, 1 << 30},
+      {"now and then a record too long and an odd separator", 6, 50},
+      {"records of any size between any separators", 9, 3},
+  };
+  for (const Case& c : cases) {
+    std::string file;
+    while (file.size() < 3 * 65536 + 300) {
+      const char separators[] = {' ', '\0', '\t', '\x1A'};
+      file += random() % c.separatorOneIn == 0 ? separators[random() % 4] : random() % 8 == 0 ? '\r' : '\n';
+      const int size = static_cast<int>(random() % (c.longest + 1));
+      for (int i = 0; i < size; ++i) file += static_cast<char>((i % 2 == 0 ? 'a' : 'A') + random() % 26);
+    }
+    file += "\n";
+    std::ofstream(dir / "r4", std::ios::binary | std::ios::trunc) << file;
+    fs::remove(dir / "back.txt");
+    Outcome unpack = Convert({"r4", "back.txt", "/"}, {});
+    const auto [words, cycles] = ModelUnpackOfFour(file);
+    EXPECT_EQ(unpack.exitCode, 0) << c.what;
+    EXPECT_EQ(ReadFile(dir / "back.txt"), words) << c.what;
+    EXPECT_EQ(unpack.Row(12), "[" + std::to_string(cycles) + "]") << c.what;
+  }
 }
 
 }  // namespace

@@ -232,6 +232,70 @@ inline const char* FindHighByte(const char* next, const char* end) {
 #endif
 }
 
+// Where the line ends and the separators lie among 64 bytes, one bit per byte (bit i for the
+// byte at i): so a pass can cut every short line of the span from the bits, each line's cut
+// independent of the one before, rather than scan for each line's end after the last one's.
+struct LineMasks {
+  uint64_t Separators = 0;  // bytes of code 32 or less
+  uint64_t Returns = 0;     // carriage returns
+  uint64_t Feeds = 0;       // line feeds
+};
+
+// The top bit of each of the eight bytes of highs (the other bits 0) as eight bits.
+inline uint64_t GatherHighBits(uint64_t highs) { return ((highs >> 7) * 0x0102040810204080u) >> 56; }
+
+// A byte-wise test that cannot carry from one byte into the next: the top bit of each byte of
+// the result is set where the byte of bytes is not 0.
+inline uint64_t NonZeroBytes(uint64_t bytes) {
+  constexpr uint64_t Lows = 0x7F7F7F7F7F7F7F7Fu;
+  return (((bytes & Lows) + Lows) | bytes) & ~Lows;
+}
+
+// The masks of the 64 bytes at at, all of which must be readable.
+inline LineMasks LineMasksPortable(const char* at) {
+  constexpr uint64_t Ones = 0x0101010101010101u;
+  constexpr uint64_t Lows = 0x7F7F7F7F7F7F7F7Fu;
+  LineMasks masks;
+  for (unsigned i = 0; i < 8; ++i) {
+    // Assembled so that the first byte is the low one on any host (one load where it already is).
+    uint64_t bytes = 0;
+    for (unsigned j = 0; j < 8; ++j) bytes |= uint64_t{static_cast<unsigned char>(at[8 * i + j])} << (8 * j);
+    // A byte above 32 has its top bit set, or its low seven bits carry into the top one.
+    const uint64_t above = (((bytes & Lows) + Ones * (127 - 32)) | bytes) & ~Lows;
+    masks.Separators |= GatherHighBits(~above & ~Lows) << (8 * i);
+    masks.Returns |= GatherHighBits(~NonZeroBytes(bytes ^ (Ones * '\r')) & ~Lows) << (8 * i);
+    masks.Feeds |= GatherHighBits(~NonZeroBytes(bytes ^ (Ones * '\n')) & ~Lows) << (8 * i);
+  }
+  return masks;
+}
+
+#if LEXPAK_HAVE_SSE2
+inline LineMasks LineMasksSse2(const char* at) {
+  const __m128i highest = _mm_set1_epi8(32);
+  const __m128i returns = _mm_set1_epi8('\r');
+  const __m128i feeds = _mm_set1_epi8('\n');
+  LineMasks masks;
+  for (unsigned i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+    const auto bits = [i](__m128i found) {
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << (16 * i);
+    };
+    masks.Separators |= bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes));
+    masks.Returns |= bits(_mm_cmpeq_epi8(bytes, returns));
+    masks.Feeds |= bits(_mm_cmpeq_epi8(bytes, feeds));
+  }
+  return masks;
+}
+#endif
+
+LEXPAK_ALWAYS_INLINE LineMasks LineMasksOf(const char* at) {
+#if LEXPAK_HAVE_SSE2
+  return LineMasksSse2(at);
+#else
+  return LineMasksPortable(at);
+#endif
+}
+
 // Copies size bytes in whole chunks of eight: up to seven bytes past size are read from from
 // and written to to, so both buffers must reach that far.
 inline void CopyInChunks(char* to, const char* from, size_t size) {

@@ -194,4 +194,52 @@ TEST(ByteScan, EveryFormFindsTheFirstHighByte) {
   }
 }
 
+// The masks by the definition, one byte at a time.
+LineMasks MasksByBytes(const std::string& bytes) {
+  LineMasks masks;
+  for (size_t i = 0; i < 64; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte <= 32) masks.Separators |= uint64_t{1} << i;
+    if (byte == '\r') masks.Returns |= uint64_t{1} << i;
+    if (byte == '\n') masks.Feeds |= uint64_t{1} << i;
+  }
+  return masks;
+}
+
+TEST(ByteScan, EveryFormMarksTheSeparatorsAndLineEndsOf64Bytes) {
+  std::vector<std::pair<std::string, LineMasks (*)(const char*)>> forms = {
+      {"portable", LineMasksPortable}, {"chosen", [](const char* at) { return LineMasksOf(at); }}};
+#if LEXPAK_HAVE_SSE2
+  forms.emplace_back("sse2", LineMasksSse2);
+#endif
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {"words in CR LF lines", "ABCDEFGH\r\nABCDEFGI\r\nABCDEFGJ\r\nABCDEFGK\r\nABCDEFGL\r\nABCDEFGM\r\nABC"},
+      {"the bytes next to 32 and to the line ends", std::string("\x20\x21\x0C\x0D\x0E\x09\x0A\x0B\x00\x01\x1F\x7F", 12)},
+      {"bytes of 80h or more are no separators", "\x80\x8D\x8A\xA0\xFF\x8A\x0D\x0A\xA0"},
+      {"the first and the last byte", std::string("\n") + std::string(62, 'W') + "\r"},
+  };
+  std::mt19937 random(17);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(64, ' ');
+    const char pool[] = {'A', 'z', ' ', '\r', '\n', '\t', '\0', '\x1A', '\x80', '\xA0', '\xFF', '!', '\x8D'};
+    for (char& byte : bytes) byte = pool[random() % sizeof pool];
+    cases.push_back({"random bytes", bytes});
+  }
+  for (Case& c : cases) {
+    c.bytes.resize(64, 'Q');
+    const auto copy = ExactCopy(c.bytes);
+    const LineMasks expected = MasksByBytes(c.bytes);
+    for (const auto& [name, masks] : forms) {
+      const LineMasks got = masks(copy.get());
+      EXPECT_EQ(got.Separators, expected.Separators) << name << ": " << c.what;
+      EXPECT_EQ(got.Returns, expected.Returns) << name << ": " << c.what;
+      EXPECT_EQ(got.Feeds, expected.Feeds) << name << ": " << c.what;
+    }
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "wordlist/pack_word_list.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -135,11 +136,56 @@ LEXPAK_ALWAYS_INLINE void PackLine(Packer& packer, LineState& state, std::string
 // Packs the plain lines that lie whole in bytes from taken on, until they run out or the
 // gathered records fill a block: lines known to hold no rule byte, taken as such lines always
 // were. Moves taken past them and returns how many there were.
+// The bytes a span of lines is cut from by its masks, and how far past them a word may be
+// read in one load of eight.
+constexpr size_t MaskSpan = 64;
+constexpr size_t MaskReach = MaskSpan + 8;
+
+// Packs the lines that end in the 64 bytes at line, which begins a line, when every line there
+// is the usual one: a word and CR LF or LF alone (no blank, control byte or empty line). Each
+// line is then cut from the masks alone, with no scan that waits for the line before. Counts
+// the lines into lines and returns the bytes they take; 0 when the span is not of that kind
+// (or its first line runs past it). Stops after the line whose record fills the block.
+[[gnu::always_inline]] inline size_t PackMaskedLines(Packer& packer, LineState& state, const char* line, int64_t& lines) {
+  const LineMasks masks = LineMasksOf(line);
+  const uint64_t separators = masks.Separators;
+  const uint64_t afterReturn = masks.Returns << 1;
+  const uint64_t afterSeparator = (separators << 1) | 1;  // the byte before line is a line end
+  // A return is followed by a feed (one in the last byte belongs to a line left for later);
+  // no line end begins an empty line; every separator ends a line.
+  if (separators != (masks.Returns | masks.Feeds) || (afterReturn & ~masks.Feeds) != 0 ||
+      ((masks.Returns | (masks.Feeds & ~afterReturn)) & afterSeparator) != 0) {
+    return 0;
+  }
+  uint64_t feeds = masks.Feeds;
+  uint64_t wordEnds = separators & ~afterSeparator;
+  size_t start = 0;
+  while (feeds != 0) {
+    const auto end = static_cast<size_t>(std::countr_zero(wordEnds));
+    PackWord(packer, state, line + start, end - start, MaskReach - start, true);
+    start = static_cast<size_t>(std::countr_zero(feeds)) + 1;
+    feeds &= feeds - 1;
+    wordEnds &= wordEnds - 1;
+    ++lines;
+    if (state.Gathered >= OutputBlock) break;
+  }
+  return start;
+}
+
 int64_t PackPlainLines(Packer& packer, std::string_view bytes, size_t& taken) {
   LineState state = packer.State;
   int64_t lines = 0;
   LineCut cut;
+  // Spans of the usual lines are cut by their masks; the lines of any other span, and those
+  // too near the end for a whole span, one at a time.
+  size_t oneByOne = taken;
   while (state.Gathered < OutputBlock) {
+    if (taken >= oneByOne && bytes.size() - taken >= MaskReach) {
+      const size_t used = PackMaskedLines(packer, state, bytes.data() + taken, lines);
+      taken += used;
+      if (used != 0) continue;
+      oneByOne = taken + MaskSpan;
+    }
     const std::string_view rest(bytes.data() + taken, bytes.size() - taken);
     if (CutWordLine(rest, LineBufferSize, cut)) {
       PackWord(packer, state, cut.Line.data(), cut.Line.size(), rest.size(), true);

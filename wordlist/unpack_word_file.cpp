@@ -1,6 +1,7 @@
 #include "wordlist/unpack_word_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -123,6 +124,37 @@ LEXPAK_ALWAYS_INLINE void TakeRecord(Unpacker& unpacker, RecordState& state, std
   state.Gathered += EndLine(unpacker, line, size);
 }
 
+// The bytes whose records are cut by their masks at once, and how far past them a record's
+// data may be read in one load of eight.
+constexpr size_t MaskSpan = 64;
+constexpr size_t MaskReach = MaskSpan + 8;
+
+// Cuts the records that end in the 64 bytes at record, where the cutter holds nothing, for
+// words of at most eight bytes: each record is the data before a separator, found in the
+// separator mask with no scan that waits for the record before. A run of exactly WordLength
+// data bytes is complete by its length, and the separator after it is then a record of its
+// own. Stops at a longer run (left to the byte rules) and after the record that fills the
+// block; returns the bytes taken.
+[[gnu::always_inline]] inline size_t CutMaskedRecords(Unpacker& unpacker, RecordState& state, const char* record) {
+  const auto length = static_cast<size_t>(unpacker.WordLength);
+  uint64_t separators = LineMasksOf(record).Separators;
+  size_t start = 0;
+  while (separators != 0) {
+    const auto end = static_cast<size_t>(std::countr_zero(separators));
+    const size_t size = end - start;
+    if (size > length) break;
+    TakeRecord(unpacker, state, std::string_view(record + start, size));
+    if (size == length) {
+      if (state.Gathered >= OutputBlock) return end;
+      ++state.Cycles;
+    }
+    start = end + 1;
+    separators &= separators - 1;
+    if (state.Gathered >= OutputBlock) break;
+  }
+  return start;
+}
+
 // Cuts records from bytes until they run out or the gathered words fill a block. Returns how
 // many bytes were used; a record they leave open is gathered on with the next bytes.
 size_t CutBlock(Unpacker& unpacker, std::string_view bytes) {
@@ -130,7 +162,18 @@ size_t CutBlock(Unpacker& unpacker, std::string_view bytes) {
   std::string_view rest = bytes;
   std::string_view data;
   size_t used = 0;
+  // Spans of short records are cut by their masks; any other record, and those too near the
+  // end for a whole span, by the byte rules.
+  const bool masks = IsShortWord(static_cast<size_t>(unpacker.WordLength));
+  size_t byRules = 0;
   while (!rest.empty() && state.Gathered < OutputBlock) {
+    const size_t at = bytes.size() - rest.size();
+    if (masks && at >= byRules && unpacker.Cutter.DataCount == 0 && rest.size() >= MaskReach) {
+      const size_t taken = CutMaskedRecords(unpacker, state, rest.data());
+      rest.remove_prefix(taken);
+      if (taken != 0) continue;
+      byRules = at + MaskSpan;
+    }
     const bool complete = CutRecord(unpacker.Cutter, rest, unpacker.WordLength, data, used);
     rest.remove_prefix(used);
     if (!complete) break;
