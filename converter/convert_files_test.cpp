@@ -288,7 +288,7 @@ TEST_F(ConvertFilesFaults, UnpackingCutsEveryRecordAsTheReaderRulesSay) {
     Outcome unpack = Convert({"r4", "back.txt", "/"}, {});
     const auto [words, cycles] = ModelUnpackOfFour(file);
     EXPECT_EQ(unpack.exitCode, 0) << c.what;
-    EXPECT_EQ(ReadFile(dir / "back.txt"), words) << c.what;
+    EXPECT_EQ(ReadBytes(dir / "back.txt"), words) << c.what;
     EXPECT_EQ(unpack.Row(12), "[" + std::to_string(cycles) + "]") << c.what;
   }
 }

@@ -146,7 +146,7 @@ constexpr size_t MaskReach = MaskSpan + 8;
 // line is then cut from the masks alone, with no scan that waits for the line before. Counts
 // the lines into lines and returns the bytes they take; 0 when the span is not of that kind
 // (or its first line runs past it). Stops after the line whose record fills the block.
-[[gnu::always_inline]] inline size_t PackMaskedLines(Packer& packer, LineState& state, const char* line, int64_t& lines) {
+LEXPAK_ALWAYS_INLINE size_t PackMaskedLines(Packer& packer, LineState& state, const char* line, int64_t& lines) {
   const LineMasks masks = LineMasksOf(line);
   const uint64_t separators = masks.Separators;
   const uint64_t afterReturn = masks.Returns << 1;

@@ -135,7 +135,7 @@ constexpr size_t MaskReach = MaskSpan + 8;
 // data bytes is complete by its length, and the separator after it is then a record of its
 // own. Stops at a longer run (left to the byte rules) and after the record that fills the
 // block; returns the bytes taken.
-[[gnu::always_inline]] inline size_t CutMaskedRecords(Unpacker& unpacker, RecordState& state, const char* record) {
+LEXPAK_ALWAYS_INLINE size_t CutMaskedRecords(Unpacker& unpacker, RecordState& state, const char* record) {
   const auto length = static_cast<size_t>(unpacker.WordLength);
   uint64_t separators = LineMasksOf(record).Separators;
   size_t start = 0;
