@@ -2,32 +2,32 @@
 // by line with the end test before each line, and a GRIDLEX file read one byte at a time.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "bench/bench_words.h"
 #include "dos/dos_files.h"
 #include "host/posix_files.h"
+#include "host/scratch_folder.h"
 
 namespace {
 
 // A temporary file that is removed when the benchmark is done with it.
 struct TempFile {
+  ScratchFolder Folder{"bench"};
   std::string Path;
   explicit TempFile(const std::string& content) {
-    char name[] = "/tmp/lexpak_bench_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+    Path = (Folder.Path / "list").string();
+    std::ofstream out(Path, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (out.fail()) {
       std::perror("lexpak_micro_bench");
       std::exit(1);
     }
-    close(fd);
-    Path = name;
   }
-  ~TempFile() { std::remove(Path.c_str()); }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 };

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 #include "textutil/upper_intl_map.h"
 
 namespace {

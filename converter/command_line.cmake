@@ -2,5 +2,5 @@
 add_library(lexpak_command_line STATIC ${CMAKE_CURRENT_LIST_DIR}/parse_command_line.cpp)
 target_link_libraries(lexpak_command_line PUBLIC lexpak_textutil)
 
-lexpak_test(parse_command_line_test ${CMAKE_CURRENT_LIST_DIR}/parse_command_line_test.cpp
+lexpak_test(lexpak_parse_command_line_test ${CMAKE_CURRENT_LIST_DIR}/parse_command_line_test.cpp
   LIBS lexpak_command_line)

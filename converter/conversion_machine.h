@@ -3,7 +3,7 @@
 // makes one; a test makes one for every conversion it runs in one process.
 #pragma once
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 #include "dos/dos_error.h"
 #include "dos/video.h"
 #include "host/host_video.h"

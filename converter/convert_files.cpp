@@ -4,7 +4,6 @@
 
 #include "converter/screens.h"
 #include "dos/dos_files.h"
-#include "dos/video.h"
 #include "textutil/text_to_long.h"
 #include "wordlist/pack_word_list.h"
 #include "wordlist/unpack_word_file.h"
@@ -16,13 +15,6 @@ int16_t WordLengthFromName(const std::string& name) {
   size_t start = name.size();
   while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
   return static_cast<int16_t>(static_cast<uint16_t>(TextToLong(name.substr(start))));
-}
-
-void PaintInformationLines(Conversion& conversion) {
-  std::string from = "\xDA\xC4 " + conversion.InputName + "  ";
-  if (conversion.ConvertMode == 2) from += "/" + conversion.LetterFilter;
-  VideoPrint(*conversion.Video, from, 8, 1, -1);
-  VideoPrint(*conversion.Video, "\xC0\xC4\x10" + conversion.OutputName, 9, 1, -1);
 }
 
 // Runs every step up to and including the pass. Returns true when a pass ran to its end
@@ -38,22 +30,22 @@ bool PrepareAndRun(Conversion& conversion) {
   PaintHeader(conversion);
   if (conversion.InputName.empty() || conversion.OutputName.empty()) return fail(BadFileSpec);
 
-  const bool packing = conversion.ConvertMode == 1;
+  const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
   // A length the user gives stands for the digits, which a name of this host often lacks.
   conversion.WordLength = conversion.Options.Length != 0
                               ? conversion.Options.Length
                               : WordLengthFromName(packing ? conversion.OutputName : conversion.InputName);
   if (conversion.WordLength < 1) return fail(BadFileSpec);
   conversion.PrevWord.assign(static_cast<size_t>(conversion.WordLength), ' ');
-  PaintInformationLines(conversion);
+  ShowInformationLines(conversion);
 
   conversion.CurrentFileName = conversion.InputName;
-  if (DosFileExists(dos, conversion.CurrentFileName) != -1) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
+  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
   // Read access is all the input needs, so a list the user may not write still converts.
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
   // Creating the output would empty the input when both name the same file.
-  if (DosSameFile(dos, conversion.InputHandle, conversion.OutputName) == -1) return fail(BadFileSpec);
+  if (DosSameFile(dos, conversion.InputHandle, conversion.OutputName) == DosTrue) return fail(BadFileSpec);
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
 
   if (!packing) {
@@ -83,14 +75,16 @@ bool PrepareAndRun(Conversion& conversion) {
   } else {
     UnpackWordFile(conversion);
   }
-  return conversion.ErrorNumber == 0;
+  if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
+  ShowCompletion(conversion);
+  return true;
 }
 
 }  // namespace
 
 void ConvertFiles(Conversion& conversion) {
   bool passSucceeded = false;
-  if (conversion.ConvertMode == 0) {
+  if (conversion.ConvertMode == ConvertDirection::Usage) {
     ShowUsage(conversion);
   } else {
     passSucceeded = PrepareAndRun(conversion);

@@ -2,6 +2,6 @@
 // closes both files on every path.
 #pragma once
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 
 void ConvertFiles(Conversion& conversion);

@@ -18,20 +18,12 @@
 #include "host/host_video.h"
 #include "host/posix_files.h"
 #include "host/scratch_folder.h"
+#include "testing/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string WorkedList =
-    "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
-const std::string WorkedFile =
-    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Outcome {
   int exitCode = -1;
@@ -58,6 +50,8 @@ class ConvertFilesFaults : public ::testing::Test {
     PosixFiles files;
     files.TypedWords = line.Words;
     FaultyFiles faulty(files);
+    // Through the double every line goes the long way, through the calls its faults count.
+    faulty.HideReadAhead();
     faulty.Faults = faults;
     faulty.KeepWritten = keepWritten;
     ConversionMachine machine(host == Host::Faulty ? static_cast<HostFiles&>(faulty) : files);
@@ -77,7 +71,7 @@ TEST_F(ConvertFilesFaults, PackingStopsWhenTheEndTestCannotRead) {
   EXPECT_EQ(run.exitCode, 75);
   EXPECT_EQ(run.Row(7), "ASCII to GRIDLEX conversion failed...");
   EXPECT_EQ(run.Row(13), "???  75  ???");
-  EXPECT_EQ(ReadFile(dir / "out4"), "");  // no end byte claims a complete file
+  EXPECT_EQ(ReadBytes(dir / "out4"), "");  // no end byte claims a complete file
   EXPECT_FALSE(fs::exists(dir / "out4"));
 }
 
@@ -91,14 +85,14 @@ TEST_F(ConvertFilesFaults, UnpackingStopsAtTheFirstFailedRead) {
   std::ofstream(dir / "big4", std::ios::binary) << many;
   Outcome clean = Convert({"big4", "clean.txt", "/"}, {});
   ASSERT_EQ(clean.exitCode, 0);
-  const std::string all = ReadFile(dir / "clean.txt");
+  const std::string all = ReadBytes(dir / "clean.txt");
 
   for (int64_t call : {1, 2}) {
     fs::remove(dir / "out.txt");
     Outcome run = Convert({"big4", "out.txt", "/"}, {{HostService::Read, call, 5}}, Host::Faulty, true);
     EXPECT_EQ(run.exitCode, 75) << call;
     EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...") << call;
-    const std::string written = ReadFile(dir / "out.txt");
+    const std::string written = ReadBytes(dir / "out.txt");
     EXPECT_EQ(all.compare(0, written.size(), written), 0) << call;
     EXPECT_LT(written.size(), all.size()) << call;
     if (call == 1) {
@@ -117,12 +111,12 @@ TEST_F(ConvertFilesFaults, PackingWritesWhatItReadBeforeAFailedRead) {
   std::ofstream(dir / "list.txt", std::ios::binary) << list;
   Outcome clean = Convert({"list.txt", "clean5"}, {});
   ASSERT_EQ(clean.exitCode, 0);
-  const std::string all = ReadFile(dir / "clean5");
+  const std::string all = ReadBytes(dir / "clean5");
 
   Outcome run = Convert({"list.txt", "out5"}, {{HostService::Read, 2000, 5}}, Host::Faulty, true);
   EXPECT_EQ(run.exitCode, 75);
   EXPECT_EQ(run.Row(13), "???  75  ???");
-  const std::string written = ReadFile(dir / "out5");
+  const std::string written = ReadBytes(dir / "out5");
   EXPECT_GT(written.size(), 1000u);
   EXPECT_LT(written.size(), all.size());
   EXPECT_EQ(all.compare(0, written.size(), written), 0);
@@ -186,12 +180,12 @@ TEST_F(ConvertFilesFaults, PackingGivesTheSameWhetherLinesComeFromTheWindowOrThe
     std::ofstream(dir / "mixed.txt", std::ios::binary | std::ios::trunc) << c.text;
     fs::remove(dir / "out4");
     Outcome viaHost = Convert({"mixed.txt", "out4"}, {}, Host::Faulty);
-    const std::string viaHostBytes = ReadFile(dir / "out4");
+    const std::string viaHostBytes = ReadBytes(dir / "out4");
     fs::remove(dir / "out4");
     Outcome window = Convert({"mixed.txt", "out4"}, {}, Host::Direct);
     EXPECT_EQ(window.exitCode, viaHost.exitCode) << c.name;
     EXPECT_EQ(window.rows, viaHost.rows) << c.name;
-    EXPECT_EQ(ReadFile(dir / "out4"), viaHostBytes) << c.name;
+    EXPECT_EQ(ReadBytes(dir / "out4"), viaHostBytes) << c.name;
     // Only the last case ends in a line too long for the buffer.
     EXPECT_EQ(window.exitCode, c.name == cases.back().name ? 83 : 0) << c.name;
   }
@@ -214,7 +208,7 @@ TEST_F(ConvertFilesFaults, AFailedCreateFailsEvenWhenTheOpenSucceeds) {
   Outcome run = Convert({"words.txt", "out4"}, {{HostService::Create, 1, 5}});
   EXPECT_EQ(run.exitCode, 75);
   EXPECT_TRUE(run.Row(11).ends_with("\\OUT4 access error...")) << run.Row(11);
-  EXPECT_EQ(ReadFile(dir / "out4"), "old contents");
+  EXPECT_EQ(ReadBytes(dir / "out4"), "old contents");
 }
 
 // Closing the output stores its last gathered bytes; when that fails, the file does not hold
@@ -229,17 +223,17 @@ TEST_F(ConvertFilesFaults, AFailedCloseOfTheOutputShowsTheResultScreen) {
   Outcome input = Convert({"words.txt", "in4"}, {{HostService::Close, 2, 0, 10}});
   EXPECT_EQ(input.exitCode, 0);
   EXPECT_EQ(input.Row(15), "ASCII to GRIDLEX conversion complete...");
-  EXPECT_EQ(ReadFile(dir / "in4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "in4"), WorkedFile);
 }
 
 TEST_F(ConvertFilesFaults, ACleanRunPacksAndUnpacksInOneProcess) {
   Outcome pack = Convert({"words.txt", "out4"}, {});
   EXPECT_EQ(pack.exitCode, 0);
-  EXPECT_EQ(ReadFile(dir / "out4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "out4"), WorkedFile);
   Outcome unpack = Convert({"out4", "back.txt", "/c"}, {});
   EXPECT_EQ(unpack.exitCode, 0);
   EXPECT_EQ(unpack.Row(12), "[10]");
-  EXPECT_EQ(ReadFile(dir / "back.txt"), "COAT\r\nCOAX\r\n");
+  EXPECT_EQ(ReadBytes(dir / "back.txt"), "COAT\r\nCOAX\r\n");
 }
 
 // The reader's rules by bytes: bytes above 32 are data, the rest separate; a record ends at a
@@ -294,7 +288,7 @@ TEST_F(ConvertFilesFaults, UnpackingCutsEveryRecordAsTheReaderRulesSay) {
     Outcome unpack = Convert({"r4", "back.txt", "/"}, {});
     const auto [words, cycles] = ModelUnpackOfFour(file);
     EXPECT_EQ(unpack.exitCode, 0) << c.what;
-    EXPECT_EQ(ReadFile(dir / "back.txt"), words) << c.what;
+    EXPECT_EQ(ReadBytes(dir / "back.txt"), words) << c.what;
     EXPECT_EQ(unpack.Row(12), "[" + std::to_string(cycles) + "]") << c.what;
   }
 }

@@ -1,14 +1,16 @@
 // Every host call of a whole conversion failed in turn. For each fixture, with no old output
-// and over an old one, a clean run counts the calls that reach the machine's files; then, for
-// every k, a fresh run fails the k-th call once with a failure code and once with a device
-// error (and a write also with a short count). Whatever fails, the run must end on the result
+// and over an old one, and with the host's read-ahead window passed on to the library (the
+// path the program runs) and hidden from it (every line the long way), a clean run counts the
+// calls that reach the machine's files; then, for every k, a fresh run fails the k-th call
+// once with a failure code and once with a device error (and a write also with a short
+// count), each once for that call alone and once for it and every later call of its service. Whatever fails, the run must end on the result
 // screen with the number that fault gives and exit with it, leave the input as it was, leave
 // the old output byte for byte (or no output when there was none), and leave nothing else in
 // the folder. Where the program ignores a call's answer, the run must succeed as the clean
 // one did.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +22,14 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
+#include "dos/dos_error.h"
 #include "host/command_tail.h"
 #include "host/faulty_files.h"
+#include "host/forwarding_files.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
 #include "host/scratch_folder.h"
+#include "testing/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -33,19 +38,19 @@ namespace {
 // One call that reached the files, with the library operation it belongs to.
 struct HostCall {
   HostService Service;
-  uint32_t Count;  // bytes asked for by a read or a write
-  int Operation;   // every library operation starts by asking the version
+  uint32_t Count;     // bytes asked for by a read or a write
+  DosOperation Kind;  // the library operation that made the call
 };
 
-// Passes every call on and writes down the ones a fault could strike, in order.
-struct TracingFiles : HostFiles {
-  explicit TracingFiles(HostFiles& inner) : Inner(inner) {}
-  HostFiles& Inner;
+// Passes every call and the window on and writes down the ones a fault could strike, in order,
+// each with the library operation that was running.
+struct TracingFiles : ForwardingFiles {
+  using ForwardingFiles::ForwardingFiles;
+  const DosLibrary* Dos = nullptr;
   std::vector<HostCall> Calls;
-  int Operation = 0;
 
   HostAnswer Note(HostService service, HostAnswer answer, uint32_t count = 0) {
-    Calls.push_back({service, count, Operation});
+    Calls.push_back({service, count, Dos != nullptr ? Dos->Running : DosOperation::None});
     return answer;
   }
   HostAnswer FindFirst(const std::string& name, uint16_t mask) override {
@@ -74,11 +79,6 @@ struct TracingFiles : HostFiles {
     return Note(HostService::SameFile, Inner.SameFile(handle, name));
   }
   HostAnswer Commit(bool keep) override { return Note(HostService::Commit, Inner.Commit(keep)); }
-  HostAnswer ExtendedError() override { return Inner.ExtendedError(); }
-  HostAnswer Version() override {
-    ++Operation;
-    return Inner.Version();
-  }
 };
 
 // A fault and the number the error tables give for it.
@@ -136,36 +136,29 @@ enum class Role {
   Commit,         // the same
 };
 
-Role RoleOf(const std::vector<HostCall>& calls, size_t i, bool packing) {
+// Keyed by the library operation that made the call: the driver closes the input first.
+Role RoleOf(const std::vector<HostCall>& calls, size_t i) {
   const HostCall& call = calls[i];
-  if (i + 1 == calls.size()) return Role::Commit;
-  if (i + 2 == calls.size()) return Role::OutputClose;
-  if (i + 3 == calls.size()) return Role::InputClose;
-  if (call.Service == HostService::Create) return Role::Create;
-  if (call.Service == HostService::SameFile) return Role::SameFile;
-  const bool opensOperation = i == 0 || calls[i - 1].Operation != call.Operation;
-  if (call.Service == HostService::Close && !opensOperation && calls[i - 1].Service == HostService::Create) {
-    return Role::CreateClose;
+  switch (call.Kind) {
+    case DosOperation::Commit:
+      return Role::Commit;
+    case DosOperation::Close: {
+      bool closedBefore = false;
+      for (size_t j = 0; j < i; ++j) closedBefore = closedBefore || calls[j].Kind == DosOperation::Close;
+      return closedBefore ? Role::OutputClose : Role::InputClose;
+    }
+    case DosOperation::Create:
+      return call.Service == HostService::Close ? Role::CreateClose : Role::Create;
+    case DosOperation::SameFile:
+      return Role::SameFile;
+    case DosOperation::AtEnd:
+      // The end test reads one byte and moves back over it.
+      return call.Service == HostService::Seek ? Role::EndTestMove : Role::Fails;
+    default:
+      return Role::Fails;
   }
-  // The end test reads one byte and moves back over it; the line reader reads more than one.
-  if (packing && call.Service == HostService::Seek && !opensOperation && calls[i - 1].Service == HostService::Read &&
-      calls[i - 1].Count == 1 && (i < 2 || calls[i - 2].Operation != call.Operation)) {
-    return Role::EndTestMove;
-  }
-  return Role::Fails;
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-const std::string WorkedList =
-    "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
-const std::string WorkedFile =
-    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
 const std::string OldOutput = "old bytes of an earlier run\r\n";
 
 struct Fixture {
@@ -176,7 +169,22 @@ struct Fixture {
   std::string Option;  // empty when packing
   int CleanExit;
   std::optional<std::string> CleanOutput;  // nothing: the output stays as it was
+  // Too many lines to sweep the long way, call by call: swept with the window alone, and the
+  // clean output is the one the long way writes.
+  bool WindowOnly = false;
 };
+
+// More lines than one block of records holds, so the whole-line path writes blocks between
+// stretches of the bytes read ahead, and the host refills its buffer between them.
+std::string ManyLines() {
+  std::string list;
+  // The digits run backwards, so that next words share no start and each record is long.
+  for (int i = 0; i < 30000; ++i) {
+    const std::string digits = std::to_string(10000 + i);
+    list += "w" + std::string(digits.rbegin(), digits.rend()) + "\r\n";
+  }
+  return list;
+}
 
 const std::vector<Fixture> Fixtures = {
     {"packing the worked example", "words.txt", WorkedList, "w4", "", 0, WorkedFile},
@@ -185,6 +193,7 @@ const std::vector<Fixture> Fixtures = {
     {"packing a line too long for the buffer", "long.txt", "bark\r\n" + std::string(2100, 'x') + "\r\nbarn\r\n", "w4",
      "", 83, std::nullopt},
     {"unpacking with a letter", "w4", WorkedFile, "c.txt", "/c", 0, "COAT\r\nCOAX\r\n"},
+    {"packing more than a block of records", "many.txt", ManyLines(), "w6", "", 0, std::nullopt, true},
 };
 
 struct Result {
@@ -202,7 +211,7 @@ class FaultSweep : public ::testing::Test {
  protected:
 
   // One whole conversion over fresh files, library, screen and conversion record.
-  Result Convert(const Fixture& fixture, bool oldOutput, const std::vector<HostFault>& faults) {
+  Result Convert(const Fixture& fixture, bool oldOutput, bool window, const std::vector<HostFault>& faults) {
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
     WriteBytes(dir / fixture.InputName, fixture.InputBytes);
     if (oldOutput) WriteBytes(dir / fixture.OutputName, OldOutput);
@@ -216,8 +225,10 @@ class FaultSweep : public ::testing::Test {
       posix.TypedWords = line.Words;
       TracingFiles tracing(posix);
       FaultyFiles faulty(tracing);
+      if (!window) faulty.HideReadAhead();
       faulty.Faults = faults;
       ConversionMachine machine(faulty);
+      tracing.Dos = &machine.Dos;
       result.ExitCode = MainSequence(machine.Record, line.Tail);
       result.Row13 = RowCharacters(machine.Screen, 13);
       result.Row15 = RowCharacters(machine.Screen, 15);
@@ -241,13 +252,19 @@ std::string Frame(int number) { return "???  " + std::to_string(number) + "  ???
 
 TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
   for (const Fixture& fixture : Fixtures) {
-    const bool packing = fixture.Option.empty();
+   for (const bool window : {true, false}) {
+    if (!window && fixture.WindowOnly) continue;
     for (const bool oldOutput : {false, true}) {
-      SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output"));
+      SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output") +
+                   (window ? ", lines from the window" : ", every line the long way"));
       const std::optional<std::string> untouched =
           oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
-      const std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
-      const Result clean = Convert(fixture, oldOutput, {});
+      std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
+      if (fixture.WindowOnly) {
+        cleanOutput = Convert(fixture, oldOutput, false, {}).Output;
+        ASSERT_TRUE(cleanOutput.has_value());
+      }
+      const Result clean = Convert(fixture, oldOutput, window, {});
       ASSERT_EQ(clean.ExitCode, fixture.CleanExit);
       ASSERT_EQ(clean.Output, cleanOutput);
       ASSERT_EQ(clean.Others, std::vector<std::string>{});
@@ -259,24 +276,47 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
       while (create < clean.Calls.size() && clean.Calls[create].Service != HostService::Create) ++create;
       ASSERT_LT(create, clean.Calls.size());
 
+      if (window && fixture.Option.empty()) {
+        // The window must reach the library through both doubles: the whole-line path then
+        // takes the lines that the long way reads a call or more apiece.
+        ASSERT_LT(clean.Calls.size(), Convert(fixture, oldOutput, false, {}).Calls.size())
+            << "the lines did not come from the window";
+      }
+
+      std::array<int64_t, HostServiceCount> ofService{};
       for (size_t i = 0; i < clean.Calls.size(); ++i) {
         const HostCall& call = clean.Calls[i];
-        const Role role = RoleOf(clean.Calls, i, packing);
+        const int64_t serviceCall = ++ofService[static_cast<size_t>(call.Service)];
+        const Role role = RoleOf(clean.Calls, i);
         for (const Injected& fault : FaultsFor(call.Service)) {
+         for (const bool persistent : {false, true}) {
           SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(clean.Calls.size()) + ", " +
-                       ServiceName(call.Service) + ": " + fault.What);
+                       ServiceName(call.Service) + ": " + fault.What + (persistent ? ", and every later one" : ""));
           HostFault hostFault;
-          hostFault.Call = static_cast<int64_t>(i + 1);
+          if (persistent) {
+            // Counted per service, so that only the calls of the struck service fail from here on.
+            hostFault.Service = call.Service;
+            hostFault.Call = serviceCall;
+            hostFault.Persistent = true;
+          } else {
+            hostFault.Call = static_cast<int64_t>(i + 1);
+          }
           hostFault.FailureCode = fault.FailureCode;
           hostFault.DeviceError = fault.DeviceError;
           hostFault.ShortCount = fault.ShortCount;
-          const Result run = Convert(fixture, oldOutput, {hostFault});
-          ASSERT_EQ(run.FaultsRaised, 1);
+          const Result run = Convert(fixture, oldOutput, window, {hostFault});
+          if (persistent) {
+            ASSERT_GE(run.FaultsRaised, 1);
+          } else {
+            ASSERT_EQ(run.FaultsRaised, 1);
+          }
 
           // A short count that covers the whole write is no fault at all.
           const bool harmless = fault.ShortCount >= 0 && call.Count <= fault.ShortCount;
           int expected = fault.Number;
-          bool eitherWay = false;  // the fault's number or the clean run's outcome
+          // The fault's number or the clean run's outcome. A fault that strikes again where
+          // the first strike was ignored may end the run there, or be ignored again.
+          bool eitherWay = persistent && run.FaultsRaised > 1;
           bool wholeCleanOutput = false;
           bool outputChecked = true;
           switch (role) {
@@ -324,7 +364,10 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
 
           if (eitherWay && run.ExitCode == fixture.CleanExit) {
             expected = fixture.CleanExit;
-            wholeCleanOutput = true;
+            wholeCleanOutput = outputChecked;
+          } else if (eitherWay) {
+            expected = fault.Number;
+            wholeCleanOutput = false;
           }
           EXPECT_EQ(run.ExitCode, expected);
           if (expected != 0) {
@@ -342,9 +385,11 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
           } else if (outputChecked) {
             EXPECT_EQ(run.Output, cleanOutput);
           }
+         }
         }
       }
     }
+   }
   }
 }
 

@@ -6,7 +6,7 @@
 #include <regex>
 #include <vector>
 
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 
 namespace {
 

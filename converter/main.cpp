@@ -1,6 +1,4 @@
 // lexpak: converts a plain word list into a GRIDLEX word file and back.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdint>
 #include <string>
@@ -10,8 +8,8 @@
 #include "converter/main_sequence.h"
 #include "converter/parse_command_line.h"
 #include "host/command_tail.h"
+#include "host/default_host.h"
 #include "host/host_options.h"
-#include "host/posix_files.h"
 #include "host/terminal.h"
 
 namespace {
@@ -24,21 +22,22 @@ int Refuse(const std::string& refusal) {
 
 bool Unpacks(const std::string& tail) {
   std::string inputName, outputName, letterFilter;
-  int16_t convertMode = 0;
+  ConvertDirection convertMode = ConvertDirection::Usage;
   ParseCommandLine(tail, inputName, outputName, convertMode, letterFilter);
-  return convertMode == 2;
+  return convertMode == ConvertDirection::Unpack;
 }
 
 // Where the screen goes: standard output, unless the converted bytes go there; then standard
 // error, so that standard output holds those bytes and nothing else.
-int ScreenFd(PosixFiles& files, const std::string& tail) {
+ScreenStream ScreenFor(HostFiles& files, const std::string& tail) {
   std::string input;
   std::string output;
-  int16_t mode = 0;
+  ConvertDirection mode = ConvertDirection::Usage;
   std::string filter;
   ParseCommandLine(tail, input, output, mode, filter);
   RestoreTypedName(output);
-  return mode != 0 && !output.empty() && files.IsStandardOutput(output) ? STDERR_FILENO : STDOUT_FILENO;
+  return mode != ConvertDirection::Usage && !output.empty() && IsStandardOutputName(files, output) ? ScreenStream::StandardError
+                                                                             : ScreenStream::StandardOutput;
 }
 
 }  // namespace
@@ -54,11 +53,10 @@ int main(int argc, char** argv) {
   const std::string refusal = RefuseForDirection(arguments.Options, Unpacks(line.Tail));
   if (!refusal.empty()) return Refuse(refusal);
 
-  PosixFiles files;
-  files.TypedWords = line.Words;
-  ConversionMachine machine(files);
+  const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words);
+  ConversionMachine machine(*files);
   machine.Record.Options = arguments.Options;
-  BeginPresenting(machine.Screen, ScreenFd(files, line.Tail));
+  BeginPresentingOn(machine.Screen, ScreenFor(*files, line.Tail));
   const int exitCode = MainSequence(machine.Record, line.Tail);
   EndPresenting(machine.Screen);
   return exitCode;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 
 // Runs one whole conversion for the command tail and returns the exit code: 0 after
 // success or the usage screen, else the error number the result screen shows.

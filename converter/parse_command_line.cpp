@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ std::string ReadCommandTail(const std::string& commandTail) {
 }  // namespace
 
 void ParseCommandLine(const std::string& commandTail, std::string& InputName, std::string& OutputName,
-                      int16_t& ConvertMode, std::string& LetterFilter) {
+                      ConvertDirection& ConvertMode, std::string& LetterFilter) {
   // The added blank ends the last word and gives the slash a following character.
   std::string work = UpperIntl(ReadCommandTail(commandTail)) + ' ';
 
   if (work.find("/?") != std::string::npos) {
-    ConvertMode = 0;
+    ConvertMode = ConvertDirection::Usage;
     LetterFilter.clear();
     InputName.clear();
     OutputName.clear();
@@ -53,7 +53,7 @@ void ParseCommandLine(const std::string& commandTail, std::string& InputName, st
   // Only the first slash is the option; a later one is part of a word.
   const std::size_t slash = work.find('/');
   if (slash != std::string::npos) {
-    ConvertMode = 2;
+    ConvertMode = ConvertDirection::Unpack;
     LetterFilter = work[slash + 1] == ' ' ? std::string() : work.substr(slash + 1, 1);
     work[slash] = ' ';
     work[slash + 1] = ' ';
@@ -61,7 +61,7 @@ void ParseCommandLine(const std::string& commandTail, std::string& InputName, st
       LetterFilter.clear();
     }
   } else {
-    ConvertMode = 1;
+    ConvertMode = ConvertDirection::Pack;
     LetterFilter.clear();
   }
 

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "wordlist/convert_direction.h"
+
 // commandTail holds the bytes DOS hands the program after its name, usually ended by byte 13.
 // ConvertMode and LetterFilter are set on every call; a name that is not found keeps its value.
 void ParseCommandLine(const std::string& commandTail, std::string& InputName, std::string& OutputName,
-                      int16_t& ConvertMode, std::string& LetterFilter);
+                      ConvertDirection& ConvertMode, std::string& LetterFilter);
 

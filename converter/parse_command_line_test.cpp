@@ -56,10 +56,10 @@ TEST(ParseCommandLine, TailsGiveTheirRequest) {
   for (const Case& c : cases) {
     for (const std::string old : {"", "OLD"}) {
       std::string input = old, output = old, filter = "Z";
-      int16_t mode = 7;
+      auto mode = static_cast<ConvertDirection>(7);
       ParseCommandLine(c.tail, input, output, mode, filter);
       const std::string where = "tail «" + c.tail + "» on «" + old + "»";
-      EXPECT_EQ(mode, c.mode) << where;
+      EXPECT_EQ(static_cast<int16_t>(mode), c.mode) << where;
       EXPECT_EQ(input, c.input.value_or(old)) << where;
       EXPECT_EQ(output, c.output.value_or(old)) << where;
       EXPECT_EQ(filter, c.filter) << where;

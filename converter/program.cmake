@@ -6,21 +6,14 @@ target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lex
                                            lexpak_command_tail)
 
 add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_host_files lexpak_host_video)
-
-if(LEXPAK_TESTS)
-  # Runs the built program for the end-to-end tests.
-  add_library(lexpak_program_runner ${CMAKE_CURRENT_LIST_DIR}/program_runner.cpp)
-  target_compile_definitions(lexpak_program_runner PUBLIC LEXPAK_PROGRAM="$<TARGET_FILE:lexpak>")
-  add_dependencies(lexpak_program_runner lexpak)
-endif()
+target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_default_host)
 
 lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
-            LIBS lexpak_program_runner lexpak_textutil)
-if(TARGET lexpak_program_test)
+            LIBS lexpak_textutil)
+if(LEXPAK_TESTS)
   target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
 
 lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_test.cpp
-            LIBS lexpak_driver lexpak_command_tail lexpak_host_files lexpak_host_faulty lexpak_host_video)
+            LIBS lexpak_driver lexpak_command_tail lexpak_host_files lexpak_host_test_support lexpak_host_video)

@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "converter/list_model.h"
-#include "converter/program_runner.h"
 #include "host/scratch_folder.h"
+#include "testing/program_runner.h"
+#include "testing/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::vector<std::string> FolderNames(const fs::path& dir) {
   std::vector<std::string> names;

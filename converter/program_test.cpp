@@ -15,22 +15,14 @@
 #include <vector>
 
 #include "converter/list_model.h"
-#include "converter/program_runner.h"
 #include "host/scratch_folder.h"
-#include "textutil/orblfunc.h"
+#include "testing/program_runner.h"
+#include "testing/test_files.h"
+#include "textutil/cp437_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class Program : public ::testing::Test {
  protected:
@@ -38,23 +30,18 @@ class Program : public ::testing::Test {
   fs::path dir = scratch.Path;
 };
 
-const std::string WorkedList =
-    "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
-const std::string WorkedFile =
-    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
-const std::string WorkedWords = "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\n";
 
 TEST_F(Program, PacksTheWorkedExampleIntoItsTwentyOneBytes) {
-  WriteFile(dir / "words.txt", WorkedList);
+  WriteBytes(dir / "words.txt", WorkedList);
   ProgramRun run = RunLexpak(dir, {"words.txt", "words4"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "words4"), WorkedFile);
   EXPECT_EQ(WorkedFile.size(), 21u);
   EXPECT_EQ(run.Row(8), "\u250C\u2500 WORDS.TXT");
   EXPECT_EQ(run.Row(9), "\u2514\u2500\u25BAWORDS4");
   EXPECT_EQ(run.Row(12), "[8]");
   EXPECT_EQ(run.Row(15), "ASCII to GRIDLEX conversion complete...");
-  EXPECT_EQ(ReadFile(dir / "words.txt"), WorkedList);
+  EXPECT_EQ(ReadBytes(dir / "words.txt"), WorkedList);
 }
 
 TEST_F(Program, UnpacksTheWorkedExampleWithAndWithoutALetter) {
@@ -70,12 +57,12 @@ TEST_F(Program, UnpacksTheWorkedExampleWithAndWithoutALetter) {
       {{"/C", "words4", "out.txt"}, "COAT\r\nCOAX\r\n", "\u250C\u2500 WORDS4  /C"},
       {{"words4", "out.txt", "/z"}, "", "\u250C\u2500 WORDS4  /Z"},
   };
-  WriteFile(dir / "words4", WorkedFile);
+  WriteBytes(dir / "words4", WorkedFile);
   for (const Case& c : cases) {
     fs::remove(dir / "out.txt");
     ProgramRun run = RunLexpak(dir, c.arguments);
     EXPECT_EQ(run.exitCode, 0) << c.row8;
-    EXPECT_EQ(ReadFile(dir / "out.txt"), c.words) << c.row8;
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), c.words) << c.row8;
     EXPECT_EQ(run.Row(8), c.row8);
     EXPECT_EQ(run.Row(9), "\u2514\u2500\u25BAOUT.TXT");
     EXPECT_EQ(run.Row(12), "[10]") << c.row8;  // the counter counts cycles, not words
@@ -111,11 +98,11 @@ TEST_F(Program, PacksEachKindOfLine) {
       {"only the last digits count", "apple\r\nangel\r\n", "w65541", "\rAPPLE\nNGEL\n", "[2]"},
   };
   for (const Case& c : cases) {
-    WriteFile(dir / "list.txt", c.list);
+    WriteBytes(dir / "list.txt", c.list);
     fs::remove(dir / c.gridlexName);
     ProgramRun run = RunLexpak(dir, {"list.txt", c.gridlexName});
     EXPECT_EQ(run.exitCode, 0) << c.what;
-    EXPECT_EQ(ReadFile(dir / c.gridlexName), c.file) << c.what;
+    EXPECT_EQ(ReadBytes(dir / c.gridlexName), c.file) << c.what;
     EXPECT_EQ(run.Row(12), c.counter) << c.what;
     EXPECT_EQ(run.Row(15), "ASCII to GRIDLEX conversion complete...") << c.what;
   }
@@ -140,11 +127,11 @@ TEST_F(Program, UnpacksEachKindOfFile) {
       {"separators after the end byte", "\rBARK\n\x1A \r", "w4", "BARK\r\n", "[7]"},
   };
   for (const Case& c : cases) {
-    WriteFile(dir / c.name, c.file);
+    WriteBytes(dir / c.name, c.file);
     fs::remove(dir / "out.txt");
     ProgramRun run = RunLexpak(dir, {c.name, "out.txt", "/"});
     EXPECT_EQ(run.exitCode, 0) << c.what;
-    EXPECT_EQ(ReadFile(dir / "out.txt"), c.words) << c.what;
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), c.words) << c.what;
     EXPECT_EQ(run.Row(12), c.counter) << c.what;
   }
 }
@@ -161,7 +148,7 @@ TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
   const std::string packFailed = "ASCII to GRIDLEX conversion failed...";
   const std::string unpackFailed = "GRIDLEX to ASCII conversion failed...";
   const std::string badSpec = "Input/output file specifications missing or invalid...";
-  WriteFile(dir / "list.txt", "apple\r\n");
+  WriteBytes(dir / "list.txt", "apple\r\n");
   fs::create_directory(dir / "folder");
   fs::create_directory(dir / "folder5");
   const std::vector<Case> cases = {
@@ -193,7 +180,7 @@ TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
   // No failure before the output step creates the output.
   EXPECT_FALSE(fs::exists(dir / "w5"));
   EXPECT_FALSE(fs::exists(dir / "out.txt"));
-  EXPECT_EQ(ReadFile(dir / "list.txt"), "apple\r\n");
+  EXPECT_EQ(ReadBytes(dir / "list.txt"), "apple\r\n");
 }
 
 TEST_F(Program, ShowsTheUsageScreenForAQuestionMarkAnywhere) {
@@ -209,28 +196,28 @@ TEST_F(Program, ShowsTheUsageScreenForAQuestionMarkAnywhere) {
 
 // Names reach the program upper-cased; the files are still found by their own spelling.
 TEST_F(Program, FindsFilesWhateverTheCaseOfTheirNames) {
-  WriteFile(dir / "Words.txt", WorkedList);
+  WriteBytes(dir / "Words.txt", WorkedList);
   ProgramRun pack = RunLexpak(dir, {"WORDS.TXT", "List4"});
   EXPECT_EQ(pack.exitCode, 0);
-  EXPECT_EQ(ReadFile(dir / "List4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "List4"), WorkedFile);
   ProgramRun unpack = RunLexpak(dir, {"list4", "Out.txt", "/b"});
   EXPECT_EQ(unpack.exitCode, 0);
-  EXPECT_EQ(ReadFile(dir / "Out.txt"), "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\n");
+  EXPECT_EQ(ReadBytes(dir / "Out.txt"), "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\n");
   EXPECT_EQ(unpack.Row(8), "\u250C\u2500 LIST4  /B");
 }
 
 TEST_F(Program, AcceptsFoldersAndUtf8Names) {
   fs::create_directories(dir / "lists" / "w\xC3\xB6rter");
-  WriteFile(dir / "lists" / "w\xC3\xB6rter" / "in.txt", WorkedList);
+  WriteBytes(dir / "lists" / "w\xC3\xB6rter" / "in.txt", WorkedList);
   ProgramRun run = RunLexpak(dir, {"lists/w\xC3\xB6rter/in.txt", (dir / "lists" / "w4").string()});
   EXPECT_EQ(run.exitCode, 0) << run.Row(11);
-  EXPECT_EQ(ReadFile(dir / "lists" / "w4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "lists" / "w4"), WorkedFile);
   EXPECT_EQ(run.Row(8), "\u250C\u2500 LISTS\\W\u00D6RTER\\IN.TXT");
 }
 
 // The output must never be emptied when it is the input under another name.
 TEST_F(Program, RefusesToWriteOverItsOwnInput) {
-  WriteFile(dir / "w4", WorkedFile);
+  WriteBytes(dir / "w4", WorkedFile);
   fs::create_symlink(dir / "w4", dir / "link4");
   fs::create_hard_link(dir / "w4", dir / "hard4");
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
@@ -238,13 +225,13 @@ TEST_F(Program, RefusesToWriteOverItsOwnInput) {
     ProgramRun run = RunLexpak(dir, arguments);
     EXPECT_EQ(run.exitCode, 255) << arguments[1];
     EXPECT_EQ(run.Row(13), "???  255  ???") << arguments[1];
-    EXPECT_EQ(ReadFile(dir / "w4"), WorkedFile) << arguments[1];
+    EXPECT_EQ(ReadBytes(dir / "w4"), WorkedFile) << arguments[1];
   }
 }
 
 // A list the user may read but not write converts: the input is opened for reading only.
 TEST_F(Program, ConvertsAReadOnlyInput) {
-  WriteFile(dir / "words.txt", WorkedList);
+  WriteBytes(dir / "words.txt", WorkedList);
   fs::permissions(dir / "words.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   std::vector<std::string> prefix;
   if (geteuid() == 0) {
@@ -255,12 +242,12 @@ TEST_F(Program, ConvertsAReadOnlyInput) {
   }
   ProgramRun run = RunLexpak(dir, {"words.txt", "w4"}, prefix);
   EXPECT_EQ(run.exitCode, 0) << run.Row(11);
-  EXPECT_EQ(ReadFile(dir / "w4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "w4"), WorkedFile);
 }
 
 TEST_F(Program, StopsWithDiskFullWhenTheOutputCannotBeStored) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  WriteFile(dir / "w4", WorkedFile);
+  WriteBytes(dir / "w4", WorkedFile);
   ProgramRun run = RunLexpak(dir, {"w4", "/dev/full", "/"});
   EXPECT_EQ(run.exitCode, 61);
   EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
@@ -291,9 +278,9 @@ std::vector<std::string> Names(const fs::path& folder) {
 // "-" reads standard input and writes standard output; the screen then goes to standard error,
 // and standard output holds the converted bytes alone.
 TEST_F(Program, ConvertsThroughStandardInputAndOutput) {
-  WriteFile(dir / "list.txt", WorkedList);
-  WriteFile(dir / "words4", WorkedFile);
-  WriteFile(dir / "many.txt", ManyWords());
+  WriteBytes(dir / "list.txt", WorkedList);
+  WriteBytes(dir / "words4", WorkedFile);
+  WriteBytes(dir / "many.txt", ManyWords());
   struct Case {
     const char* what;
     std::string line;
@@ -323,55 +310,55 @@ TEST_F(Program, ConvertsThroughStandardInputAndOutput) {
     fs::remove(dir / c.file);
     fs::remove(dir / "fifo4");
     EXPECT_EQ(Shell(dir, c.line), 0);
-    EXPECT_EQ(ReadFile(dir / c.file), c.bytes);
-    EXPECT_NE(ReadFile(dir / "screen.txt").find("conversion complete..."), std::string::npos) << ReadFile(dir / "screen.txt");
+    EXPECT_EQ(ReadBytes(dir / c.file), c.bytes);
+    EXPECT_NE(ReadBytes(dir / "screen.txt").find("conversion complete..."), std::string::npos) << ReadBytes(dir / "screen.txt");
   }
-  EXPECT_NE(ReadFile(dir / "screen.txt").find("[10]"), std::string::npos) << "the counter of the file itself";
+  EXPECT_NE(ReadBytes(dir / "screen.txt").find("[10]"), std::string::npos) << "the counter of the file itself";
   ASSERT_EQ(Shell(dir, "$LEXPAK words4 - / > out.txt 2> screen.txt"), 0);
-  EXPECT_NE(ReadFile(dir / "screen.txt").find("\u250C\u2500 WORDS4  /\n\u2514\u2500\u25BA-\n"), std::string::npos);
+  EXPECT_NE(ReadBytes(dir / "screen.txt").find("\u250C\u2500 WORDS4  /\n\u2514\u2500\u25BA-\n"), std::string::npos);
 
   // Lines that cross the pipe's reads, and GRIDLEX bytes through a FIFO, give what files give.
   ASSERT_EQ(Shell(dir, "$LEXPAK many.txt file5 > /dev/null"), 0);
   ASSERT_EQ(Shell(dir, "cat many.txt | $LEXPAK - pipe5 > /dev/null"), 0);
-  EXPECT_EQ(ReadFile(dir / "pipe5"), ReadFile(dir / "file5"));
+  EXPECT_EQ(ReadBytes(dir / "pipe5"), ReadBytes(dir / "file5"));
   ASSERT_EQ(Shell(dir, "$LEXPAK file5 file.txt / > file-screen.txt"), 0);
   ASSERT_EQ(Shell(dir, "rm -f fifo5 && mkfifo fifo5 && (cat file5 > fifo5 &) && $LEXPAK fifo5 fifo.txt / > fifo-screen.txt"), 0);
-  EXPECT_EQ(ReadFile(dir / "fifo.txt"), ReadFile(dir / "file.txt"));
-  std::string fileScreen = ReadFile(dir / "file-screen.txt");
-  std::string fifoScreen = ReadFile(dir / "fifo-screen.txt");
+  EXPECT_EQ(ReadBytes(dir / "fifo.txt"), ReadBytes(dir / "file.txt"));
+  std::string fileScreen = ReadBytes(dir / "file-screen.txt");
+  std::string fifoScreen = ReadBytes(dir / "fifo-screen.txt");
   EXPECT_EQ(fifoScreen.substr(fifoScreen.find('[')), fileScreen.substr(fileScreen.find('[')));
 
   // Without digits in its name the GRIDLEX side of "-" has no word length.
   EXPECT_EQ(Shell(dir, "$LEXPAK - out.txt / < words4 > screen.txt"), 255);
   // Input and output the same file, however they are reached.
   EXPECT_EQ(Shell(dir, "$LEXPAK - words4 < words4 > screen.txt"), 255);
-  EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "words4"), WorkedFile);
 }
 
 // Each argument is one name, blanks and all; an empty one is a missing name; an output is
 // written under the spelling typed; a name part longer than the system allows is a bad name.
 TEST_F(Program, TakesNamesAsTyped) {
   fs::create_directory(dir / "My Puzzles");
-  WriteFile(dir / "My Puzzles" / "word list.txt", WorkedList);
+  WriteBytes(dir / "My Puzzles" / "word list.txt", WorkedList);
   ProgramRun blanks = RunLexpak(dir, {"My Puzzles/word list.txt", "My Puzzles/WORDS 4"});
   EXPECT_EQ(blanks.exitCode, 0) << blanks.Row(11);
-  EXPECT_EQ(ReadFile(dir / "My Puzzles" / "WORDS 4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "My Puzzles" / "WORDS 4"), WorkedFile);
   EXPECT_EQ(blanks.Row(8), "\u250C\u2500 MY PUZZLES\\WORD LIST.TXT");
   EXPECT_EQ(blanks.Row(9), "\u2514\u2500\u25BAMY PUZZLES\\WORDS 4");
 
-  WriteFile(dir / "w4", "old\r\n");
+  WriteBytes(dir / "w4", "old\r\n");
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"", "", "w4"}, {"", "w4"}, {"My Puzzles/word list.txt", ""}}) {
     ProgramRun run = RunLexpak(dir, arguments);
     EXPECT_EQ(run.exitCode, 255) << arguments.size();
     EXPECT_EQ(run.Row(13), "???  255  ???");
   }
-  EXPECT_EQ(ReadFile(dir / "w4"), "old\r\n");
+  EXPECT_EQ(ReadBytes(dir / "w4"), "old\r\n");
 
   ProgramRun other = RunLexpak(dir, {"My Puzzles/word list.txt", "W4"});
   EXPECT_EQ(other.exitCode, 0);
-  EXPECT_EQ(ReadFile(dir / "W4"), WorkedFile);
-  EXPECT_EQ(ReadFile(dir / "w4"), "old\r\n");
+  EXPECT_EQ(ReadBytes(dir / "W4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "w4"), "old\r\n");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"My Puzzles", "W4", "w4"}));
 
   const std::string longPart(300, 'x');
@@ -389,30 +376,30 @@ TEST_F(Program, TakesNamesAsTyped) {
 // stays a link to the replaced file; another hard link keeps the old content; a read-only old
 // output is refused and kept.
 TEST_F(Program, ReplacesTheOldOutputWhole) {
-  WriteFile(dir / "list.txt", WorkedList);
-  WriteFile(dir / "kept4", "old\r\n");
+  WriteBytes(dir / "list.txt", WorkedList);
+  WriteBytes(dir / "kept4", "old\r\n");
   fs::permissions(dir / "kept4", fs::perms(0640));
   ASSERT_EQ(RunLexpak(dir, {"list.txt", "kept4"}).exitCode, 0);
-  EXPECT_EQ(ReadFile(dir / "kept4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "kept4"), WorkedFile);
   EXPECT_EQ(fs::status(dir / "kept4").permissions(), fs::perms(0640));
 
   ASSERT_EQ(Shell(dir, "umask 027 && $LEXPAK list.txt new4 > /dev/null"), 0);
   EXPECT_EQ(fs::status(dir / "new4").permissions(), fs::perms(0640));
 
   fs::create_directory(dir / "lists");
-  WriteFile(dir / "lists" / "real4", "old\r\n");
+  WriteBytes(dir / "lists" / "real4", "old\r\n");
   fs::create_symlink("lists/real4", dir / "link4");
   fs::create_hard_link(dir / "lists" / "real4", dir / "hard4");
   ASSERT_EQ(RunLexpak(dir, {"list.txt", "link4"}).exitCode, 0);
   EXPECT_TRUE(fs::is_symlink(dir / "link4"));
-  EXPECT_EQ(ReadFile(dir / "lists" / "real4"), WorkedFile);
-  EXPECT_EQ(ReadFile(dir / "hard4"), "old\r\n");
+  EXPECT_EQ(ReadBytes(dir / "lists" / "real4"), WorkedFile);
+  EXPECT_EQ(ReadBytes(dir / "hard4"), "old\r\n");
 
-  WriteFile(dir / "ro4", "old\r\n");
+  WriteBytes(dir / "ro4", "old\r\n");
   fs::permissions(dir / "ro4", fs::perms(0444));
   ProgramRun readOnly = RunLexpak(dir, {"list.txt", "ro4"});
   EXPECT_EQ(readOnly.exitCode, 75);
-  EXPECT_EQ(ReadFile(dir / "ro4"), "old\r\n");
+  EXPECT_EQ(ReadBytes(dir / "ro4"), "old\r\n");
 
   // Nothing but the files named is ever left.
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"hard4", "kept4", "link4", "list.txt", "lists", "new4", "ro4"}));
@@ -423,14 +410,14 @@ TEST_F(Program, ReplacesTheOldOutputWhole) {
 std::string ExpectedWords(const std::string& list, int n) { return ModelWords(list, n, std::nullopt); }
 
 void RoundTrip(const fs::path& dir, const fs::path& list, const std::vector<int>& lengths) {
-  const std::string bytes = ReadFile(list);
+  const std::string bytes = ReadBytes(list);
   for (int n : lengths) {
     const std::string name = "dict" + std::to_string(n);
     ProgramRun pack = RunLexpak(dir, {list.string(), name});
     ASSERT_EQ(pack.exitCode, 0) << list << " " << n << " " << pack.Row(11);
     ProgramRun unpack = RunLexpak(dir, {name, "back.txt", "/"});
     ASSERT_EQ(unpack.exitCode, 0) << list << " " << n;
-    EXPECT_EQ(ReadFile(dir / "back.txt"), ExpectedWords(bytes, n)) << list << " " << n;
+    EXPECT_EQ(ReadBytes(dir / "back.txt"), ExpectedWords(bytes, n)) << list << " " << n;
   }
 }
 

@@ -27,26 +27,19 @@
 #include <vector>
 
 #include "converter/conversion_machine.h"
-#include "converter/program_runner.h"
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "dos/video.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
 #include "host/scratch_folder.h"
+#include "testing/program_runner.h"
+#include "testing/test_files.h"
 #include "wordlist/unpack_word_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-  if (!fs::is_regular_file(path)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string Frame(int number) { return "???  " + std::to_string(number) + "  ???"; }
 
@@ -54,11 +47,6 @@ bool CommandExists(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-const std::string WorkedList =
-    "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
-const std::string WorkedFile =
-    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
-const std::string WorkedWords = "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\n";
 
 // The six-letter words AAAAAA, AAAAAB, ... in order, count of them, each ended by CR LF.
 std::string CountingList(size_t count) {
@@ -125,19 +113,19 @@ TEST_F(RealFaults, AnOutputOnAFullDeviceEndsWith61) {
       {"the worked example, stored at the close", WorkedFile},
       {"many words, stored while writing", std::string()},
   };
-  WriteFile(dir / "list.txt", CountingList(30000));
+  WriteBytes(dir / "list.txt", CountingList(30000));
   ASSERT_EQ(RunLexpak(dir, {"list.txt", "many6"}).exitCode, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = c.file.empty() ? "many6" : "worked4";
-    if (!c.file.empty()) WriteFile(dir / name, c.file);
-    const std::optional<std::string> before = ReadFile(dir / name);
+    if (!c.file.empty()) WriteBytes(dir / name, c.file);
+    const std::optional<std::string> before = ReadIfFile(dir / name);
     const ProgramRun run = RunLexpak(dir, {name, "/dev/full", "/"});
     EXPECT_EQ(run.exitCode, 61);
     EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
     EXPECT_EQ(run.Row(11), "Disk  is full...");
     EXPECT_EQ(run.Row(13), Frame(61));
-    EXPECT_EQ(ReadFile(dir / name), before);
+    EXPECT_EQ(ReadIfFile(dir / name), before);
   }
 }
 
@@ -162,11 +150,11 @@ TEST_F(RealFaults, ADiskThatFillsInTheMiddleLeavesTheOldOutput) {
 
   // Both outputs are several times larger than the disk.
   const std::string list = CountingList(120000);
-  WriteFile(dir / "list.txt", list);
+  WriteBytes(dir / "list.txt", list);
   ASSERT_EQ(RunLexpak(dir, {"list.txt", "clean6"}).exitCode, 0);
   ASSERT_EQ(RunLexpak(dir, {"clean6", "clean.txt", "/"}).exitCode, 0);
-  const std::string packed = *ReadFile(dir / "clean6");
-  const std::string unpacked = *ReadFile(dir / "clean.txt");
+  const std::string packed = *ReadIfFile(dir / "clean6");
+  const std::string unpacked = *ReadIfFile(dir / "clean.txt");
   ASSERT_GT(packed.size(), 3 * 65536u);
   ASSERT_EQ(unpacked, Upper(list));
 
@@ -184,18 +172,18 @@ TEST_F(RealFaults, ADiskThatFillsInTheMiddleLeavesTheOldOutput) {
   for (const Case& c : cases) {
     for (const std::optional<std::string>& old : {std::optional<std::string>(), std::optional<std::string>("old\r\n")}) {
       SCOPED_TRACE(std::string(c.what) + (old ? ", over an old output" : ", no old output"));
-      if (old) WriteFile(small / c.output, *old);
+      if (old) WriteBytes(small / c.output, *old);
       const ProgramRun run = RunLexpak(dir, c.arguments);
       EXPECT_EQ(run.exitCode, 61);
       EXPECT_EQ(run.Row(7), c.title);
       EXPECT_EQ(run.Row(13), Frame(61));
-      EXPECT_EQ(ReadFile(small / c.output), old);
+      EXPECT_EQ(ReadIfFile(small / c.output), old);
       EXPECT_EQ(Others(small, {c.output}), std::vector<std::string>{});
       fs::remove(small / c.output);
     }
   }
-  EXPECT_EQ(ReadFile(dir / "list.txt"), list);
-  EXPECT_EQ(ReadFile(dir / "clean6"), packed);
+  EXPECT_EQ(ReadIfFile(dir / "list.txt"), list);
+  EXPECT_EQ(ReadIfFile(dir / "clean6"), packed);
 }
 
 TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
@@ -205,13 +193,13 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
   // nobody's to write.
   fs::create_directory(dir / "open");
   fs::permissions(dir / "open", fs::perms(0777));
-  WriteFile(dir / "words4", WorkedFile);
-  WriteFile(dir / "locked4", WorkedFile);
+  WriteBytes(dir / "words4", WorkedFile);
+  WriteBytes(dir / "locked4", WorkedFile);
   fs::permissions(dir / "locked4", fs::perms::none);
-  WriteFile(dir / "open/old.txt", "old words\r\n");
+  WriteBytes(dir / "open/old.txt", "old words\r\n");
   fs::permissions(dir / "open/old.txt", fs::perms(0444));
   // Nobody may write this file but not make one beside it: it is written in place.
-  WriteFile(dir / "shared.txt", "old words\r\n");
+  WriteBytes(dir / "shared.txt", "old words\r\n");
   fs::permissions(dir / "shared.txt", fs::perms(0666));
 
   struct Case {
@@ -237,21 +225,21 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
     EXPECT_EQ(run.exitCode, c.number);
     EXPECT_EQ(run.Row(11), c.message);
     EXPECT_EQ(run.Row(13), Frame(c.number));
-    EXPECT_EQ(ReadFile(dir / c.output), c.outputBefore);
+    EXPECT_EQ(ReadIfFile(dir / c.output), c.outputBefore);
   }
   const ProgramRun inPlace = RunLexpak(dir, {"words4", "shared.txt", "/"}, nobody);
   EXPECT_EQ(inPlace.exitCode, 0) << inPlace.Row(11);
-  EXPECT_EQ(ReadFile(dir / "shared.txt"), WorkedWords);
+  EXPECT_EQ(ReadIfFile(dir / "shared.txt"), WorkedWords);
   EXPECT_EQ(Others(dir, {"words4", "locked4", "open", "shared.txt"}), std::vector<std::string>{});
   EXPECT_EQ(Others(dir / "open", {"old.txt"}), std::vector<std::string>{});
   fs::permissions(dir / "locked4", fs::perms(0644));
-  EXPECT_EQ(ReadFile(dir / "locked4"), WorkedFile);
-  EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
+  EXPECT_EQ(ReadIfFile(dir / "locked4"), WorkedFile);
+  EXPECT_EQ(ReadIfFile(dir / "words4"), WorkedFile);
 }
 
 TEST_F(RealFaults, MissingFoldersAndFoldersInPlaceOfFiles) {
-  WriteFile(dir / "words.txt", WorkedList);
-  WriteFile(dir / "words4", WorkedFile);
+  WriteBytes(dir / "words.txt", WorkedList);
+  WriteBytes(dir / "words4", WorkedFile);
   fs::create_directory(dir / "folder4");
   struct Case {
     const char* what;
@@ -278,8 +266,8 @@ TEST_F(RealFaults, MissingFoldersAndFoldersInPlaceOfFiles) {
     EXPECT_FALSE(fs::exists(dir / "new4") || fs::exists(dir / "new.txt") || fs::exists(dir / "gone"));
     EXPECT_TRUE(fs::is_directory(dir / "folder4") && fs::is_empty(dir / "folder4"));
   }
-  EXPECT_EQ(ReadFile(dir / "words.txt"), WorkedList);
-  EXPECT_EQ(ReadFile(dir / "words4"), WorkedFile);
+  EXPECT_EQ(ReadIfFile(dir / "words.txt"), WorkedList);
+  EXPECT_EQ(ReadIfFile(dir / "words4"), WorkedFile);
 }
 
 // The unpacking pass over the machine's files, begun a few bytes before 2 GiB as if the bytes
@@ -294,7 +282,7 @@ TEST_F(RealFaults, TheUnpackingPassReadsOnPastTwoGiB) {
   ConversionMachine machine(files);
   DosLibrary& dos = machine.Dos;
   Conversion& conversion = machine.Record;
-  conversion.ConvertMode = 2;
+  conversion.ConvertMode = ConvertDirection::Unpack;
   conversion.InputName = DosName(input);
   conversion.OutputName = DosName(output);
   conversion.WordLength = 4;
@@ -320,7 +308,7 @@ TEST_F(RealFaults, TheUnpackingPassReadsOnPastTwoGiB) {
   EXPECT_EQ(DosFailed(dos), 0);
   DosCommit(dos, true);
   EXPECT_EQ(DosFailed(dos), 0);
-  EXPECT_EQ(ReadFile(output), WorkedWords);
+  EXPECT_EQ(ReadIfFile(output), WorkedWords);
 }
 
 // The whole program over a file past 2 GiB reads every byte of it, one at a time: minutes in
@@ -335,7 +323,7 @@ TEST_F(RealFaults, UnpacksAFilePastTwoGiBToItsEnd) {
   EXPECT_EQ(run.Row(15), "GRIDLEX to ASCII conversion complete...");
   // 2^31 zeros, nine cycles of records and the last one: 2,147,483,658, cut to ten characters.
   EXPECT_EQ(run.Row(12), "[214748365");
-  EXPECT_EQ(ReadFile(dir / "large.txt"), WorkedWords);
+  EXPECT_EQ(ReadIfFile(dir / "large.txt"), WorkedWords);
 }
 
 // 400 MB of distinct eight-letter words in order, made in blocks: in block b every line holds
@@ -380,7 +368,7 @@ TEST_F(RealFaults, CtrlCInALongConversionGivesTheCursorBackAndExits130) {
   const std::string socket = "lexpak-faults-" + std::to_string(getpid());
   // The shell in the pane survives the interrupt (a handler, not an ignore, which the program
   // would inherit) to write down how the program ended.
-  WriteFile(dir / "big8", "old words\r\n");
+  WriteBytes(dir / "big8", "old words\r\n");
   const std::string command = "trap : INT; cd " + dir.string() + " && " + LEXPAK_PROGRAM +
                               " big.txt big8; echo $? > exit.txt; sleep 60";
   Tmux(socket, "new-session -d -s faults -x 80 -y 25 '" + command + "'");
@@ -403,7 +391,7 @@ TEST_F(RealFaults, CtrlCInALongConversionGivesTheCursorBackAndExits130) {
   const std::string cursor = Tmux(socket, "display-message -p -t faults '#{cursor_flag} #{cursor_y} #{cursor_x}'");
   Tmux(socket, "kill-server");
 
-  EXPECT_EQ(ReadFile(dir / "exit.txt"), "130\n");
+  EXPECT_EQ(ReadIfFile(dir / "exit.txt"), "130\n");
   EXPECT_EQ(cursor, "1 23 0\n");  // visible, at row 24, column 1
   std::ifstream in(list, std::ios::binary);
   std::string block(BlockLines * LineBytes, '\0');
@@ -414,7 +402,7 @@ TEST_F(RealFaults, CtrlCInALongConversionGivesTheCursorBackAndExits130) {
   }
   EXPECT_TRUE(same) << "the input changed";
   // The old GRIDLEX file is as it was, and the one being written is gone.
-  EXPECT_EQ(ReadFile(dir / "big8"), "old words\r\n");
+  EXPECT_EQ(ReadIfFile(dir / "big8"), "old words\r\n");
   EXPECT_EQ(Others(dir, {"big.txt", "big8", "exit.txt"}), std::vector<std::string>{});
   fs::remove(list);
 }
@@ -423,7 +411,7 @@ TEST_F(RealFaults, CtrlCInALongConversionGivesTheCursorBackAndExits130) {
 // written under its hidden name, when the signal comes.
 TEST_F(RealFaults, CtrlCOnAListComingThroughAFifoLeavesTheOldOutput) {
   ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0600), 0);
-  WriteFile(dir / "words6", "old words\r\n");
+  WriteBytes(dir / "words6", "old words\r\n");
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -450,7 +438,7 @@ TEST_F(RealFaults, CtrlCOnAListComingThroughAFifoLeavesTheOldOutput) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   close(fifo);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_EQ(ReadFile(dir / "words6"), "old words\r\n");
+  EXPECT_EQ(ReadIfFile(dir / "words6"), "old words\r\n");
   EXPECT_EQ(Others(dir, {"list.fifo", "words6"}), std::vector<std::string>{});
 }
 

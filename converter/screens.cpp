@@ -5,7 +5,7 @@
 #include "dos/video.h"
 #include "geterror/get_error.h"
 #include "host/host_video.h"
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 
 const std::string_view BannerText = "     LEXPAK  *  ORBELAN Word List Converter for GRIDLEX Puzzle Word Files     ";
 const std::string_view ProgramIdLine = "LEXPAK.EXE 5.00 - 02/01/1992";
@@ -64,10 +64,10 @@ void ShowResult(Conversion& conversion) {
 
   PaintHeader(conversion);
   PaintRow(conversion,
-           conversion.ConvertMode == 1 ? "ASCII to GRIDLEX conversion failed..." : "GRIDLEX to ASCII conversion failed...",
+           conversion.ConvertMode == ConvertDirection::Pack ? "ASCII to GRIDLEX conversion failed..." : "GRIDLEX to ASCII conversion failed...",
            7);
   std::string names = conversion.InputName + "  " + conversion.OutputName + "  ";
-  if (conversion.ConvertMode == 2) {
+  if (conversion.ConvertMode == ConvertDirection::Unpack) {
     names += "/" + conversion.LetterFilter;
   }
   PaintRow(conversion, names, 9);
@@ -76,4 +76,25 @@ void ShowResult(Conversion& conversion) {
   PaintContactBlock(conversion, 16);
   PaintRow(conversion, "Contact ORBELAN for assistance...", 22);
   PaintRule(conversion, 23);
+}
+
+void ShowInformationLines(Conversion& conversion) {
+  std::string from = "\xDA\xC4 " + conversion.InputName + "  ";
+  if (conversion.ConvertMode == ConvertDirection::Unpack) from += "/" + conversion.LetterFilter;
+  PaintRow(conversion, from, 8);
+  PaintRow(conversion, "\xC0\xC4\x10" + conversion.OutputName, 9);
+}
+
+void ShowCompletion(Conversion& conversion) {
+  PaintRow(conversion,
+           conversion.ConvertMode == ConvertDirection::Pack ? "ASCII to GRIDLEX conversion complete..." : "GRIDLEX to ASCII conversion complete...",
+           15);
+}
+
+void StartScreen(Conversion& conversion) { HideCursor(*conversion.Video->Host); }
+
+void FinishScreen(Conversion& conversion) {
+  HostVideo& screen = *conversion.Video->Host;
+  MoveCursor(screen, 24, 1);
+  ShowCursor(screen);
 }

@@ -4,12 +4,12 @@
 
 #include "converter/screens.h"
 #include "dos/video.h"
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 
 bool PaintDemoScreen(Conversion& conversion, std::string_view which) {
   VideoState& video = *conversion.Video;
   if (which == "result") {
-    conversion.ConvertMode = 2;
+    conversion.ConvertMode = ConvertDirection::Unpack;
     conversion.InputName = "C:\\W\x94RTER\\LISTE5";
     conversion.OutputName = "\x8E\x99\x9A.TXT";
     conversion.LetterFilter = "\x8E";

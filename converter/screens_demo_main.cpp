@@ -1,16 +1,15 @@
 // screens_demo SCREEN [--wait READYFILE]: shows one demonstration screen as the program
 // would. With --wait it creates READYFILE once the screen is painted and waits for a
 // signal, with the cursor still hidden.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 #include "converter/screens_demo.h"
 #include "dos/video.h"
+#include "host/default_host.h"
 #include "host/host_video.h"
+#include "host/ready_signal.h"
 #include "host/terminal.h"
 
 int main(int argc, char** argv) {
@@ -23,18 +22,13 @@ int main(int argc, char** argv) {
   video.Host = &screen;
   Conversion conversion;
   conversion.Video = &video;
-  BeginPresenting(screen, STDOUT_FILENO);
+  BeginPresentingOn(screen, ScreenStream::StandardOutput);
   HideCursor(screen);
   if (!PaintDemoScreen(conversion, argv[1])) {
     std::fputs("screens_demo: unknown screen\n", stderr);
     return 2;
   }
-  if (argc == 4) {
-    close(open(argv[3], O_WRONLY | O_CREAT, 0644));
-    for (;;) {
-      pause();
-    }
-  }
+  if (argc == 4) SignalReadyAndWait(argv[3]);
   MoveCursor(screen, 24, 1);
   ShowCursor(screen);
   EndPresenting(screen);

@@ -99,7 +99,7 @@ TEST_F(ScreenFixture, HeaderClearsRowsOneTo24AndPaintsRowsTwoToFive) {
 }
 
 TEST_F(ScreenFixture, UsageScreen) {
-  conversion.ConvertMode = 0;
+  conversion.ConvertMode = ConvertDirection::Usage;
   ShowUsage(conversion);
   ExpectScreen(With(With(Header(), {{6, "LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]"}, {14, Rule}}), Contact(9)));
 }
@@ -155,7 +155,7 @@ TEST_F(ScreenFixture, ResultScreens) {
     for (VideoCell& cell : host.Cells) {
       cell = VideoCell{'#', 0x4E};
     }
-    conversion.ConvertMode = c.mode;
+    conversion.ConvertMode = static_cast<ConvertDirection>(c.mode);
     conversion.InputName = c.input;
     conversion.OutputName = c.output;
     conversion.LetterFilter = c.filter;

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 #include "converter/screens_demo.h"
 #include "dos/video.h"
 #include "host/glyphs.h"

@@ -1,12 +1,13 @@
 #include "dos/dos_error.h"
 
-int16_t DosFailed(const DosLibrary& dos) { return dos.LastErrorNumber != 0 ? -1 : 0; }
+int16_t DosFailed(const DosLibrary& dos) { return dos.LastErrorNumber != 0 ? DosTrue : 0; }
 
 int16_t DosErrorNumber(const DosLibrary& dos) { return dos.LastErrorNumber; }
 
 void DosSetError(DosLibrary& dos, int16_t number) { dos.LastErrorNumber = number; }
 
-void DosEnter(DosLibrary& dos) {
+void DosEnter(DosLibrary& dos, DosOperation operation) {
+  dos.Running = operation;
   // Asked at every start, as DOS is asked; the host answers it without a system call.
   dos.DosMajorVersion = static_cast<uint8_t>(dos.Host->Version().Value);
   dos.LastErrorNumber = 0;
@@ -61,7 +62,8 @@ uint16_t RefineCreateDenial(DosLibrary& dos, uint16_t code, const std::string& n
 }
 
 uint16_t MakeDosName(DosLibrary& dos, const std::string& name) {
-  if (name.empty() || name.size() > DosNameLimit) return BadNameCode;
+  // The host's longest path, where DOS stopped at 64.
+  if (name.empty() || name.size() > dos.Host->NameLimit) return BadNameCode;
   dos.NameBuffer = name;
   return 0;
 }

@@ -13,8 +13,14 @@
 struct HostFiles;
 
 // The library's state for one run. Tests make a fresh one for each case.
+// The library's file operations, for a host double that wants to know which made a call.
+enum class DosOperation : uint8_t {
+  None, FileExists, Open, Create, Close, AtEnd, ReadBytes, ReadLine, Length, Seek, Write, SameFile, Commit
+};
+
 struct DosLibrary {
   HostFiles* Host = nullptr;
+  DosOperation Running = DosOperation::None;  // the operation begun last
   int16_t LastErrorNumber = 0;
   uint8_t CriticalErrorFlag = 0;
   uint8_t DosMajorVersion = 0;
@@ -34,9 +40,7 @@ void DosSetError(DosLibrary& dos, int16_t number);
 extern const uint8_t DeviceErrorTable[14];
 extern const uint8_t FailureCodeTable[34];
 
-constexpr uint16_t BadNameCode = 19;
 constexpr uint16_t NameExistsCode = 20;
-constexpr uint16_t ShortWriteCode = 21;
 constexpr uint16_t NoEntryCode = 22;
 constexpr uint16_t ShortReadCode = 23;
 constexpr uint16_t BadLengthCode = 27;
@@ -45,16 +49,15 @@ constexpr uint16_t LockViolationCode = 30;
 constexpr uint16_t SharingViolationCode = 31;
 constexpr uint16_t ReadOnlyCode = 32;
 
-// The longest name a file operation takes: this host's longest path (4,096 bytes with its
-// zero byte), where DOS stopped at 64.
-constexpr size_t DosNameLimit = 4095;
+// The answer of DosFileExists, DosAtEnd, DosSameFile and DosFailed that means yes.
+constexpr int16_t DosTrue = -1;
 
 // Thrown by DosCall when a device error abandons the running operation; every operation
 // catches it at its own boundary, and nothing else throws.
 struct DosAbandoned {};
 
 // Begins an operation: asks the host for the DOS version and clears the error record.
-void DosEnter(DosLibrary& dos);
+void DosEnter(DosLibrary& dos, DosOperation operation);
 // Ends an operation, on every path.
 void DosLeave(DosLibrary& dos);
 

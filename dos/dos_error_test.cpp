@@ -1,8 +1,6 @@
 #include "dos/dos_error.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +54,7 @@ class DosErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ofstream(folder / "A.TXT") << "abc";
+    faulty.HideReadAhead();  // every byte through the calls the tests count
     dos.Host = &faulty;
   }
 
@@ -183,7 +182,12 @@ TEST_F(DosErrorTest, DeviceErrorDuringReadIsTranslatedByVersion) {
 }
 
 TEST(MakeDosNameTest, TakesNamesUpToTheHostsPathLength) {
+  PosixFiles files;
   DosLibrary dos;
+  dos.Host = &files;
+  // This host's longest path is 4,096 bytes with its zero byte.
+  const size_t DosNameLimit = files.NameLimit;
+  EXPECT_EQ(DosNameLimit, 4095u);
   const std::vector<std::pair<std::string, uint16_t>> cases = {
       {"", BadNameCode},
       {std::string(65, 'A'), 0},

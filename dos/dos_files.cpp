@@ -15,7 +15,7 @@ bool Failed(const HostAnswer& answer) { return answer.FailureCode != 0; }
 }  // namespace
 
 int16_t DosFileExists(DosLibrary& dos, const std::string& name) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::FileExists);
   int16_t result = 0;
   try {
     if (const uint16_t bad = MakeDosName(dos, name); bad != 0) {
@@ -24,8 +24,8 @@ int16_t DosFileExists(DosLibrary& dos, const std::string& name) {
       const HostAnswer found =
           DosCall(dos, [&](HostFiles& host) { return host.FindFirst(dos.NameBuffer, SearchAttributes); });
       if (!Failed(found)) {
-        result = -1;
-      } else if (found.FailureCode != 2) {
+        result = DosTrue;
+      } else if (found.FailureCode != FileNotFoundCode) {
         // A plain "file not found" is the answer the test asks for, not a failure.
         RecordFailureCode(dos, found.FailureCode);
       }
@@ -38,7 +38,7 @@ int16_t DosFileExists(DosLibrary& dos, const std::string& name) {
 }
 
 void DosOpen(DosLibrary& dos, const std::string& name, int16_t& handle, DosAccess access) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::Open);
   try {
     if (const uint16_t bad = MakeDosName(dos, name); bad != 0) {
       RecordFailureCode(dos, bad);
@@ -60,7 +60,7 @@ void DosOpen(DosLibrary& dos, const std::string& name, int16_t& handle, DosAcces
 }
 
 void DosCreate(DosLibrary& dos, const std::string& name) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::Create);
   try {
     if (const uint16_t bad = MakeDosName(dos, name); bad != 0) {
       RecordFailureCode(dos, bad);
@@ -81,11 +81,11 @@ void DosCreate(DosLibrary& dos, const std::string& name) {
 }
 
 void DosClose(DosLibrary& dos, int16_t handle) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::Close);
   try {
     // The standard handles are never closed, and a variable never opened (0) is one of them.
     if (static_cast<uint16_t>(handle) <= 4) {
-      RecordFailureCode(dos, 6);
+      RecordFailureCode(dos, InvalidHandleCode);
     } else {
       const HostAnswer closed = DosCall(dos, [&](HostFiles& host) { return host.Close(handle); });
       if (Failed(closed)) RecordFailureCode(dos, closed.FailureCode);
@@ -96,15 +96,15 @@ void DosClose(DosLibrary& dos, int16_t handle) {
 }
 
 int16_t DosAtEnd(DosLibrary& dos, int16_t handle) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::AtEnd);
   // A byte the host has read ahead answers the test as the probe read and its move back
   // would: not at the end, the position unchanged, nothing recorded.
-  const HostReadAhead& ahead = dos.Host->ReadAhead;
+  const HostReadAhead& ahead = *dos.Host->Window;
   if (ahead.Handle == handle && handle != 0 && ahead.Next < ahead.End) {
     DosLeave(dos);
     return 0;
   }
-  int16_t result = -1;
+  int16_t result = DosTrue;
   try {
     const HostAnswer read = DosCall(dos, [&](HostFiles& host) { return host.Read(handle, dos.ScratchArea, 1); });
     if (Failed(read)) {
@@ -115,14 +115,14 @@ int16_t DosAtEnd(DosLibrary& dos, int16_t handle) {
       result = 0;
     }
   } catch (const DosAbandoned&) {
-    result = -1;
+    result = DosTrue;
   }
   DosLeave(dos);
   return result;
 }
 
 void DosReadBytes(DosLibrary& dos, int16_t handle, std::string& target) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::ReadBytes);
   try {
     const size_t wanted = target.size();
     if (wanted == 0) {
@@ -143,7 +143,7 @@ void DosReadBytes(DosLibrary& dos, int16_t handle, std::string& target) {
 }
 
 int64_t DosLength(DosLibrary& dos, int16_t handle) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::Length);
   int64_t result = -1;
   try {
     const HostAnswer here = DosCall(dos, [&](HostFiles& host) { return host.Seek(handle, 0, SeekFromCurrent); });
@@ -171,11 +171,11 @@ int64_t DosLength(DosLibrary& dos, int16_t handle) {
 }
 
 void DosSeek(DosLibrary& dos, int16_t handle, int64_t position) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::Seek);
   try {
     // Only 0 is refused here; the other standard handles go to the host, which refuses them.
     if (handle == 0) {
-      RecordFailureCode(dos, 6);
+      RecordFailureCode(dos, InvalidHandleCode);
     } else {
       const HostAnswer moved =
           DosCall(dos, [&](HostFiles& host) { return host.Seek(handle, position, SeekFromStart); });
@@ -187,7 +187,7 @@ void DosSeek(DosLibrary& dos, int16_t handle, int64_t position) {
 }
 
 void DosWrite(DosLibrary& dos, int16_t handle, std::string_view text) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::Write);
   try {
     if (text.empty()) {
       RecordFailureCode(dos, BadLengthCode);
@@ -207,7 +207,7 @@ void DosWrite(DosLibrary& dos, int16_t handle, std::string_view text) {
 }
 
 int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::SameFile);
   int16_t result = 0;
   try {
     if (const uint16_t bad = MakeDosName(dos, name); bad != 0) {
@@ -217,7 +217,7 @@ int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name) {
       if (Failed(same)) {
         RecordFailureCode(dos, same.FailureCode);
       } else if (same.Value != 0) {
-        result = -1;
+        result = DosTrue;
       }
     }
   } catch (const DosAbandoned&) {
@@ -228,7 +228,7 @@ int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name) {
 }
 
 void DosCommit(DosLibrary& dos, bool keep) {
-  DosEnter(dos);
+  DosEnter(dos, DosOperation::Commit);
   try {
     const HostAnswer committed = DosCall(dos, [&](HostFiles& host) { return host.Commit(keep); });
     if (Failed(committed)) RecordFailureCode(dos, committed.FailureCode);

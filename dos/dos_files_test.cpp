@@ -1,8 +1,6 @@
 #include "dos/dos_files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,7 +17,12 @@ namespace fs = std::filesystem;
 // The library over a real host in a temporary folder, with the double between them.
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { dos.Host = &faulty; }
+  // The double hides the host's read-ahead window, so that every byte goes through the calls
+  // these tests count and fail.
+  void SetUp() override {
+    faulty.HideReadAhead();
+    dos.Host = &faulty;
+  }
   void TearDown() override {
     for (int16_t h = 5; h < 20; ++h) files.Close(h);
   }

@@ -31,20 +31,20 @@ bool ReadLineAhead(HostReadAhead& ahead, int16_t handle, size_t size, std::strin
 }  // namespace
 
 std::string_view DosReadAhead(const DosLibrary& dos, int16_t handle) {
-  const HostReadAhead& ahead = dos.Host->ReadAhead;
+  const HostReadAhead& ahead = *dos.Host->Window;
   if (ahead.Handle != handle || handle == 0) return {};
   return std::string_view(ahead.Next, static_cast<size_t>(ahead.End - ahead.Next));
 }
 
 void DosTakeAhead(DosLibrary& dos, int16_t handle, size_t count) {
-  HostReadAhead& ahead = dos.Host->ReadAhead;
+  HostReadAhead& ahead = *dos.Host->Window;
   if (ahead.Handle != handle || handle == 0) return;
   ahead.Next += std::min(count, static_cast<size_t>(ahead.End - ahead.Next));
 }
 
 std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
-  DosEnter(dos);
-  if (std::string fast; !buffer.empty() && ReadLineAhead(dos.Host->ReadAhead, handle, buffer.size(), fast)) {
+  DosEnter(dos, DosOperation::ReadLine);
+  if (std::string fast; !buffer.empty() && ReadLineAhead(*dos.Host->Window, handle, buffer.size(), fast)) {
     DosLeave(dos);
     return fast;
   }

@@ -23,7 +23,7 @@
 #include "host/faulty_files.h"
 #include "host/host_video.h"
 #include "host/posix_files.h"
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/line_word.h"
 
@@ -44,6 +44,7 @@ Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDoub
     PosixFiles host(bufferSize);
     host.TypedWords = line.Words;
     FaultyFiles passThrough(host);
+    passThrough.HideReadAhead();  // every line the long way
     ConversionMachine machine(throughDouble ? static_cast<HostFiles&>(passThrough) : host);
     machine.Record.Options = options;
     run.ExitCode = MainSequence(machine.Record, line.Tail);

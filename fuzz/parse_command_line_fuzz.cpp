@@ -13,7 +13,7 @@ namespace {
 struct Request {
   std::string InputName;
   std::string OutputName;
-  int16_t ConvertMode = -1;
+  ConvertDirection ConvertMode = static_cast<ConvertDirection>(-1);
   std::string LetterFilter;
   bool operator==(const Request&) const = default;
 };
@@ -43,21 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string tail(reinterpret_cast<const char*>(data), size);
   const Request request = Parse(tail);
 
-  Check(request.ConvertMode >= 0 && request.ConvertMode <= 2);
+  Check(request.ConvertMode == ConvertDirection::Usage || request.ConvertMode == ConvertDirection::Pack ||
+        request.ConvertMode == ConvertDirection::Unpack);
   Check(request.LetterFilter.size() <= 1);
   Check(request.LetterFilter != " " && request.LetterFilter != "*" && Word(request.LetterFilter));
   Check(Word(request.InputName) && Word(request.OutputName));
   Check(request.OutputName.empty() || !request.InputName.empty());
-  if (request.ConvertMode == 0) {
-    Check(request == Request{"", "", 0, ""});
+  if (request.ConvertMode == ConvertDirection::Usage) {
+    Check(request == Request{"", "", ConvertDirection::Usage, ""});
     return 0;
   }
-  if (request.ConvertMode == 1) Check(request.LetterFilter.empty());
+  if (request.ConvertMode == ConvertDirection::Pack) Check(request.LetterFilter.empty());
 
   // A name holding a slash or "/?" would be read as the option when written back.
   if (request.InputName.find('/') != std::string::npos || request.OutputName.find('/') != std::string::npos) return 0;
   std::string again = request.InputName + " " + request.OutputName;
-  if (request.ConvertMode == 2) {
+  if (request.ConvertMode == ConvertDirection::Unpack) {
     if (request.LetterFilter == "?") return 0;
     again += " /" + request.LetterFilter;
   }

@@ -3,12 +3,10 @@
 // number and file position must be the one a plain reading of the line rules gives: a CR LF,
 // a lone LF or a lone CR ends a line, one trailing byte 26 is dropped, a buffer filled
 // without a line end gives 83 and the rest comes next, and the end of the file gives 62.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "dos/dos_error.h"
@@ -48,10 +46,10 @@ Expected ModelReadLine(const std::string& file, size_t position, size_t bufferSi
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  Check(fd >= 0);
-  Check(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
-  close(fd);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  Check(!out.fail());
 }
 
 // The buffer sizes of the host layer and of the reader that the first two bytes choose from:

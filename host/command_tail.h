@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix_files.h"
+#include "host/typed_word.h"
 
 struct CommandLine {
   std::string Tail;                // code page 437, words joined by single blanks

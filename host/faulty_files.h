@@ -1,5 +1,8 @@
-// A test double for the host file layer: it passes every call on to another HostFiles and
-// makes chosen calls fail the way DOS would, so that each failure path can be reached.
+// A test double for the host file layer: it passes every call and the read-ahead window on
+// to another HostFiles and makes chosen calls fail the way DOS would, so that each failure
+// path can be reached. A struck call does not reach the wrapped host and leaves its window as
+// it was: the bytes in it were read before the fault, and the wrapped host picks up the
+// position at the next call that reaches it, as after any call it answers itself.
 #pragma once
 
 #include <array>
@@ -8,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_files.h"
+#include "host/forwarding_files.h"
 
 enum class HostService : uint8_t {
   FindFirst, Open, Create, Close, Read, Write, Seek, GetAttributes, SameFile, Commit, ExtendedError, Version,
@@ -30,10 +33,9 @@ struct HostFault {
   bool Persistent = false;     // strikes the chosen call and every later one of its service
 };
 
-struct FaultyFiles : HostFiles {
-  explicit FaultyFiles(HostFiles& inner) : Inner(inner) {}
+struct FaultyFiles : ForwardingFiles {
+  explicit FaultyFiles(HostFiles& inner) : ForwardingFiles(inner) {}
 
-  HostFiles& Inner;
   std::vector<HostFault> Faults;
   int16_t MajorVersion = -1;  // 0 or more: the version service answers this DOS major version
   // A commit keeps the files whatever the run asks, so that a test can see what a failed run

@@ -1,6 +1,7 @@
 #include "host/glyphs.h"
 
 #include "host/cp437.h"
+#include "host/utf8.h"
 
 #include <string_view>
 
@@ -44,17 +45,10 @@ GlyphBytes EncodeGlyph(uint8_t code, bool utf8) {
   if (!utf8) {
     return GlyphBytes{{Cp437AsciiStandIn(code), 0, 0}, 1};
   }
-  const char32_t glyph = Cp437Glyph(code);
-  if (glyph < 0x80) {
-    return GlyphBytes{{static_cast<char>(glyph), 0, 0}, 1};
-  }
-  if (glyph < 0x800) {
-    return GlyphBytes{{static_cast<char>(0xC0 | (glyph >> 6)), static_cast<char>(0x80 | (glyph & 0x3F)), 0}, 2};
-  }
-  // Every glyph of the chart lies below U+10000.
-  return GlyphBytes{{static_cast<char>(0xE0 | (glyph >> 12)), static_cast<char>(0x80 | ((glyph >> 6) & 0x3F)),
-                     static_cast<char>(0x80 | (glyph & 0x3F))},
-                    3};
+  // Every glyph of the chart lies below U+10000: three bytes at most.
+  char bytes[4] = {};
+  const size_t length = EncodeUtf8(Cp437Glyph(code), bytes);
+  return GlyphBytes{{bytes[0], bytes[1], bytes[2]}, static_cast<uint8_t>(length)};
 }
 
 void AppendGlyph(std::string& out, uint8_t code, bool utf8) {

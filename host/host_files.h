@@ -9,8 +9,31 @@
 // a double in its place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// DOS's own failure codes, the ones a host answers.
+constexpr uint16_t InvalidFunctionCode = 1;
+constexpr uint16_t FileNotFoundCode = 2;
+constexpr uint16_t PathNotFoundCode = 3;
+constexpr uint16_t NoHandleLeftCode = 4;
+constexpr uint16_t AccessDeniedCode = 5;
+constexpr uint16_t InvalidHandleCode = 6;
+constexpr uint16_t MemoryBlocksDestroyedCode = 7;
+constexpr uint16_t InsufficientMemoryCode = 8;
+constexpr uint16_t InvalidBlockCode = 9;
+constexpr uint16_t InvalidEnvironmentCode = 10;
+constexpr uint16_t InvalidFormatCode = 11;
+constexpr uint16_t InvalidAccessCode = 12;
+constexpr uint16_t InvalidDataCode = 13;
+constexpr uint16_t InvalidDriveCode = 15;
+constexpr uint16_t CurrentFolderCode = 16;  // an attempt to remove the current directory
+constexpr uint16_t NotSameDeviceCode = 17;
+constexpr uint16_t NoMoreFilesCode = 18;
+// The library's own conditions that a host answers too (the rest are in dos/dos_error.h).
+constexpr uint16_t BadNameCode = 19;
+constexpr uint16_t ShortWriteCode = 21;
 
 struct HostAnswer {
   int64_t Value = 0;         // handle, byte count, position, attributes or code, by service
@@ -50,6 +73,11 @@ struct HostReadAhead {
 struct HostFiles {
   virtual ~HostFiles() = default;
   HostReadAhead ReadAhead;  // left empty by a host that offers no window
+  // The window the DOS services read: this host's own, or the one of the host a wrapper
+  // passes its calls on to.
+  HostReadAhead* Window = &ReadAhead;
+  // The longest name a file operation takes, without its zero byte: the host's longest path.
+  size_t NameLimit = 0;
 
   // Names are DOS names: code page 437 bytes with "\" between folders.
   virtual HostAnswer FindFirst(const std::string& name, uint16_t attributeMask) = 0;

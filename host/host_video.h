@@ -37,7 +37,7 @@ enum class PresentMode : uint8_t {
   Plain,  // written once as text at the end
 };
 
-// The presenter's side of the store; host/terminal.cpp reads and writes it.
+// The presenter's side of the store; the terminal presenter (host/terminal.h) reads and writes it.
 struct PresenterState {
   PresentMode Mode = PresentMode::Off;
   int OutputFd = -1;
@@ -88,7 +88,7 @@ void HostVideoBios(HostVideo& video, VideoRegisters& registers);
 uint8_t HostBiosDataByte(const HostVideo& video, uint16_t offset);
 uint8_t HostReadPort(HostVideo& video, uint16_t port);
 
-// Draws what is due on the terminal; cheap when nothing is (host/terminal.cpp).
+// Draws what is due on the terminal; cheap when nothing is (host/terminal.h).
 void PresentIfDue(HostVideo& video);
 
 // Called by whatever changed cells firstCell to lastCell (0-based, inside the store).

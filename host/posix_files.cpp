@@ -86,35 +86,35 @@ HostAnswer Translate(int error, Service service, const std::string& path = {}) {
   switch (error) {
     case ENOENT: {
       const size_t slash = path.find_last_of('/');
-      if (slash == std::string::npos || slash == 0) return Failure(2);
+      if (slash == std::string::npos || slash == 0) return Failure(FileNotFoundCode);
       struct stat folder;
       const std::string folderPath = path.substr(0, slash);
       const bool folderThere = stat(folderPath.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
-      return Failure(folderThere ? 2 : 3);
+      return Failure(folderThere ? FileNotFoundCode : PathNotFoundCode);
     }
     case ENOTDIR:
-    case ELOOP: return Failure(3);
-    case ENAMETOOLONG: return Failure(19);
-    case EXDEV: return Failure(17);
+    case ELOOP: return Failure(PathNotFoundCode);
+    case ENAMETOOLONG: return Failure(BadNameCode);
+    case EXDEV: return Failure(NotSameDeviceCode);
     case EMFILE:
-    case ENFILE: return Failure(4);
+    case ENFILE: return Failure(NoHandleLeftCode);
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
     case EBUSY:
-    case ETXTBSY: return Failure(5);
-    case EBADF: return Failure(6);
-    case ENOMEM: return Failure(8);
+    case ETXTBSY: return Failure(AccessDeniedCode);
+    case EBADF: return Failure(InvalidHandleCode);
+    case ENOMEM: return Failure(InsufficientMemoryCode);
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return service == Service::Write ? HostAnswer{} : Failure(21);
+    case EFBIG: return service == Service::Write ? HostAnswer{} : Failure(ShortWriteCode);
     case EIO: return DeviceFailure(service == Service::Read ? 11 : service == Service::Name ? 12 : 10);
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM: return DeviceFailure(2);
     case EROFS: return DeviceFailure(0);
-    default: return Failure(1);
+    default: return Failure(InvalidFunctionCode);
   }
 }
 
@@ -226,7 +226,7 @@ bool SameAsStandardOutput(const struct stat& info) {
 
 }  // namespace
 
-PosixFiles::PosixFiles(size_t bufferSize) : BufferSize(bufferSize) {}
+PosixFiles::PosixFiles(size_t bufferSize) : BufferSize(bufferSize) { NameLimit = PATH_MAX - 1; }
 
 PosixFiles::~PosixFiles() {
   for (size_t slot = 0; slot < Files.size(); ++slot) {
@@ -257,48 +257,48 @@ HostAnswer PosixFiles::Failed(HostAnswer answer, int64_t extendedError) {
 HostAnswer PosixFiles::FindFirst(const std::string& name, uint16_t attributeMask) {
   struct stat info;
   if (IsStandardName(name)) {
-    if (fstat(STDIN_FILENO, &info) != 0) return Failed(Failure(2));
+    if (fstat(STDIN_FILENO, &info) != 0) return Failed(Failure(FileNotFoundCode));
     HostAnswer answer;
     answer.Value = AttrArchive;
     return answer;
   }
   const std::string path = FindHostPath(name, TypedWords);
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   if (stat(path.c_str(), &info) != 0) return Failed(Translate(errno, Service::Name, path));
   // Names are literal here: "?" and "*" are characters like any other.
   const uint16_t attributes = Attributes(path, info);
   const uint16_t searchable = attributeMask | AttrReadOnly | AttrArchive;
-  if ((attributes & ~searchable) != 0) return Failed(Failure(2));
+  if ((attributes & ~searchable) != 0) return Failed(Failure(FileNotFoundCode));
   HostAnswer answer;
   answer.Value = attributes;
   return answer;
 }
 
 HostAnswer PosixFiles::OpenPath(const std::string& path, int flags, bool writable) {
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   struct stat info;
   // The read-only attribute is the lack of every write permission, and it bars writing even
   // to a user the system would let through.
   if (writable && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ReadOnlyMode(info.st_mode)) {
-    return Failed(Failure(5));
+    return Failed(Failure(AccessDeniedCode));
   }
   size_t used = 0;
   while (used < Files.size() && Files[used]) ++used;
-  if (used + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(4));
+  if (used + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(NoHandleLeftCode));
   int fd;
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && errno == ETXTBSY) return Failed(Failure(5), 32);  // a running program: sharing violation
+  if (fd < 0 && errno == ETXTBSY) return Failed(Failure(AccessDeniedCode), 32);  // a running program: sharing violation
   if (fd < 0) {
     const HostAnswer failure = Translate(errno, writable ? Service::Write : Service::Name, path);
     // No room for a new entry: DOS denies the creation, as it does in a full directory.
-    if (failure.FailureCode == 0 && failure.DeviceError < 0) return Failed(Failure(5));
+    if (failure.FailureCode == 0 && failure.DeviceError < 0) return Failed(Failure(AccessDeniedCode));
     return Failed(failure);
   }
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    return Failed(Failure(5));
+    return Failed(Failure(AccessDeniedCode));
   }
   return AddFile(fd, writable, S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode));
 }
@@ -308,7 +308,7 @@ HostAnswer PosixFiles::AddFile(int fd, bool writable, bool stream) {
   while (slot < Files.size() && Files[slot]) ++slot;
   if (slot + FirstHandle > static_cast<size_t>(LastHandle)) {
     close(fd);
-    return Failed(Failure(4));
+    return Failed(Failure(NoHandleLeftCode));
   }
   auto file = std::make_unique<OpenFile>();
   file->Fd = fd;
@@ -348,12 +348,12 @@ HostAnswer PosixFiles::Open(const std::string& name, HostAccess access) {
 HostAnswer PosixFiles::Create(const std::string& name, uint16_t attributes) {
   if (IsStandardName(name)) return OpenStandard(STDOUT_FILENO, true);
   const std::string path = OutputPath(name);
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   struct stat old;
   const bool exists = stat(path.c_str(), &old) == 0;
   if (!exists || (S_ISREG(old.st_mode) && !SameAsStandardOutput(old))) {
     // An old file that may not be written is refused as writing it in place would be.
-    if (exists && (ReadOnlyMode(old.st_mode) || access(path.c_str(), W_OK) != 0)) return Failed(Failure(5));
+    if (exists && (ReadOnlyMode(old.st_mode) || access(path.c_str(), W_OK) != 0)) return Failed(Failure(AccessDeniedCode));
     HostAnswer answer = CreateReplacement(path, FollowLinks(path), exists ? &old : nullptr);
     if (answer.FailureCode == 0 && answer.DeviceError < 0 && (attributes & AttrReadOnly) != 0) {
       fchmod(Find(static_cast<int16_t>(answer.Value))->Fd, 0444);
@@ -381,20 +381,20 @@ HostAnswer PosixFiles::CreateReplacement(const std::string& path, const std::str
   // only at the commit.
   const std::string folder = FolderOf(target);
   const long nameLimit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  if (nameLimit > 0 && target.size() - folder.size() > static_cast<size_t>(nameLimit)) return Failed(Failure(19));
+  if (nameLimit > 0 && target.size() - folder.size() > static_cast<size_t>(nameLimit)) return Failed(Failure(BadNameCode));
   std::string hidden;
   const int fd = MakeHiddenFile(folder, hidden);
   if (fd < 0) {
     const int error = errno;
     const HostAnswer failure = Translate(error, Service::Write, target);
     // No room for a new entry: DOS denies the creation, as it does in a full directory.
-    if (failure.FailureCode == 0 && failure.DeviceError < 0) return Failed(Failure(5));
+    if (failure.FailureCode == 0 && failure.DeviceError < 0) return Failed(Failure(AccessDeniedCode));
     return Failed(failure);
   }
   if (hidden.size() >= PATH_MAX) {
     close(fd);
     unlink(hidden.c_str());
-    return Failed(Failure(19));
+    return Failed(Failure(BadNameCode));
   }
   if (old != nullptr) {
     // The owner first: a change of owner clears the set-id bits that the mode then restores.
@@ -450,7 +450,7 @@ bool PosixFiles::IsStandardOutput(const std::string& name) {
 HostAnswer PosixFiles::Close(int16_t handle) {
   TakeBackReadAhead(handle);
   OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   size_t stored = 0;
   const int flushError = Flush(*file, stored);
   const int closeError = close(file->Fd) == 0 || errno == EINTR ? 0 : errno;
@@ -495,7 +495,7 @@ HostAnswer PosixFiles::Seek(int16_t handle, int64_t offset, uint8_t origin) {
 
 HostAnswer PosixFiles::ReadBuffered(int16_t handle, char* target, uint32_t count) {
   OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   OpenFile& f = *file;
   // The usual case: the bytes asked for are already in the buffer. The end test asks for one
   // byte at a time, and the line reader for small steps: no library call for those.
@@ -564,9 +564,9 @@ HostAnswer PosixFiles::ReadBuffered(int16_t handle, char* target, uint32_t count
 HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
   TakeBackReadAhead(handle);
   OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   OpenFile& f = *file;
-  if (!f.Writable) return Failed(Failure(5));
+  if (!f.Writable) return Failed(Failure(AccessDeniedCode));
   // The usual case: the bytes join those already gathered and the block is not yet full.
   if (f.Mode == BufferMode::Writing && f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength) &&
       count < BufferSize - f.BufferLength) {
@@ -632,7 +632,7 @@ HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
 
 HostAnswer PosixFiles::MovePosition(int16_t handle, int64_t offset, uint8_t origin) {
   OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   OpenFile& f = *file;
   int64_t base = 0;
   if (origin == SeekFromCurrent) {
@@ -647,10 +647,10 @@ HostAnswer PosixFiles::MovePosition(int16_t handle, int64_t offset, uint8_t orig
     base = info.st_size;
     if (f.Mode == BufferMode::Writing) base = std::max(base, f.BufferStart + static_cast<int64_t>(f.BufferLength));
   } else if (origin != SeekFromStart) {
-    return Failed(Failure(1));
+    return Failed(Failure(InvalidFunctionCode));
   }
   // The position moves without a system call; the next read or write goes there.
-  if (offset < 0 ? base + offset < 0 : base > INT64_MAX - offset) return Failed(Failure(1));
+  if (offset < 0 ? base + offset < 0 : base > INT64_MAX - offset) return Failed(Failure(InvalidFunctionCode));
   f.Position = base + offset;
   HostAnswer answer;
   answer.Value = f.Position;
@@ -660,14 +660,14 @@ HostAnswer PosixFiles::MovePosition(int16_t handle, int64_t offset, uint8_t orig
 HostAnswer PosixFiles::GetAttributes(const std::string& name) {
   struct stat info;
   if (IsStandardName(name)) {
-    if (fstat(STDOUT_FILENO, &info) != 0) return Failed(Failure(2));
+    if (fstat(STDOUT_FILENO, &info) != 0) return Failed(Failure(FileNotFoundCode));
     HostAnswer answer;
     answer.Value = AttrArchive;
     return answer;
   }
   // Asked about the output whose creation was denied: the name as the user typed it.
   const std::string path = OutputPath(name);
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   if (stat(path.c_str(), &info) != 0) return Failed(Translate(errno, Service::Name, path));
   HostAnswer answer;
   answer.Value = Attributes(path, info);
@@ -689,7 +689,7 @@ HostAnswer PosixFiles::Version() {
 
 HostAnswer PosixFiles::SameFile(int16_t handle, const std::string& name) {
   OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   struct stat open;
   struct stat named;
   HostAnswer answer;

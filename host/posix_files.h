@@ -16,13 +16,8 @@
 #include <vector>
 
 #include "host/host_files.h"
+#include "host/typed_word.h"
 
-// One word of the command line. Dos: the word in code page 437 with "\" between folders,
-// before the converter upper-cases it. Host: the argument's own bytes, as the user typed them.
-struct TypedWord {
-  std::string Dos;
-  std::string Host;
-};
 
 constexpr size_t DefaultFileBufferSize = 64 * 1024;
 

@@ -2,21 +2,17 @@
 // with everything in it when the record goes.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+// Makes the folder; throws std::runtime_error when it cannot. One file per host beside this.
+std::filesystem::path MakeScratchFolder(std::string_view name);
+
 struct ScratchFolder {
   // The folder is named "lexpak-<name>-" and six random characters.
-  explicit ScratchFolder(std::string_view name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("lexpak-" + std::string(name) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + pattern);
-    Path = pattern;
-  }
+  explicit ScratchFolder(std::string_view name) : Path(MakeScratchFolder(name)) {}
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(Path, ignored);

@@ -1,15 +1,11 @@
-// What every host keeps of the command line's words, and the buffer size of its files.
+// One word of the command line, as the host's files need it to find the file the user meant.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-// One word of the command line. Dos: the word in code page 437 with "\" between folders,
-// before the converter upper-cases it. Host: the argument's own text, as the user typed it
-// (UTF-8 on every host).
+// Dos: the word in code page 437 with "\" between folders, before the converter upper-cases
+// it. Host: the argument's own bytes, as the user typed them.
 struct TypedWord {
   std::string Dos;
   std::string Host;
 };
-
-constexpr size_t DefaultFileBufferSize = 64 * 1024;

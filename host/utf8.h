@@ -17,5 +17,8 @@ char32_t NextUtf8(std::string_view text, size_t& at);
 // True when text is well-formed UTF-8 from end to end.
 bool IsUtf8(std::string_view text);
 
+// Writes the UTF-8 of code (at most U+10FFFF) at out, which has room for four bytes, and
+// returns how many it wrote. It allocates nothing, so a signal handler may use it.
+size_t EncodeUtf8(char32_t code, char* out);
 // Appends the UTF-8 of code (at most U+10FFFF).
 void AppendUtf8(std::string& text, char32_t code);

@@ -1,3 +1,4 @@
-add_library(lexpak_host_video host_video.cpp terminal.cpp glyphs.cpp)
+# The screen store, and the terminal presenter of this platform.
+add_library(lexpak_host_video host_video.cpp ${platform}_terminal.cpp glyphs.cpp)
 target_link_libraries(lexpak_host_video PUBLIC lexpak_cp437 lexpak_interruption)
 lexpak_test(lexpak_host_video_test host_video_test.cpp terminal_test.cpp glyphs_test.cpp interruption_test.cpp LIBS lexpak_host_video)

@@ -19,12 +19,15 @@
 #include "host/win32_errors.h"
 #include "host/typed_word.h"
 
+// The buffer of each handle, as on the POSIX host.
+constexpr size_t Win32FileBufferSize = 64 * 1024;
+
 struct Win32OpenFile;
 struct Win32Replacement;
 
 struct Win32Files : HostFiles {
   // A buffer size of 0 sends every read and write straight to the system.
-  explicit Win32Files(size_t bufferSize = DefaultFileBufferSize);
+  explicit Win32Files(size_t bufferSize = Win32FileBufferSize);
   ~Win32Files() override;
   Win32Files(const Win32Files&) = delete;
   Win32Files& operator=(const Win32Files&) = delete;

@@ -219,7 +219,7 @@ TEST_F(Win32FilesTest, BytesGoThroughTheBufferAndComeBackThroughTheWindow) {
     const char* what;
     size_t BufferSize;
   };
-  for (const Case& c : {Case{"buffered", DefaultFileBufferSize}, Case{"unbuffered", 0}}) {
+  for (const Case& c : {Case{"buffered", Win32FileBufferSize}, Case{"unbuffered", 0}}) {
     Win32Files files(c.BufferSize);
     const HostAnswer created = files.Create(Name("BIG.TXT"), AttrArchive);
     ASSERT_EQ(created.FailureCode, 0) << c.what;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 
 namespace {
 

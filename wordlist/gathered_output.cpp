@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "converter/screens.h"
 #include "dos/dos_files.h"
 
 bool WriteGathered(Conversion& conversion, const std::string& output, size_t& gathered) {
@@ -12,10 +11,7 @@ bool WriteGathered(Conversion& conversion, const std::string& output, size_t& ga
   return !DosFailed(*conversion.Dos);
 }
 
-void FailPass(Conversion& conversion, int16_t number) {
-  conversion.ErrorNumber = number;
-  ShowResult(conversion);
-}
+void FailPass(Conversion& conversion, int16_t number) { conversion.ErrorNumber = number; }
 
 void FailReading(Conversion& conversion, const std::string& output, size_t& gathered) {
   const int16_t number = DosErrorNumber(*conversion.Dos);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 
 constexpr size_t OutputBlock = 64 * 1024;
 
@@ -19,7 +19,7 @@ constexpr size_t ChunkSlack = 8;
 // number is in the error record).
 bool WriteGathered(Conversion& conversion, const std::string& output, size_t& gathered);
 
-// Ends the pass on the result screen with number.
+// Ends the pass with number, for the driver to show on the result screen.
 void FailPass(Conversion& conversion, int16_t number);
 
 // Ends the pass after a failed read. What was gathered comes from what was read before the

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "textutil/byte_scan.h"
+#include "textutil/compiler_attributes.h"
 
 struct LineEntry {
   std::string_view Word;  // code page 437, not yet upper-cased; empty when the line gives none
@@ -52,7 +53,7 @@ inline bool IsRuleByte(char c) { return c == ';' || static_cast<unsigned char>(c
 // at least count) is a rule byte. A first run of a line in which none of the first
 // WordLength + 1 bytes is one gives the word it is, or none: a ";" further on cuts the word
 // too long, and a shorter UTF-8 spelling needs a byte of 80h or more to begin before it.
-[[gnu::always_inline]] inline bool HoldsRuleByte(const char* run, size_t count, size_t readable) {
+LEXPAK_ALWAYS_INLINE bool HoldsRuleByte(const char* run, size_t count, size_t readable) {
   size_t i = 0;
   for (; i < count && readable - i >= 8; i += 8) {
     uint64_t bytes;

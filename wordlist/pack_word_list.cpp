@@ -9,8 +9,8 @@
 
 #include "dos/dos_files.h"
 #include "dos/line_cut.h"
-#include "dos/video.h"
 #include "textutil/byte_scan.h"
+#include "textutil/compiler_attributes.h"
 #include "textutil/upper_intl_map.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
@@ -63,7 +63,7 @@ Packer StartPacker(const Conversion& conversion) {
 }
 
 // Codes a short word held in a value (upper-cased, the bytes past it 0).
-[[gnu::always_inline]] inline void PackShortWord(Packer& packer, LineState& state, uint64_t value) {
+LEXPAK_ALWAYS_INLINE void PackShortWord(Packer& packer, LineState& state, uint64_t value) {
   const size_t record = EncodeShortWord(value, state.ShortPrev, packer.Length, packer.Output.data() + state.Gathered);
   if (record == 0) return;
   state.Gathered += record;
@@ -74,7 +74,7 @@ Packer StartPacker(const Conversion& conversion) {
 // Codes a line's first word when it has WordLength bytes; readable bytes may be read from
 // where the word starts (at least its size).
 // An ascii word holds no byte of 80h or more.
-[[gnu::always_inline]] inline void PackWord(Packer& packer, LineState& state, const char* word, size_t size,
+LEXPAK_ALWAYS_INLINE void PackWord(Packer& packer, LineState& state, const char* word, size_t size,
                                             size_t readable, bool ascii = false) {
   const size_t length = packer.Length;
   if (size != length) return;
@@ -94,7 +94,7 @@ Packer StartPacker(const Conversion& conversion) {
 
 // The word the line rules give, when it is kept; "" otherwise. Kept apart from the loop over
 // the lines, which it would otherwise slow down for the lines that never need it.
-[[gnu::noinline]] std::string_view WordByRules(Packer& packer, std::string_view line) {
+LEXPAK_NEVER_INLINE std::string_view WordByRules(Packer& packer, std::string_view line) {
   const LineEntry entry = ReadLineEntry(packer.Scratch, line, packer.FirstLine);
   packer.FirstLine = false;
   return KeepsEntry(entry, packer.MinScore) ? entry.Word : std::string_view();
@@ -104,7 +104,7 @@ Packer StartPacker(const Conversion& conversion) {
 // bytes may be read from there). Such a word with no ";" and no byte of 80h or more among the
 // bytes that count is the word as it stands, or no word; only a word that may hold more than
 // its bytes show goes to the rules.
-[[gnu::always_inline]] inline void PackRun(Packer& packer, LineState& state, std::string_view line, const char* run,
+LEXPAK_ALWAYS_INLINE void PackRun(Packer& packer, LineState& state, std::string_view line, const char* run,
                                            size_t size, size_t readable) {
   const size_t length = packer.Length;
   if (size < length) return;
@@ -120,7 +120,7 @@ Packer StartPacker(const Conversion& conversion) {
 // others. Upper-casing maps no byte across code 32 and keeps the length, so the word is cut and
 // measured before it is cased. A plain line, known to hold no rule byte, is coded as it stands.
 template <bool Plain>
-[[gnu::always_inline]] inline void PackLine(Packer& packer, LineState& state, std::string_view line) {
+LEXPAK_ALWAYS_INLINE void PackLine(Packer& packer, LineState& state, std::string_view line) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const size_t size = line.size();
   size_t start = 0;
@@ -146,7 +146,7 @@ constexpr size_t MaskReach = MaskSpan + 8;
 // line is then cut from the masks alone, with no scan that waits for the line before. Counts
 // the lines into lines and returns the bytes they take; 0 when the span is not of that kind
 // (or its first line runs past it). Stops after the line whose record fills the block.
-[[gnu::always_inline]] inline size_t PackMaskedLines(Packer& packer, LineState& state, const char* line, int64_t& lines) {
+LEXPAK_ALWAYS_INLINE size_t PackMaskedLines(Packer& packer, LineState& state, const char* line, int64_t& lines) {
   const LineMasks masks = LineMasksOf(line);
   const uint64_t separators = masks.Separators;
   const uint64_t afterReturn = masks.Returns << 1;
@@ -270,7 +270,7 @@ void PackWordList(Conversion& conversion) {
 
     // The next line goes the long way: the end of the file, a line that runs past the bytes
     // read so far, or one too long for the buffer.
-    if (DosAtEnd(dos, handle) == -1) {
+    if (DosAtEnd(dos, handle) == DosTrue) {
       // The end test also answers the end when its probe read failed; that is a failure,
       // not the end of the list.
       if (DosFailed(dos)) return FailReading(conversion, packer.Output, packer.State.Gathered);
@@ -294,5 +294,4 @@ void PackWordList(Conversion& conversion) {
   if (IsShortWord(packer.Length)) std::memcpy(state.Prev, &state.ShortPrev, packer.Length);
   if (state.Wrote) conversion.PrevWord.assign(state.Prev, packer.Length);
   if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
-  VideoPrint(*conversion.Video, "ASCII to GRIDLEX conversion complete...", 15, 1, -1);
 }

@@ -1,7 +1,7 @@
 // The packing pass: an open ASCII list into an open GRIDLEX file.
 #pragma once
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 
-// Ends on the completion line, or on the result screen with ErrorNumber set. Closes nothing.
+// Sets ErrorNumber when it fails; paints only the progress counter, and closes nothing.
 void PackWordList(Conversion& conversion);

@@ -4,7 +4,7 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/line_word.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp)
-target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpak_dos_video lexpak_screens lexpak_textutil lexpak_cp437)
+target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpak_dos_video lexpak_textutil lexpak_cp437)
 
 lexpak_test(lexpak_progress_counter_test ${CMAKE_CURRENT_LIST_DIR}/progress_counter_test.cpp
             LIBS lexpak_passes lexpak_host_video)

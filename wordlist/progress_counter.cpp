@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dos/video.h"
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 
 namespace {
 

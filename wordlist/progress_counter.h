@@ -1,7 +1,7 @@
 // The progress counter on row 12: "[" + count + "]" in a field of 10 characters.
 #pragma once
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 
 // Advances ProgressCount by steps (lines or record cycles, at least one) and repaints the
 // counter. A pass that works through a block of steps at once paints once for the block:

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
-#include "dos/video.h"
 #include "host/cp437.h"
 #include "host/utf8.h"
 #include "textutil/byte_scan.h"
+#include "textutil/compiler_attributes.h"
 #include "textutil/upper_intl_map.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
@@ -71,7 +71,7 @@ inline size_t EndLine(const Unpacker& unpacker, char* line, size_t size) {
 }
 
 // A word of this host's text: each byte of 80h or more as the UTF-8 of its character.
-[[gnu::noinline]] size_t PutUtf8Line(Unpacker& unpacker, char* line, const char* word, size_t size) {
+LEXPAK_NEVER_INLINE size_t PutUtf8Line(Unpacker& unpacker, char* line, const char* word, size_t size) {
   std::string& text = unpacker.Utf8Word;
   text.clear();
   for (size_t i = 0; i < size; ++i) {
@@ -84,7 +84,7 @@ inline size_t EndLine(const Unpacker& unpacker, char* line, size_t size) {
 
 // A record is complete: one cycle, and the word it stands for when it has data. Only the
 // bytes the data brings need casing: the rest was upper-cased with the word before.
-[[gnu::always_inline]] inline void TakeRecord(Unpacker& unpacker, RecordState& state, std::string_view data) {
+LEXPAK_ALWAYS_INLINE void TakeRecord(Unpacker& unpacker, RecordState& state, std::string_view data) {
   ++state.Cycles;
   if (data.empty()) return;
   const auto length = static_cast<size_t>(unpacker.WordLength);
@@ -135,7 +135,7 @@ constexpr size_t MaskReach = MaskSpan + 8;
 // data bytes is complete by its length, and the separator after it is then a record of its
 // own. Stops at a longer run (left to the byte rules) and after the record that fills the
 // block; returns the bytes taken.
-[[gnu::always_inline]] inline size_t CutMaskedRecords(Unpacker& unpacker, RecordState& state, const char* record) {
+LEXPAK_ALWAYS_INLINE size_t CutMaskedRecords(Unpacker& unpacker, RecordState& state, const char* record) {
   const auto length = static_cast<size_t>(unpacker.WordLength);
   uint64_t separators = LineMasksOf(record).Separators;
   size_t start = 0;
@@ -217,7 +217,7 @@ void UnpackWordFile(Conversion& conversion) {
         conversion.ReadPosition += static_cast<int64_t>(ahead.size());
         continue;
       }
-      if (DosAtEnd(dos, handle) == -1) {
+      if (DosAtEnd(dos, handle) == DosTrue) {
         if (DosFailed(dos)) return FailReading(conversion, unpacker.Output, unpacker.State.Gathered);
         break;
       }
@@ -240,5 +240,4 @@ void UnpackWordFile(Conversion& conversion) {
   ++unpacker.State.Cycles;
   ShowCycles(conversion, unpacker);
   if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
-  VideoPrint(*conversion.Video, "GRIDLEX to ASCII conversion complete...", 15, 1, -1);
 }

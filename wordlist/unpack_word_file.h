@@ -1,7 +1,7 @@
 // The unpacking pass: an open GRIDLEX file into an open ASCII list, one word per line.
 #pragma once
 
-#include "converter/conversion.h"
+#include "wordlist/conversion.h"
 
-// Ends on the completion line, or on the result screen with ErrorNumber set. Closes nothing.
+// Sets ErrorNumber when it fails; paints only the progress counter, and closes nothing.
 void UnpackWordFile(Conversion& conversion);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/host_options.h"
+#include "wordlist/convert_direction.h"
 
 struct DosLibrary;
 struct VideoState;
@@ -15,7 +16,7 @@ constexpr int16_t BadFileSpec = 255;
 
 struct Conversion {
   // The request, filled from the command line (WordLength by the driver).
-  int16_t ConvertMode = 0;  // 0 usage screen, 1 pack, 2 unpack
+  ConvertDirection ConvertMode = ConvertDirection::Usage;
   std::string InputName;    // always the file that is read
   std::string OutputName;   // always the file that is written
   std::string LetterFilter;  // empty or one character; unpacking only

@@ -1,4 +1,4 @@
-#include "textutil/orblfunc.h"
+#include "textutil/cp437_text.h"
 
 #include <cstddef>
 

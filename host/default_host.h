@@ -1,0 +1,23 @@
+// The host the program runs on, chosen by the build (host/posix_default_host.cpp here): its
+// files and where its screen is presented, so that the program's main names no platform.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_files.h"
+#include "host/host_video.h"
+#include "host/typed_word.h"
+
+// The machine's files, finding each name by the word the user typed for it.
+std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords);
+
+// True when name, as the output of a conversion, is the host's standard output. files is the
+// host MakeHostFiles made.
+bool IsStandardOutputName(HostFiles& files, const std::string& name);
+
+enum class ScreenStream : uint8_t { StandardOutput, StandardError };
+
+// Starts presenting the screen on the stream (host/terminal.h).
+void BeginPresentingOn(HostVideo& video, ScreenStream stream);

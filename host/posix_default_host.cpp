@@ -1,0 +1,20 @@
+#include "host/default_host.h"
+
+#include <unistd.h>
+
+#include "host/posix_files.h"
+#include "host/terminal.h"
+
+std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords) {
+  auto files = std::make_unique<PosixFiles>();
+  files->TypedWords = typedWords;
+  return files;
+}
+
+bool IsStandardOutputName(HostFiles& files, const std::string& name) {
+  return static_cast<PosixFiles&>(files).IsStandardOutput(name);
+}
+
+void BeginPresentingOn(HostVideo& video, ScreenStream stream) {
+  BeginPresenting(video, stream == ScreenStream::StandardError ? STDERR_FILENO : STDOUT_FILENO);
+}
