@@ -199,7 +199,10 @@ void SetReadOnly(HANDLE handle) {
 
 }  // namespace
 
-Win32Files::Win32Files(size_t bufferSize) : BufferSize(bufferSize) {}
+Win32Files::Win32Files(size_t bufferSize) : BufferSize(bufferSize) {
+  // Paths are handed to Windows as they are, without the \\?\ form that longer ones need.
+  NameLimit = MAX_PATH - 1;
+}
 
 Win32Files::~Win32Files() {
   for (size_t slot = 0; slot < Files.size(); ++slot) {
