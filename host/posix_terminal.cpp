@@ -247,57 +247,9 @@ void EndPresenting(HostVideo& video) {
 }
 
 void PresentIfDue(HostVideo& video) {
-  PresenterState& presenter = video.Presenter;
-  if (presenter.Mode != PresentMode::Live || (presenter.DirtyRows == 0 && !presenter.CursorChanged)) {
-    return;
+  if (DrawIsDue(video.Presenter)) {
+    Draw(video, false);
   }
-  if (presenter.EverDrawn) {
-    // Reading the clock costs as much as the change itself, and changes come millions of
-    // times a second; a few dozen changes late is still far inside the interval.
-    if (--presenter.ChangesBeforeClock > 0) {
-      return;
-    }
-    presenter.ChangesBeforeClock = ChangesPerClockReading;
-  }
-  const int64_t now = presenter.Clock();
-  if (presenter.EverDrawn && now - presenter.LastDrawNs < RefreshIntervalNs) {
-    return;
-  }
-  presenter.EverDrawn = true;
-  presenter.LastDrawNs = now;
-  Draw(video, false);
-}
-
-size_t PlainScreenInto(const HostVideo& video, bool utf8, char* out) {
-  int lastRow = HostVideo::Rows;
-  while (lastRow > 0 && std::all_of(video.Cells.begin() + (lastRow - 1) * HostVideo::Columns,
-                                    video.Cells.begin() + lastRow * HostVideo::Columns, IsBlank)) {
-    --lastRow;
-  }
-  size_t length = 0;
-  for (int row = 1; row <= lastRow; ++row) {
-    int last = HostVideo::Columns;
-    while (last > 0 && IsBlank(CellAt(video, row, last))) {
-      --last;
-    }
-    for (int column = 1; column <= last; ++column) {
-      const GlyphBytes glyph = EncodeGlyph(CellAt(video, row, column).Character, utf8);
-      std::memcpy(out + length, glyph.Bytes, glyph.Length);
-      length += glyph.Length;
-    }
-    out[length++] = '\n';
-  }
-  return length;
-}
-
-std::string PlainScreen(const HostVideo& video) {
-  std::string text(PlainScreenCapacity, '\0');
-  text.resize(PlainScreenInto(video, true, text.data()));
-  return text;
-}
-
-bool ScreenFits(int terminalRows, int terminalColumns) {
-  return terminalRows >= ProgramRows && terminalColumns >= HostVideo::Columns;
 }
 
 std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColumns, bool finalDraw) {

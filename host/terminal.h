@@ -46,6 +46,11 @@ bool ScreenFits(int terminalRows, int terminalColumns);
 // it shows. finalDraw leaves the cursor visible whatever the store says.
 std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColumns, bool finalDraw);
 
+// True when a live screen with changes is due for a draw: the first time at once, then at most
+// once a RefreshIntervalNs, reading the presenter's clock once every ChangesPerClockReading
+// changes. A true answer counts as the draw.
+bool DrawIsDue(PresenterState& presenter);
+
 // Nanoseconds between two draws on a terminal: about six a second.
 constexpr int64_t RefreshIntervalNs = 166'000'000;
 // After the first draw the clock is read once every so many changes.

@@ -1,4 +1,4 @@
-# The screen store, and the terminal presenter of this platform.
-add_library(lexpak_host_video host_video.cpp ${platform}_terminal.cpp glyphs.cpp)
+# The screen store, the terminal presenter of this platform and what every presenter shares.
+add_library(lexpak_host_video host_video.cpp ${platform}_terminal.cpp plain_screen.cpp glyphs.cpp)
 target_link_libraries(lexpak_host_video PUBLIC lexpak_cp437 lexpak_interruption)
 lexpak_test(lexpak_host_video_test host_video_test.cpp terminal_test.cpp glyphs_test.cpp interruption_test.cpp LIBS lexpak_host_video)

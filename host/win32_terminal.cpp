@@ -246,23 +246,7 @@ void EndPresenting(HostVideo& video) {
 }
 
 void PresentIfDue(HostVideo& video) {
-  PresenterState& presenter = video.Presenter;
-  if (presenter.Mode != PresentMode::Live || (presenter.DirtyRows == 0 && !presenter.CursorChanged)) {
-    return;
+  if (DrawIsDue(video.Presenter)) {
+    Draw(video, false);
   }
-  if (presenter.EverDrawn) {
-    // Reading the clock costs as much as the change itself, and changes come millions of
-    // times a second; a few dozen changes late is still far inside the interval.
-    if (--presenter.ChangesBeforeClock > 0) {
-      return;
-    }
-    presenter.ChangesBeforeClock = ChangesPerClockReading;
-  }
-  const int64_t now = presenter.Clock();
-  if (presenter.EverDrawn && now - presenter.LastDrawNs < RefreshIntervalNs) {
-    return;
-  }
-  presenter.EverDrawn = true;
-  presenter.LastDrawNs = now;
-  Draw(video, false);
 }

@@ -1,0 +1,72 @@
+// What every presenter shares, whatever the platform: the screen as text, which terminals
+// show it whole, and when a live screen is due for a draw.
+#include <algorithm>
+#include <cstring>
+
+#include "host/glyphs.h"
+#include "host/terminal.h"
+
+namespace {
+
+constexpr int ProgramRows = 24;  // row 25 belongs to whoever used the terminal before
+
+const VideoCell& CellAt(const HostVideo& video, int row, int column) {
+  return video.Cells[(row - 1) * HostVideo::Columns + (column - 1)];
+}
+
+bool IsBlank(const VideoCell& cell) { return cell.Character == ' '; }
+
+}  // namespace
+
+size_t PlainScreenInto(const HostVideo& video, bool utf8, char* out) {
+  int lastRow = HostVideo::Rows;
+  while (lastRow > 0 && std::all_of(video.Cells.begin() + (lastRow - 1) * HostVideo::Columns,
+                                    video.Cells.begin() + lastRow * HostVideo::Columns, IsBlank)) {
+    --lastRow;
+  }
+  size_t length = 0;
+  for (int row = 1; row <= lastRow; ++row) {
+    int last = HostVideo::Columns;
+    while (last > 0 && IsBlank(CellAt(video, row, last))) {
+      --last;
+    }
+    for (int column = 1; column <= last; ++column) {
+      const GlyphBytes glyph = EncodeGlyph(CellAt(video, row, column).Character, utf8);
+      std::memcpy(out + length, glyph.Bytes, glyph.Length);
+      length += glyph.Length;
+    }
+    out[length++] = '\n';
+  }
+  return length;
+}
+
+std::string PlainScreen(const HostVideo& video) {
+  std::string text(PlainScreenCapacity, '\0');
+  text.resize(PlainScreenInto(video, true, text.data()));
+  return text;
+}
+
+bool ScreenFits(int terminalRows, int terminalColumns) {
+  return terminalRows >= ProgramRows && terminalColumns >= HostVideo::Columns;
+}
+
+bool DrawIsDue(PresenterState& presenter) {
+  if (presenter.Mode != PresentMode::Live || (presenter.DirtyRows == 0 && !presenter.CursorChanged)) {
+    return false;
+  }
+  if (presenter.EverDrawn) {
+    // Reading the clock costs as much as the change itself, and changes come millions of
+    // times a second; a few dozen changes late is still far inside the interval.
+    if (--presenter.ChangesBeforeClock > 0) {
+      return false;
+    }
+    presenter.ChangesBeforeClock = ChangesPerClockReading;
+  }
+  const int64_t now = presenter.Clock();
+  if (presenter.EverDrawn && now - presenter.LastDrawNs < RefreshIntervalNs) {
+    return false;
+  }
+  presenter.EverDrawn = true;
+  presenter.LastDrawNs = now;
+  return true;
+}
