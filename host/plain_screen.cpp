@@ -1,5 +1,5 @@
 // What every presenter shares, whatever the platform: the screen as text, which terminals
-// show it whole, and when a live screen is due for a draw.
+// show it whole, a presenter's state at its start, and when a live screen is due for a draw.
 #include <algorithm>
 #include <cstring>
 
@@ -48,6 +48,22 @@ std::string PlainScreen(const HostVideo& video) {
 
 bool ScreenFits(int terminalRows, int terminalColumns) {
   return terminalRows >= ProgramRows && terminalColumns >= HostVideo::Columns;
+}
+
+void ResetPresenter(PresenterState& presenter, int outputFd, PresentMode mode, bool utf8, int64_t (*clock)()) {
+  presenter.Mode = mode;
+  presenter.OutputFd = outputFd;
+  presenter.Utf8 = utf8;
+  presenter.TerminalCursorShown = true;
+  presenter.EverDrawn = false;
+  presenter.ChangesBeforeClock = 0;
+  presenter.TerminalRows = 0;
+  presenter.TerminalColumns = 0;
+  presenter.Resized = false;
+  presenter.ScreenShown = false;
+  if (presenter.Clock == nullptr) {
+    presenter.Clock = clock;  // a test's clock stays
+  }
 }
 
 bool DrawIsDue(PresenterState& presenter) {

@@ -206,20 +206,7 @@ void RemoveInterruptHandling() {
 }  // namespace
 
 void StartPresenting(HostVideo& video, int outputFd, PresentMode mode, bool utf8) {
-  PresenterState& presenter = video.Presenter;
-  presenter.Mode = mode;
-  presenter.OutputFd = outputFd;
-  presenter.Utf8 = utf8;
-  presenter.TerminalCursorShown = true;
-  presenter.EverDrawn = false;
-  presenter.ChangesBeforeClock = 0;
-  presenter.TerminalRows = 0;
-  presenter.TerminalColumns = 0;
-  presenter.Resized = false;
-  presenter.ScreenShown = false;
-  if (presenter.Clock == nullptr) {
-    presenter.Clock = MonotonicNs;
-  }
+  ResetPresenter(video.Presenter, outputFd, mode, utf8, MonotonicNs);
 }
 
 void BeginPresenting(HostVideo& video, int outputFd) {

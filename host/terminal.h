@@ -46,6 +46,9 @@ bool ScreenFits(int terminalRows, int terminalColumns);
 // it shows. finalDraw leaves the cursor visible whatever the store says.
 std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColumns, bool finalDraw);
 
+// A presenter's state at the start of presenting on outputFd; clock is the platform's, kept
+// only where no other (a test's) is set.
+void ResetPresenter(PresenterState& presenter, int outputFd, PresentMode mode, bool utf8, int64_t (*clock)());
 // True when a live screen with changes is due for a draw: the first time at once, then at most
 // once a RefreshIntervalNs, reading the presenter's clock once every ChangesPerClockReading
 // changes. A true answer counts as the draw.

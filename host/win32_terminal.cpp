@@ -203,20 +203,7 @@ std::vector<ConsoleCell> ConsoleRow(const HostVideo& video, int row, int width) 
 }
 
 void StartPresenting(HostVideo& video, int outputFd, PresentMode mode, bool utf8) {
-  PresenterState& presenter = video.Presenter;
-  presenter.Mode = mode;
-  presenter.OutputFd = outputFd;
-  presenter.Utf8 = utf8;
-  presenter.TerminalCursorShown = true;
-  presenter.EverDrawn = false;
-  presenter.ChangesBeforeClock = 0;
-  presenter.TerminalRows = 0;
-  presenter.TerminalColumns = 0;
-  presenter.Resized = false;
-  presenter.ScreenShown = false;
-  if (presenter.Clock == nullptr) {
-    presenter.Clock = TickNs;
-  }
+  ResetPresenter(video.Presenter, outputFd, mode, utf8, TickNs);
   Target = ConsoleTarget{};
   Target.Output = OutputHandle(outputFd);
 }
