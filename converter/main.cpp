@@ -11,6 +11,7 @@
 #include "host/default_host.h"
 #include "host/host_options.h"
 #include "host/terminal.h"
+#include "host/usable_cores.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words);
   ConversionMachine machine(*files);
   machine.Record.Options = arguments.Options;
+  machine.Record.Workers = UsableCores();
   BeginPresentingOn(machine.Screen, ScreenFor(*files, line.Tail));
   const int exitCode = MainSequence(machine.Record, line.Tail);
   EndPresenting(machine.Screen);
