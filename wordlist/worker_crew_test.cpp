@@ -29,7 +29,9 @@ TEST(WorkerCrew, EveryJobRunsOnceAndIsDoneWhenWaitReturns) {
         if (std::this_thread::get_id() == caller) onCaller = true;
       };
       crew.Start(jobs[i]);
-      if (threads == 0) EXPECT_TRUE(crew.HasRun(jobs[i]));
+      if (threads == 0) {
+        EXPECT_TRUE(crew.HasRun(jobs[i]));
+      }
     }
     for (size_t i = 0; i < Jobs; ++i) {
       crew.Wait(jobs[i]);
