@@ -7,6 +7,12 @@ target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lex
 
 add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_default_host)
+# The shipped program carries its own copy of the C++ runtime: finding, mapping and binding the
+# shared one at every start cost more than half of what a run on an empty list takes beyond
+# starting a process at all (1.9 ms against 1.3 ms and 1.0 ms for /bin/true).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
+  target_link_options(lexpak PRIVATE $<$<CONFIG:Release>:-static-libstdc++ -static-libgcc>)
+endif()
 
 lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
