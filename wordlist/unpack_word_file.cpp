@@ -237,8 +237,22 @@ struct BlockEnd {
   int64_t Cycles = 0;  // cycles of the chunk counted by then
 };
 
+// A block as read from the file, in the read's own buffer: the chunks take their bytes where
+// they lie. It is read into again once no chunk holds bytes of it.
+struct ReadBlock {
+  std::string Bytes;
+  int Holders = 0;      // chunks in hand with bytes of it
+  bool Open = false;    // it has bytes in no chunk yet
+};
+
+// Bytes of one block.
+struct Piece {
+  ReadBlock* Block = nullptr;
+  std::string_view Bytes;
+};
+
 struct UnpackChunk {
-  std::string Input;
+  std::vector<Piece> Input;  // in the order of the file; no piece crosses the end of a block
   int64_t Start = 0;     // the file position of Input's first byte
   bool FileEnd = false;  // the chunk ends the file: its last cycle finds the end
   std::string Before;    // the word rebuilt before the chunk, once known
@@ -271,8 +285,10 @@ void ScanChunk(UnpackChunk& chunk) {
   } else {
     Restart(unpacker, std::string(static_cast<size_t>(unpacker.WordLength), StandIn));
   }
-  std::string_view rest = chunk.Input;
-  while (!rest.empty()) rest.remove_prefix(CutBlock(unpacker, rest));
+  for (const Piece& piece : chunk.Input) {
+    std::string_view rest = piece.Bytes;
+    while (!rest.empty()) rest.remove_prefix(CutBlock(unpacker, rest));
+  }
   chunk.ScanLast = DecodedWord(unpacker);
 }
 
@@ -284,18 +300,14 @@ void RebuildChunk(UnpackChunk& chunk, int64_t firstBlock, int64_t inputLength) {
     unpacker.State.Gathered = 0;
   };
   int64_t at = chunk.Start;
-  std::string_view rest = chunk.Input;
-  while (!rest.empty()) {
-    const int64_t blockEnd = firstBlock + ((at - firstBlock) / ReadBlockSize + 1) * ReadBlockSize;
-    const auto piece = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(rest.size()), blockEnd - at));
-    std::string_view bytes = rest.substr(0, piece);
+  for (const Piece& piece : chunk.Input) {
+    std::string_view bytes = piece.Bytes;
     while (!bytes.empty()) {
       bytes.remove_prefix(CutBlock(unpacker, bytes));
       if (unpacker.State.Gathered >= OutputBlock) keep();
     }
-    at += static_cast<int64_t>(piece);
-    rest.remove_prefix(piece);
-    if (at == blockEnd || at == inputLength) {
+    at += static_cast<int64_t>(piece.Bytes.size());
+    if ((at - firstBlock) % ReadBlockSize == 0 || at == inputLength) {
       chunk.BlockEnds.push_back({chunk.Output.size() + unpacker.State.Gathered, unpacker.State.Cycles});
     }
   }
@@ -305,12 +317,22 @@ void RebuildChunk(UnpackChunk& chunk, int64_t firstBlock, int64_t inputLength) {
   chunk.After = DecodedWord(unpacker);
 }
 
-// Where the next chunk can end in bytes (which begin where the cutter holds nothing), at or
-// before limit: after the last separator, or as many whole words past it as fit. 0 when there
-// is no such place.
-size_t ChunkCut(std::string_view bytes, size_t limit, size_t length) {
+// Where the next chunk can end in the bytes of pieces (which begin where the cutter holds
+// nothing), at or before limit: after the last separator, or as many whole words past it as
+// fit. 0 when there is no such place.
+size_t ChunkCut(const std::vector<Piece>& pieces, size_t limit, size_t length) {
+  size_t end = 0;  // of the piece that holds byte limit - 1
+  size_t i = 0;
+  while (end + pieces[i].Bytes.size() < limit) end += pieces[i++].Bytes.size();
   size_t run = limit;  // data bytes before limit since the last separator
-  while (run > 0 && static_cast<unsigned char>(bytes[run - 1]) > 32) --run;
+  for (;;) {
+    const std::string_view bytes = pieces[i].Bytes;
+    size_t at = run - end;
+    while (at > 0 && static_cast<unsigned char>(bytes[at - 1]) > 32) --at;
+    run = end + at;
+    if (at > 0 || i == 0) break;
+    end -= pieces[--i].Bytes.size();
+  }
   return run + (limit - run) / length * length;
 }
 
@@ -325,6 +347,11 @@ struct SpreadUnpack {
   const int64_t FirstBlock;
   std::deque<std::unique_ptr<UnpackChunk>> Chunks;  // started and not yet written
   std::vector<std::unique_ptr<UnpackChunk>> Spare;  // written, to be used again
+  std::vector<std::unique_ptr<ReadBlock>> Blocks;
+  std::vector<ReadBlock*> FreeBlocks;
+  std::vector<Piece> Open;  // bytes read and in no chunk yet, from where the cutter holds nothing
+  size_t OpenBytes = 0;
+  int64_t OpenStart = 0;    // the file position of the first of them
   std::string WordBefore;   // the last word of the chunks written
   std::string Pending;      // output gathered towards the next write
   int64_t OutputAt = 0;     // output bytes of the chunks written
@@ -338,6 +365,7 @@ struct SpreadUnpack {
         Model(StartUnpacker(conversion)),
         Length(static_cast<size_t>(conversion.WordLength)),
         FirstBlock(conversion.ReadPosition),
+        OpenStart(conversion.ReadPosition),
         Crew(std::min(conversion.Workers - 1, MostRebuilders)) {}
 };
 
@@ -349,6 +377,25 @@ void PassBlockEnds(SpreadUnpack& spread, const UnpackChunk& chunk, size_t& next,
     spread.ShownCycles = spread.CyclesAt + chunk.BlockEnds[next].Cycles;
     ++next;
   }
+}
+
+// A block to read into: one that no chunk holds bytes of any more, or a new one.
+ReadBlock& FreeBlock(SpreadUnpack& spread) {
+  if (spread.FreeBlocks.empty()) {
+    spread.Blocks.push_back(std::make_unique<ReadBlock>());
+    return *spread.Blocks.back();
+  }
+  ReadBlock& block = *spread.FreeBlocks.back();
+  spread.FreeBlocks.pop_back();
+  return block;
+}
+
+void Release(SpreadUnpack& spread, UnpackChunk& chunk) {
+  for (const Piece& piece : chunk.Input) {
+    ReadBlock& block = *piece.Block;
+    if (--block.Holders == 0 && !block.Open) spread.FreeBlocks.push_back(&block);
+  }
+  chunk.Input.clear();
 }
 
 void ShowUpTo(SpreadUnpack& spread, int64_t cycles) {
@@ -462,6 +509,7 @@ bool MoveOn(SpreadUnpack& spread, bool wait) {
     spread.WordBefore = chunk.After;
     // Its scan may be running still when no chunk after it needed it.
     spread.Crew.Wait(chunk.Scan);
+    Release(spread, chunk);
     spread.Spare.push_back(std::move(chunks.front()));
     chunks.pop_front();
     moved = true;
@@ -469,9 +517,8 @@ bool MoveOn(SpreadUnpack& spread, bool wait) {
   return true;
 }
 
-// Starts a chunk of the size bytes at from in filling, which it takes over when they are all
-// its bytes but a few at the end (the bytes are then not copied).
-void StartChunk(SpreadUnpack& spread, std::string& filling, size_t from, size_t size, int64_t start, bool fileEnd) {
+// Starts a chunk of the first size bytes read and in no chunk yet.
+void StartChunk(SpreadUnpack& spread, size_t size, bool fileEnd) {
   std::unique_ptr<UnpackChunk> owned;
   if (spread.Spare.empty()) {
     owned = std::make_unique<UnpackChunk>();
@@ -484,14 +531,26 @@ void StartChunk(SpreadUnpack& spread, std::string& filling, size_t from, size_t 
     spread.Spare.pop_back();
   }
   UnpackChunk& chunk = *owned;
-  if (from == 0 && filling.size() - size < size) {
-    chunk.Input.swap(filling);
-    filling.assign(chunk.Input, size, std::string::npos);
-    chunk.Input.resize(size);
-  } else {
-    chunk.Input.assign(filling, from, size);
+  std::vector<Piece>& open = spread.Open;
+  size_t taken = 0;
+  size_t whole = 0;  // pieces of open that go into the chunk whole
+  while (taken < size) {
+    Piece& piece = open[whole];
+    const size_t take = std::min(piece.Bytes.size(), size - taken);
+    chunk.Input.push_back({piece.Block, piece.Bytes.substr(0, take)});
+    ++piece.Block->Holders;
+    taken += take;
+    if (take < piece.Bytes.size()) {
+      piece.Bytes.remove_prefix(take);
+      break;
+    }
+    piece.Block->Open = false;
+    ++whole;
   }
-  chunk.Start = start;
+  open.erase(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(whole));
+  spread.OpenBytes -= size;
+  chunk.Start = spread.OpenStart;
+  spread.OpenStart += static_cast<int64_t>(size);
   chunk.FileEnd = fileEnd;
   chunk.BeforeKnown = false;
   chunk.Started = false;
@@ -515,45 +574,37 @@ void UnpackSpread(Conversion& conversion) {
   const size_t chunkBytes = std::max(conversion.ChunkBytes, spread.Length + 1);
   // Chunks in hand at once: enough to keep every worker busy while the writes go on.
   const size_t inHand = spread.Crew.Threads() + 3;
-  std::string block;
-  std::string filling;  // bytes read and not yet in a chunk, from where the cutter holds nothing
-  int64_t fillingStart = conversion.ReadPosition;
   bool readFailed = false;
   int16_t readNumber = 0;
   while (conversion.ReadPosition < conversion.InputLength) {
-    block.resize(static_cast<size_t>(std::min(ReadBlockSize, conversion.InputLength - conversion.ReadPosition)));
-    DosReadBytes(dos, conversion.InputHandle, block);
+    ReadBlock& block = FreeBlock(spread);
+    block.Bytes.resize(static_cast<size_t>(std::min(ReadBlockSize, conversion.InputLength - conversion.ReadPosition)));
+    DosReadBytes(dos, conversion.InputHandle, block.Bytes);
     if (DosFailed(dos)) {
       readFailed = true;
       readNumber = DosErrorNumber(dos);
+      spread.FreeBlocks.push_back(&block);
       break;
     }
-    conversion.ReadPosition += static_cast<int64_t>(block.size());
-    filling += block;
-    size_t taken = 0;  // of filling, now in chunks
-    while (filling.size() - taken >= chunkBytes) {
-      const std::string_view rest = std::string_view(filling).substr(taken);
-      // Less than two chunks' worth goes whole, so that little is left to move.
-      const size_t cut = ChunkCut(rest, rest.size() < 2 * chunkBytes ? rest.size() : chunkBytes, spread.Length);
+    conversion.ReadPosition += static_cast<int64_t>(block.Bytes.size());
+    block.Open = true;
+    spread.Open.push_back({&block, block.Bytes});
+    spread.OpenBytes += block.Bytes.size();
+    while (spread.OpenBytes >= chunkBytes) {
+      // Less than two chunks' worth goes whole, so that no bytes wait long.
+      const size_t limit = spread.OpenBytes < 2 * chunkBytes ? spread.OpenBytes : chunkBytes;
+      const size_t cut = ChunkCut(spread.Open, limit, spread.Length);
       if (cut == 0) break;
-      StartChunk(spread, filling, taken, cut, fillingStart, false);
-      // A chunk that took filling over leaves only the bytes after it there.
-      if (taken == 0 && filling.size() < rest.size()) {
-        taken = 0;
-      } else {
-        taken += cut;
-      }
-      fillingStart += static_cast<int64_t>(cut);
+      StartChunk(spread, cut, false);
       if (!MoveOn(spread, false)) return;
       while (spread.Chunks.size() >= inHand) {
         if (!MoveOn(spread, true)) return;
       }
     }
-    filling.erase(0, taken);
     if (!MoveOn(spread, false)) return;
   }
   // The rest, the end of the file or what was read before a failed read.
-  if (!filling.empty() || !readFailed) StartChunk(spread, filling, 0, filling.size(), fillingStart, !readFailed);
+  if (spread.OpenBytes != 0 || !readFailed) StartChunk(spread, spread.OpenBytes, !readFailed);
   while (!spread.Chunks.empty()) {
     if (!MoveOn(spread, true)) return;
   }
