@@ -525,6 +525,7 @@ void StartChunk(SpreadUnpack& spread, size_t size, bool fileEnd) {
     owned->Scanner = spread.Model;
     owned->Scanner.Filter = -2;  // no word is written: only the last one counts
     owned->Scanner.Utf8 = false;
+    std::string().swap(owned->Scanner.Output);
     owned->Builder = spread.Model;
   } else {
     owned = std::move(spread.Spare.back());
@@ -573,7 +574,7 @@ void UnpackSpread(Conversion& conversion) {
   SpreadUnpack spread(conversion);
   const size_t chunkBytes = std::max(conversion.ChunkBytes, spread.Length + 1);
   // Chunks in hand at once: enough to keep every worker busy while the writes go on.
-  const size_t inHand = spread.Crew.Threads() + 3;
+  const size_t inHand = spread.Crew.Threads() + 2;
   bool readFailed = false;
   int16_t readNumber = 0;
   while (conversion.ReadPosition < conversion.InputLength) {
