@@ -7,7 +7,8 @@
 // screen with the number that fault gives and exit with it, leave the input as it was, leave
 // the old output byte for byte (or no output when there was none), and leave nothing else in
 // the folder. Where the program ignores a call's answer, the run must succeed as the clean
-// one did.
+// one did. The lines from the window are swept once more with the work spread over three
+// workers in chunks of a few lines, each fault then struck at the same call of its service.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -211,7 +212,8 @@ class FaultSweep : public ::testing::Test {
  protected:
 
   // One whole conversion over fresh files, library, screen and conversion record.
-  Result Convert(const Fixture& fixture, bool oldOutput, bool window, const std::vector<HostFault>& faults) {
+  Result Convert(const Fixture& fixture, bool oldOutput, bool window, const std::vector<HostFault>& faults,
+                 size_t workers = 1) {
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
     WriteBytes(dir / fixture.InputName, fixture.InputBytes);
     if (oldOutput) WriteBytes(dir / fixture.OutputName, OldOutput);
@@ -228,6 +230,9 @@ class FaultSweep : public ::testing::Test {
       if (!window) faulty.HideReadAhead();
       faulty.Faults = faults;
       ConversionMachine machine(faulty);
+      machine.Record.Workers = workers;
+      // Chunks of a few lines, so that reading runs ahead of writing by several of them.
+      if (workers > 1) machine.Record.ChunkBytes = 64;
       tracing.Dos = &machine.Dos;
       result.ExitCode = MainSequence(machine.Record, line.Tail);
       result.Row13 = RowCharacters(machine.Screen, 13);
@@ -254,9 +259,14 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
   for (const Fixture& fixture : Fixtures) {
    for (const bool window : {true, false}) {
     if (!window && fixture.WindowOnly) continue;
+    // Spread over workers, the calls of each service keep their order, but reads run ahead of
+    // writes: a fault is then keyed by its service.
+    for (const size_t workers : {size_t{1}, size_t{3}}) {
+    if (!window && workers > 1) continue;
     for (const bool oldOutput : {false, true}) {
       SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output") +
-                   (window ? ", lines from the window" : ", every line the long way"));
+                   (window ? ", lines from the window" : ", every line the long way") +
+                   (workers > 1 ? ", on " + std::to_string(workers) + " workers" : ""));
       const std::optional<std::string> untouched =
           oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
       std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
@@ -264,7 +274,7 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
         cleanOutput = Convert(fixture, oldOutput, false, {}).Output;
         ASSERT_TRUE(cleanOutput.has_value());
       }
-      const Result clean = Convert(fixture, oldOutput, window, {});
+      const Result clean = Convert(fixture, oldOutput, window, {}, workers);
       ASSERT_EQ(clean.ExitCode, fixture.CleanExit);
       ASSERT_EQ(clean.Output, cleanOutput);
       ASSERT_EQ(clean.Others, std::vector<std::string>{});
@@ -293,18 +303,18 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
           SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(clean.Calls.size()) + ", " +
                        ServiceName(call.Service) + ": " + fault.What + (persistent ? ", and every later one" : ""));
           HostFault hostFault;
-          if (persistent) {
+          if (persistent || workers > 1) {
             // Counted per service, so that only the calls of the struck service fail from here on.
             hostFault.Service = call.Service;
             hostFault.Call = serviceCall;
-            hostFault.Persistent = true;
+            hostFault.Persistent = persistent;
           } else {
             hostFault.Call = static_cast<int64_t>(i + 1);
           }
           hostFault.FailureCode = fault.FailureCode;
           hostFault.DeviceError = fault.DeviceError;
           hostFault.ShortCount = fault.ShortCount;
-          const Result run = Convert(fixture, oldOutput, window, {hostFault});
+          const Result run = Convert(fixture, oldOutput, window, {hostFault}, workers);
           if (persistent) {
             ASSERT_GE(run.FaultsRaised, 1);
           } else {
@@ -388,6 +398,7 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
          }
         }
       }
+    }
     }
    }
   }

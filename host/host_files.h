@@ -68,6 +68,9 @@ struct HostReadAhead {
   int16_t Handle = 0;
   const char* Next = nullptr;
   const char* End = nullptr;
+  // The bytes come from a pipe or a device, where a read waits for bytes not yet written: a
+  // reader that holds lines back for later work would hold back what the user sees.
+  bool Stream = false;
 };
 
 struct HostFiles {

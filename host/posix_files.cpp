@@ -470,6 +470,7 @@ void PosixFiles::OfferReadAhead(int16_t handle) {
   ReadAhead.Handle = handle;
   ReadAhead.Next = file->Buffer.data() + at;
   ReadAhead.End = file->Buffer.data() + file->BufferLength;
+  ReadAhead.Stream = file->Stream;
 }
 
 void PosixFiles::TakeBackReadAhead(int16_t handle) {
