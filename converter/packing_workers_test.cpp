@@ -159,8 +159,9 @@ const std::vector<ListCase> ListCases = {
     {"one line", 4, 0, false, std::nullopt, "Abcd\r\n"},
 };
 
+// A list is spread once it has filled a few chunks: with the largest, a short one never is.
 const std::vector<Spread> Spreads = {
-    {3, 40}, {3, 1}, {2, 700}, {4, 5000}, {3, 256 * 1024},
+    {3, 40}, {3, 1}, {2, 300}, {4, 1500}, {3, 256 * 1024},
 };
 
 // Blocks of records are written every 64 KiB, so a list must give more than that for writes to
@@ -214,7 +215,7 @@ TEST_F(PackingWorkers, EveryFailureIsMetWhereOneWorkerMeetsIt) {
           fault.DeviceError = 10;
         }
         const Outcome one = Pack(list, "out7", {}, std::nullopt, true, {fault}, Reads);
-        for (const Spread& spread : {Spread{3, 3000}, Spread{2, 64 * 1024}}) {
+        for (const Spread& spread : {Spread{3, 3000}, Spread{2, 16 * 1024}}) {
           SCOPED_TRACE(std::string(service == HostService::Read ? "read " : "write ") + std::to_string(call) +
                        (persistent ? " and later" : "") + ", " + std::to_string(spread.Workers) + " workers");
           const Outcome spreadRun = Pack(list, "out7", spread, std::nullopt, true, {fault}, Reads);

@@ -264,6 +264,10 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
 // at most; more would only wait beside them.
 constexpr size_t MostWorkers = 4;
 
+// The chunks' worth of a list's bytes after which it is spread: less costs more in starting
+// the threads than it saves.
+constexpr size_t SpreadFrom = 4;
+
 // The lines of a chunk, in the order of the file.
 struct ChunkPiece {
   size_t Begin = 0;  // the piece's bytes in the chunk
@@ -586,9 +590,9 @@ void PackWordList(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   const int16_t handle = conversion.InputHandle;
   Packer packer = StartPacker(conversion);
-  if (conversion.Workers > 1) return PackOnCrew(conversion, packer);
   const auto writeGathered = [&] { return WriteGathered(conversion, packer.Output, packer.State.Gathered); };
   std::string LineBuffer(LineBufferSize, ' ');
+  size_t linesBytes = 0;  // taken from the windows so far
   for (;;) {
     // The lines that lie whole in the bytes already read are taken from them at once: each is
     // the line that the end test and the line reader would give, and nothing can fail.
@@ -603,6 +607,10 @@ void PackWordList(Conversion& conversion) {
     }
     DosTakeAhead(dos, handle, taken);
     if (lines > 0) AdvanceProgress(conversion, lines);
+    // A list that has filled a few chunks goes on over the workers, from the same point of
+    // its loop: a short one never starts their threads.
+    linesBytes += taken;
+    if (conversion.Workers > 1 && linesBytes >= SpreadFrom * conversion.ChunkBytes) return PackOnCrew(conversion, packer);
 
     // The next line goes the long way: the end of the file, a line that runs past the bytes
     // read so far, or one too long for the buffer.
