@@ -27,6 +27,7 @@ namespace {
 struct Spread {
   size_t Workers = 1;
   size_t ChunkBytes = 256 * 1024;
+  bool Lent = true;  // the host lends its window's bytes, or they are copied
 };
 
 struct Outcome {
@@ -113,6 +114,7 @@ class PackingWorkers : public ::testing::Test {
     // Small reads, so that the lines of a short list fall on many edges of the host's window.
     PosixFiles files(bufferSize);
     files.TypedWords = line.Words;
+    files.LendsReadAhead = spread.Lent;
     FaultyFiles faulty(files);
     if (!window) faulty.HideReadAhead();
     faulty.Faults = faults;
@@ -161,7 +163,7 @@ const std::vector<ListCase> ListCases = {
 
 // A list is spread once it has filled a few chunks: with the largest, a short one never is.
 const std::vector<Spread> Spreads = {
-    {3, 40}, {3, 1}, {2, 300}, {4, 1500}, {3, 256 * 1024},
+    {3, 40, true}, {3, 40, false}, {3, 1, true}, {2, 300, false}, {4, 1500, true}, {3, 256 * 1024, true},
 };
 
 // Blocks of records are written every 64 KiB, so a list must give more than that for writes to
@@ -184,7 +186,8 @@ TEST_F(PackingWorkers, SpreadOverWorkersGivesWhatOneWorkerGives) {
       const Outcome one = Pack(list, name, {}, c.MinScore, window);
       for (const Spread& spread : Spreads) {
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(spread.Workers) + " workers, chunks of " +
-                     std::to_string(spread.ChunkBytes) + (window ? ", lines from the window" : ", the long way"));
+                     std::to_string(spread.ChunkBytes) + (spread.Lent ? "" : ", copied") +
+                     (window ? ", lines from the window" : ", the long way"));
         EXPECT_EQ(Pack(list, name, spread, c.MinScore, window), one);
       }
     }
@@ -215,7 +218,7 @@ TEST_F(PackingWorkers, EveryFailureIsMetWhereOneWorkerMeetsIt) {
           fault.DeviceError = 10;
         }
         const Outcome one = Pack(list, "out7", {}, std::nullopt, true, {fault}, Reads);
-        for (const Spread& spread : {Spread{3, 3000}, Spread{2, 16 * 1024}}) {
+        for (const Spread& spread : {Spread{3, 3000, true}, Spread{2, 16 * 1024, false}}) {
           SCOPED_TRACE(std::string(service == HostService::Read ? "read " : "write ") + std::to_string(call) +
                        (persistent ? " and later" : "") + ", " + std::to_string(spread.Workers) + " workers");
           const Outcome spreadRun = Pack(list, "out7", spread, std::nullopt, true, {fault}, Reads);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ void DosTakeAhead(DosLibrary& dos, int16_t handle, size_t count);
 // Whether the bytes read ahead on handle come from a stream (a pipe, a device), where the next
 // read may wait for the user; neither reaches the host.
 bool DosAheadIsStream(const DosLibrary& dos, int16_t handle);
+// What keeps the bytes read ahead on handle as they are after later calls, when the host lends
+// them (empty otherwise).
+std::shared_ptr<const char[]> DosKeepAhead(const DosLibrary& dos, int16_t handle);
 // A stream (a pipe, a terminal) has no length: NoLength, and no failure.
 int64_t DosLength(DosLibrary& dos, int16_t handle);
 void DosSeek(DosLibrary& dos, int16_t handle, int64_t position);

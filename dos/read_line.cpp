@@ -47,6 +47,12 @@ bool DosAheadIsStream(const DosLibrary& dos, int16_t handle) {
   return ahead.Handle == handle && handle != 0 && ahead.Stream;
 }
 
+std::shared_ptr<const char[]> DosKeepAhead(const DosLibrary& dos, int16_t handle) {
+  const HostReadAhead& ahead = *dos.Host->Window;
+  if (ahead.Handle != handle || handle == 0) return {};
+  return ahead.Keep;
+}
+
 std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
   DosEnter(dos, DosOperation::ReadLine);
   if (std::string fast; !buffer.empty() && ReadLineAhead(*dos.Host->Window, handle, buffer.size(), fast)) {

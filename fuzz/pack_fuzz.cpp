@@ -3,7 +3,8 @@
 // that lines fall on and across its edges), and through a pass-through double that offers no
 // window, so that every line is asked of the host. The first byte of the input gives the word
 // length and whether scores count, the second the host's buffer size; the rest is the list.
-// A third run takes the lines from the window on three workers, in chunks of a few bytes.
+// A third run takes the lines from the window on three workers, in chunks of a few bytes (the
+// window's bytes lent by the host, or copied).
 // All runs must end with the same exit code, the same screen and the same GRIDLEX bytes, and
 // a run that succeeds must write what the line rules give for each line read one by one: the
 // shortcuts the pass takes for plain lines may never change a word.
@@ -37,7 +38,7 @@ struct Run {
 };
 
 Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDouble, const HostOptions& options,
-         size_t workers = 1, size_t chunkBytes = 1) {
+         size_t workers = 1, size_t chunkBytes = 1, bool lent = true) {
   const std::filesystem::path output = FuzzFolder() / "out";
   std::filesystem::remove(output);
   const CommandLine line = BuildCommandTail({input.string(), output.string()});
@@ -45,6 +46,7 @@ Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDoub
   {
     PosixFiles host(bufferSize);
     host.TypedWords = line.Words;
+    host.LendsReadAhead = lent;
     FaultyFiles passThrough(host);
     passThrough.HideReadAhead();  // every line the long way
     ConversionMachine machine(throughDouble ? static_cast<HostFiles&>(passThrough) : host);
@@ -99,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                  static_cast<std::streamsize>(size - 2));
   const Run window = Pack(input, bufferSize, false, options);
   const Run asked = Pack(input, bufferSize, true, options);
-  const Run spread = Pack(input, bufferSize, false, options, 3, 1 + data[1] / 96 * 16);
+  const Run spread = Pack(input, bufferSize, false, options, 3, 1 + data[1] / 96 * 16, data[1] % 2 == 0);
   Check(window.ExitCode == asked.ExitCode);
   Check(window.Rows == asked.Rows);
   Check(window.Written == asked.Written);

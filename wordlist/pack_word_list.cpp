@@ -270,8 +270,11 @@ constexpr size_t SpreadFrom = 4;
 
 // The lines of a chunk, in the order of the file.
 struct ChunkPiece {
-  size_t Begin = 0;  // the piece's bytes in the chunk
+  size_t Begin = 0;  // the piece's bytes in the chunk, when they were copied there
   size_t End = 0;
+  // Or the bytes where the host read them, which it lends while Keep holds them.
+  std::string_view Lent;
+  std::shared_ptr<const char[]> Keep;
   bool LongWay = false;     // one line the line reader gave, else whole lines of a window
   bool EndsWindow = false;  // the last piece of a window's whole lines
   int64_t Lines = 0;        // set by the coder
@@ -281,7 +284,8 @@ struct ChunkPiece {
 struct ChunkWork {
   CrewJob Job;
   Packer Coder;
-  std::string Bytes;
+  std::string Bytes;  // the lines a host did not lend
+  size_t Size = 0;    // the bytes of all its lines
   std::vector<ChunkPiece> Pieces;
   bool FirstLine = false;  // the chunk begins the file
   std::string Records;
@@ -310,7 +314,8 @@ void CodeChunk(ChunkWork& chunk) {
     coder.State.Gathered = 0;
   };
   for (ChunkPiece& piece : chunk.Pieces) {
-    const std::string_view bytes(chunk.Bytes.data() + piece.Begin, piece.End - piece.Begin);
+    const std::string_view bytes =
+        piece.Keep ? piece.Lent : std::string_view(chunk.Bytes.data() + piece.Begin, piece.End - piece.Begin);
     if (piece.LongWay) {
       piece.Lines = 1;
       PackLongLine(coder, bytes);
@@ -485,38 +490,52 @@ bool StartChunk(Conversion& conversion, Packer& packer, PackCrew& crew, bool las
   return TakeChunk(conversion, packer, crew);
 }
 
-// Adds a piece of lines to the chunk being filled, starting it once it is full; false when a
-// write failed. The chunk is readied first when the piece is its first.
-ChunkPiece& AddPiece(PackCrew& crew, std::string_view bytes, bool firstLine) {
+// The chunk being filled, readied when it holds nothing yet.
+ChunkWork& FillingChunk(PackCrew& crew) {
   ChunkWork& chunk = crew.Filling();
   if (chunk.Pieces.empty()) {
     chunk.Bytes.clear();
-    chunk.FirstLine = firstLine;
+    chunk.Size = 0;
   }
+  return chunk;
+}
+
+// Adds a piece of lines to the chunk being filled: the bytes themselves, or where they lie
+// when keep holds them there.
+ChunkPiece& AddPiece(PackCrew& crew, std::string_view bytes, bool firstLine,
+                     const std::shared_ptr<const char[]>& keep = {}) {
+  ChunkWork& chunk = FillingChunk(crew);
+  if (chunk.Pieces.empty()) chunk.FirstLine = firstLine;
   ChunkPiece& piece = chunk.Pieces.emplace_back();
-  piece.Begin = chunk.Bytes.size();
-  chunk.Bytes.append(bytes);
-  piece.End = chunk.Bytes.size();
+  if (keep) {
+    piece.Lent = bytes;
+    piece.Keep = keep;
+  } else {
+    piece.Begin = chunk.Bytes.size();
+    chunk.Bytes.append(bytes);
+    piece.End = chunk.Bytes.size();
+  }
+  chunk.Size += bytes.size();
   return piece;
 }
 
 // Adds a window's whole lines, cut at line feeds where the chunks fill up. False when a write
 // failed.
-bool AddWindowLines(Conversion& conversion, Packer& packer, PackCrew& crew, std::string_view lines, bool& firstLine) {
+bool AddWindowLines(Conversion& conversion, Packer& packer, PackCrew& crew, std::string_view lines, bool& firstLine,
+                    const std::shared_ptr<const char[]>& keep) {
   while (!lines.empty()) {
-    ChunkWork& chunk = crew.Filling();
-    if (chunk.Pieces.empty()) chunk.Bytes.clear();
-    const size_t room = crew.ChunkBytes > chunk.Bytes.size() ? crew.ChunkBytes - chunk.Bytes.size() : 1;
+    const ChunkWork& chunk = FillingChunk(crew);
+    const size_t room = crew.ChunkBytes > chunk.Size ? crew.ChunkBytes - chunk.Size : 1;
     size_t cut = lines.size();
     if (cut > room) {
       // The byte after a line feed always begins a line.
       const void* feed = std::memchr(lines.data() + room - 1, '\n', lines.size() - (room - 1));
       if (feed != nullptr) cut = static_cast<size_t>(static_cast<const char*>(feed) - lines.data()) + 1;
     }
-    AddPiece(crew, lines.substr(0, cut), firstLine).EndsWindow = cut == lines.size();
+    AddPiece(crew, lines.substr(0, cut), firstLine, keep).EndsWindow = cut == lines.size();
     firstLine = false;
     lines.remove_prefix(cut);
-    if (crew.Filling().Bytes.size() >= crew.ChunkBytes && !StartChunk(conversion, packer, crew)) return false;
+    if (crew.Filling().Size >= crew.ChunkBytes && !StartChunk(conversion, packer, crew)) return false;
   }
   return true;
 }
@@ -551,7 +570,9 @@ void PackOnCrew(Conversion& conversion, Packer& packer) {
   for (;;) {
     const std::string_view ahead = DosReadAhead(dos, handle);
     const size_t taken = WholeLinesIn(ahead);
-    if (!AddWindowLines(conversion, packer, crew, ahead.substr(0, taken), firstLine)) return failWriting();
+    // A host that lends its window spares the copy: the bytes stay where it read them.
+    const std::shared_ptr<const char[]> keep = DosKeepAhead(dos, handle);
+    if (!AddWindowLines(conversion, packer, crew, ahead.substr(0, taken), firstLine, keep)) return failWriting();
     // The next read of a stream may wait for the user, who must see the lines so far counted.
     stream = stream || DosAheadIsStream(dos, handle);
     DosTakeAhead(dos, handle, taken);
@@ -573,7 +594,7 @@ void PackOnCrew(Conversion& conversion, Packer& packer) {
     stream = stream || DosAheadIsStream(dos, handle);
     if (stream || ahead.empty()) {
       if (!TakeAllChunks(conversion, packer, crew)) return failWriting();
-    } else if (crew.Filling().Bytes.size() >= crew.ChunkBytes && !StartChunk(conversion, packer, crew)) {
+    } else if (crew.Filling().Size >= crew.ChunkBytes && !StartChunk(conversion, packer, crew)) {
       return failWriting();
     }
   }
