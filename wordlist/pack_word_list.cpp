@@ -252,16 +252,16 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
 // Spreading the work over workers. The pass's thread makes every call of the host that the
 // loop of one worker makes, in the same order and with the same sizes: it takes the whole
 // lines of each read-ahead window, and the line after them the long way, as that loop does
-// (which lines those are depends on the bytes alone), and copies them into chunks. Workers
-// code each chunk on its own, its first word against no word at all, so that its first record
+// (which lines those are depends on the bytes alone), and hands them out in chunks: where the
+// host read them when it lends its buffer, else copied. Workers code each chunk on its own, its first word against no word at all, so that its first record
 // is a whole word. The pass's thread then takes the chunks in file order: it codes that first
 // word again against the last word kept before the chunk, gathers the records, writes them in
 // the very blocks the one-worker loop writes, and moves the counter where that loop moves it.
 // Reading runs ahead of writing by a few chunks, so a failure is taken where the one-worker
 // loop meets it: a write's at its block, a read's after every record of the lines before it.
 
-// The pass's thread, which reads, copies and writes every byte, keeps this many workers busy
-// at most; more would only wait beside them.
+// The pass's thread, which reads and writes every byte, keeps this many workers busy at most;
+// more would only wait beside it (and hold more chunks).
 constexpr size_t MostWorkers = 4;
 
 // The chunks' worth of a list's bytes after which it is spread: less costs more in starting
@@ -380,7 +380,7 @@ struct PackCrew {
       work->Coder = StartPacker(blank);
       work->Coder.MinScore = conversion.Options.MinScore ? &*conversion.Options.MinScore : nullptr;
       // A chunk runs past its size by at most one window's lines or one line the long way;
-      // its buffers are made once, so that a run frees no memory while the crew works.
+      // its buffers are made once, not grown again and again while the crew works.
       work->Bytes.reserve(ChunkBytes + OutputBlock + LineBufferSize);
       work->Records.reserve(ChunkBytes + OutputBlock + LineBufferSize);
       ChunkWork* const chunk = work.get();
