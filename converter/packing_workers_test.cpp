@@ -194,6 +194,31 @@ TEST_F(PackingWorkers, SpreadOverWorkersGivesWhatOneWorkerGives) {
   }
 }
 
+// In a window of the usual 64 KiB, lines near the line buffer's limit lie whole among the usual
+// ones, and a line too long for it stops the whole lines where one worker stops them: each
+// window's lines are then cut one by one, as the one-worker loop takes them.
+TEST_F(PackingWorkers, LongLinesInAWideWindowAreTakenAsByOneWorker) {
+  std::mt19937 random(23);
+  auto list = [&](bool tooLong) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) {
+      text += ManyWords(random, 300, 5);
+      text += std::string(1000 + random() % 1047, 'x') + (i % 2 ? "\r\n" : "\n");
+      if (tooLong && i == 40) text += std::string(3000, 'y') + "\r\n";
+    }
+    return text;
+  };
+  for (const bool tooLong : {false, true}) {
+    const std::string text = list(tooLong);
+    const Outcome one = Pack(text, "out5", {}, std::nullopt, true, {}, 64 * 1024);
+    EXPECT_EQ(one.ExitCode, tooLong ? 83 : 0);
+    for (const Spread& spread : {Spread{3, 40, true}, Spread{3, 4096, false}, Spread{4, 20000, true}}) {
+      SCOPED_TRACE(std::string(tooLong ? "a line too long, " : "") + std::to_string(spread.ChunkBytes) + " bytes a chunk");
+      EXPECT_EQ(Pack(text, "out5", spread, std::nullopt, true, {}, 64 * 1024), one);
+    }
+  }
+}
+
 // Every read and write of a list that fills several blocks failed in turn, for that call alone
 // and for it and every later one: the same bytes written before it, the same screen and
 // number, the same counter.
