@@ -7,7 +7,8 @@
 // screen with the number that fault gives and exit with it, leave the input as it was, leave
 // the old output byte for byte (or no output when there was none), and leave nothing else in
 // the folder. Where the program ignores a call's answer, the run must succeed as the clean
-// one did.
+// one did. The whole sweep runs once more with the work spread over three workers in chunks of
+// a few lines or records, each fault then struck at the same call of its service.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -227,11 +228,12 @@ struct Result {
   std::vector<HostCall> Calls;
 };
 
-// How the passes may spread their work: on one worker, or over several in about Chunks chunks
-// of the input, so that even the smallest file is cut.
+// How the passes may spread their work: on one worker, or over several in chunks of a few
+// lines or records, so that even a small file is cut and reading runs ahead of writing by
+// several chunks.
 struct Spread {
   size_t Workers = 1;
-  size_t Chunks = 0;
+  size_t ChunkBytes = 0;  // 0: the program's own
 };
 
 class FaultSweep : public ::testing::TestWithParam<Spread> {
@@ -256,7 +258,7 @@ class FaultSweep : public ::testing::TestWithParam<Spread> {
       faulty.Faults = faults;
       ConversionMachine machine(faulty);
       machine.Record.Workers = GetParam().Workers;
-      if (GetParam().Chunks != 0) machine.Record.ChunkBytes = fixture.InputBytes.size() / GetParam().Chunks + 1;
+      if (GetParam().ChunkBytes != 0) machine.Record.ChunkBytes = GetParam().ChunkBytes;
       tracing.Dos = &machine.Dos;
       result.ExitCode = MainSequence(machine.Record, line.Tail);
       result.Row13 = RowCharacters(machine.Screen, 13);
@@ -288,7 +290,8 @@ TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
     if (!window && fixture.WindowOnly) continue;
     for (const bool oldOutput : {false, true}) {
       SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output") +
-                   (window ? ", lines from the window" : ", every line the long way"));
+                   (window ? ", lines from the window" : ", every line the long way") +
+                   (spread ? ", on " + std::to_string(GetParam().Workers) + " workers" : ""));
       const std::optional<std::string> untouched =
           oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
       std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
@@ -425,6 +428,10 @@ TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OneWorkerOrMore, FaultSweep, ::testing::Values(Spread{}, Spread{3, 6}));
+INSTANTIATE_TEST_SUITE_P(OneWorkerOrMore, FaultSweep, ::testing::Values(Spread{}, Spread{3, 64}),
+                         [](const ::testing::TestParamInfo<Spread>& info) {
+                           return info.param.Workers == 1 ? std::string("OneWorker")
+                                                          : std::to_string(info.param.Workers) + "Workers";
+                         });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer);
 // host or touches the error record.
 std::string_view DosReadAhead(const DosLibrary& dos, int16_t handle);
 void DosTakeAhead(DosLibrary& dos, int16_t handle, size_t count);
+// Whether the bytes read ahead on handle come from a stream (a pipe, a device), where the next
+// read may wait for the user; neither reaches the host.
+bool DosAheadIsStream(const DosLibrary& dos, int16_t handle);
+// What keeps the bytes read ahead on handle as they are after later calls, when the host lends
+// them (empty otherwise).
+std::shared_ptr<const char[]> DosKeepAhead(const DosLibrary& dos, int16_t handle);
 // A stream (a pipe, a terminal) has no length: NoLength, and no failure.
 int64_t DosLength(DosLibrary& dos, int16_t handle);
 void DosSeek(DosLibrary& dos, int16_t handle, int64_t position);

@@ -42,6 +42,17 @@ void DosTakeAhead(DosLibrary& dos, int16_t handle, size_t count) {
   ahead.Next += std::min(count, static_cast<size_t>(ahead.End - ahead.Next));
 }
 
+bool DosAheadIsStream(const DosLibrary& dos, int16_t handle) {
+  const HostReadAhead& ahead = *dos.Host->Window;
+  return ahead.Handle == handle && handle != 0 && ahead.Stream;
+}
+
+std::shared_ptr<const char[]> DosKeepAhead(const DosLibrary& dos, int16_t handle) {
+  const HostReadAhead& ahead = *dos.Host->Window;
+  if (ahead.Handle != handle || handle == 0) return {};
+  return ahead.Keep;
+}
+
 std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
   DosEnter(dos, DosOperation::ReadLine);
   if (std::string fast; !buffer.empty() && ReadLineAhead(*dos.Host->Window, handle, buffer.size(), fast)) {

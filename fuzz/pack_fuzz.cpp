@@ -3,7 +3,9 @@
 // that lines fall on and across its edges), and through a pass-through double that offers no
 // window, so that every line is asked of the host. The first byte of the input gives the word
 // length and whether scores count, the second the host's buffer size; the rest is the list.
-// Both runs must end with the same exit code, the same screen and the same GRIDLEX bytes, and
+// A third run takes the lines from the window on three workers, in chunks of a few bytes (the
+// window's bytes lent by the host, or copied).
+// All runs must end with the same exit code, the same screen and the same GRIDLEX bytes, and
 // a run that succeeds must write what the line rules give for each line read one by one: the
 // shortcuts the pass takes for plain lines may never change a word.
 
@@ -35,7 +37,8 @@ struct Run {
   std::string Written;
 };
 
-Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDouble, const HostOptions& options) {
+Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDouble, const HostOptions& options,
+         size_t workers = 1, size_t chunkBytes = 1, bool lent = true) {
   const std::filesystem::path output = FuzzFolder() / "out";
   std::filesystem::remove(output);
   const CommandLine line = BuildCommandTail({input.string(), output.string()});
@@ -43,10 +46,13 @@ Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDoub
   {
     PosixFiles host(bufferSize);
     host.TypedWords = line.Words;
+    host.LendsReadAhead = lent;
     FaultyFiles passThrough(host);
     passThrough.HideReadAhead();  // every line the long way
     ConversionMachine machine(throughDouble ? static_cast<HostFiles&>(passThrough) : host);
     machine.Record.Options = options;
+    machine.Record.Workers = workers;
+    machine.Record.ChunkBytes = chunkBytes;
     run.ExitCode = MainSequence(machine.Record, line.Tail);
     for (int16_t row = 1; row <= HostVideo::Rows; ++row) run.Rows.push_back(RowCharacters(machine.Screen, row));
   }
@@ -95,9 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                  static_cast<std::streamsize>(size - 2));
   const Run window = Pack(input, bufferSize, false, options);
   const Run asked = Pack(input, bufferSize, true, options);
+  const Run spread = Pack(input, bufferSize, false, options, 3, 1 + data[1] / 96 * 16, data[1] % 2 == 0);
   Check(window.ExitCode == asked.ExitCode);
   Check(window.Rows == asked.Rows);
   Check(window.Written == asked.Written);
+  Check(spread.ExitCode == window.ExitCode);
+  Check(spread.Rows == window.Rows);
+  Check(spread.Written == window.Written);
   if (window.ExitCode == 0) {
     const std::string_view list(reinterpret_cast<const char*>(data) + 2, size - 2);
     Check(window.Written == PackByRules(list, wordLength, options));

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // DOS's own failure codes, the ones a host answers.
@@ -68,6 +69,13 @@ struct HostReadAhead {
   int16_t Handle = 0;
   const char* Next = nullptr;
   const char* End = nullptr;
+  // The bytes come from a pipe or a device, where a read waits for bytes not yet written: a
+  // reader that holds lines back for later work would hold back what the user sees.
+  bool Stream = false;
+  // Holds the bytes as they are once the host has moved on past them, for a reader that works
+  // on them later: a host that offers it never writes into bytes still held. Empty when the
+  // host cannot lend them; they must then be copied before the next call on the handle.
+  std::shared_ptr<const char[]> Keep;
 };
 
 struct HostFiles {

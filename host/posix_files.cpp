@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "host/dos_names.h"
@@ -30,7 +31,9 @@ struct OpenFile {
   bool Writable = false;
   bool Stream = false;        // a pipe or a device: no offsets, bytes come in order
   int64_t Position = 0;       // the file position the program sees
-  std::vector<char> Buffer;   // file bytes read ahead, or bytes waiting to be written
+  // File bytes read ahead, or bytes waiting to be written. The read-ahead window shares it with
+  // a reader that keeps the bytes for later work; a buffer still shared is never written again.
+  std::shared_ptr<char[]> Buffer;
   BufferMode Mode = BufferMode::Empty;
   int64_t BufferStart = 0;    // file offset of Buffer[0]
   size_t BufferLength = 0;    // bytes of Buffer in use
@@ -151,13 +154,22 @@ int WriteAt(const OpenFile& file, const char* data, size_t count, int64_t offset
   return 0;
 }
 
+// Makes the buffer one that no reader shares, so that it may be written; returns the shared one
+// it replaced (empty when it was the file's own), whose bytes stay as they are.
+std::shared_ptr<char[]> OwnBuffer(OpenFile& file, size_t size) {
+  if (file.Buffer && file.Buffer.use_count() == 1) return {};
+  std::shared_ptr<char[]> before = std::move(file.Buffer);
+  file.Buffer = std::make_shared_for_overwrite<char[]>(size);
+  return before;
+}
+
 // Stores the bytes waiting in the buffer. On failure the bytes that did not reach the file
 // are dropped, so that nothing but the file itself tells what was written.
 int Flush(OpenFile& file, size_t& stored) {
   stored = 0;
   int error = 0;
   if (file.Mode == BufferMode::Writing && file.BufferLength > 0) {
-    error = WriteAt(file, file.Buffer.data(), file.BufferLength, file.BufferStart, stored);
+    error = WriteAt(file, file.Buffer.get(), file.BufferLength, file.BufferStart, stored);
   }
   file.Mode = BufferMode::Empty;
   file.BufferLength = 0;
@@ -468,14 +480,16 @@ void PosixFiles::OfferReadAhead(int16_t handle) {
   const auto at = static_cast<size_t>(file->Position - file->BufferStart);
   if (at >= file->BufferLength) return;
   ReadAhead.Handle = handle;
-  ReadAhead.Next = file->Buffer.data() + at;
-  ReadAhead.End = file->Buffer.data() + file->BufferLength;
+  ReadAhead.Next = file->Buffer.get() + at;
+  ReadAhead.End = file->Buffer.get() + file->BufferLength;
+  if (LendsReadAhead) ReadAhead.Keep = file->Buffer;
+  ReadAhead.Stream = file->Stream;
 }
 
 void PosixFiles::TakeBackReadAhead(int16_t handle) {
   if (ReadAhead.Handle == 0 || ReadAhead.Handle != handle) return;
   OpenFile* file = Find(handle);
-  if (file != nullptr) file->Position = file->BufferStart + (ReadAhead.Next - file->Buffer.data());
+  if (file != nullptr) file->Position = file->BufferStart + (ReadAhead.Next - file->Buffer.get());
   ReadAhead = {};
 }
 
@@ -505,7 +519,7 @@ HostAnswer PosixFiles::ReadBuffered(int16_t handle, char* target, uint32_t count
       if (count == 1) {
         *target = f.Buffer[at];
       } else {
-        std::memcpy(target, f.Buffer.data() + at, count);
+        std::memcpy(target, f.Buffer.get() + at, count);
       }
       f.Position += count;
       HostAnswer answer;
@@ -524,7 +538,7 @@ HostAnswer PosixFiles::ReadBuffered(int16_t handle, char* target, uint32_t count
         f.Position < f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
       const auto at = static_cast<size_t>(f.Position - f.BufferStart);
       const size_t take = std::min<size_t>(count - done, f.BufferLength - at);
-      std::memcpy(target + done, f.Buffer.data() + at, take);
+      std::memcpy(target + done, f.Buffer.get() + at, take);
       done += take;
       f.Position += static_cast<int64_t>(take);
       continue;
@@ -543,15 +557,15 @@ HostAnswer PosixFiles::ReadBuffered(int16_t handle, char* target, uint32_t count
     // A stream cannot go back, yet the line reader and the end test move back over bytes they
     // did not use: the end of the bytes read before stays in front of the new ones.
     size_t kept = 0;
+    const std::shared_ptr<char[]> before = OwnBuffer(f, BufferSize);
     if (f.Stream && f.Mode == BufferMode::Reading &&
         f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
       kept = std::min({f.BufferLength, BufferSize / 2, StreamKeepBack});
-      std::memmove(f.Buffer.data(), f.Buffer.data() + f.BufferLength - kept, kept);
+      std::memmove(f.Buffer.get(), (before ? before : f.Buffer).get() + f.BufferLength - kept, kept);
     }
-    f.Buffer.resize(BufferSize);
     f.Mode = BufferMode::Reading;
     f.BufferStart = f.Position - static_cast<int64_t>(kept);
-    error = ReadAt(f, f.Buffer.data() + kept, BufferSize - kept, f.Position, got);
+    error = ReadAt(f, f.Buffer.get() + kept, BufferSize - kept, f.Position, got);
     f.BufferLength = kept + got;
     if (error != 0 || got == 0) break;
   }
@@ -570,7 +584,7 @@ HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
   // The usual case: the bytes join those already gathered and the block is not yet full.
   if (f.Mode == BufferMode::Writing && f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength) &&
       count < BufferSize - f.BufferLength) {
-    std::memcpy(f.Buffer.data() + f.BufferLength, data, count);
+    std::memcpy(f.Buffer.get() + f.BufferLength, data, count);
     f.BufferLength += count;
     f.Position += count;
     HostAnswer answer;
@@ -597,7 +611,7 @@ HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
     storedEnd = start + static_cast<int64_t>(stored);
   } else if (error == 0) {
     if (f.Mode != BufferMode::Writing) {
-      f.Buffer.resize(BufferSize);
+      OwnBuffer(f, BufferSize);
       f.Mode = BufferMode::Writing;
       f.BufferStart = start;
       f.BufferLength = 0;
@@ -605,7 +619,7 @@ HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
     size_t done = 0;
     while (done < count) {
       const size_t take = std::min<size_t>(count - done, BufferSize - f.BufferLength);
-      std::memcpy(f.Buffer.data() + f.BufferLength, data + done, take);
+      std::memcpy(f.Buffer.get() + f.BufferLength, data + done, take);
       f.BufferLength += take;
       done += take;
       if (f.BufferLength < BufferSize) break;

@@ -34,6 +34,9 @@ struct PosixFiles : HostFiles {
 
   // The command line's words, so that an upper-cased name finds the file the user meant.
   std::vector<TypedWord> TypedWords;
+  // False: the window's bytes are not lent to a reader that keeps them (as on a host that
+  // cannot), so that the reader's copying is tried too.
+  bool LendsReadAhead = true;
 
   HostAnswer FindFirst(const std::string& name, uint16_t attributeMask) override;
   HostAnswer Open(const std::string& name, HostAccess access) override;

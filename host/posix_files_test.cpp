@@ -297,6 +297,33 @@ TEST_F(PosixFilesTest, BufferedReadsCostNoCallWithinWhatWasRead) {
   EXPECT_EQ(std::string(bytes, 2), "EF");
 }
 
+// A reader that keeps the window's bytes for later finds them as they were after the host has
+// read on past them, and the reads go on as before; a host that does not lend offers nothing
+// to keep.
+TEST_F(PosixFilesTest, LentWindowBytesStayAsTheyWereAfterLaterReads) {
+  Put("A", "abcdefghijkl");
+  for (const bool lends : {true, false}) {
+    PosixFiles files(4);
+    files.LendsReadAhead = lends;
+    const auto handle = static_cast<int16_t>(files.Open(Name("A"), HostAccess::ReadOnly).Value);
+    char byte = 0;
+    ASSERT_EQ(files.Read(handle, &byte, 1).Value, 1);
+    const HostReadAhead first = *files.Window;
+    ASSERT_EQ(std::string(first.Next, first.End), "bcd");
+    EXPECT_EQ(static_cast<bool>(first.Keep), lends);
+    const std::shared_ptr<const char[]> keep = first.Keep;
+    char bytes[6] = {};
+    ASSERT_EQ(files.Read(handle, bytes, 6).Value, 6);
+    EXPECT_EQ(std::string(bytes, 6), "bcdefg");
+    if (lends) {
+      EXPECT_EQ(std::string(first.Next, first.End), "bcd") << "a lent buffer was written";
+    }
+    ASSERT_EQ(files.Read(handle, bytes, 5).Value, 5);
+    EXPECT_EQ(std::string(bytes, 5), "hijkl");
+    files.Close(handle);
+  }
+}
+
 TEST_F(PosixFilesTest, AFullDeviceSurfacesAtTheWriteOrTheClose) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   struct Case {

@@ -454,6 +454,7 @@ void Win32Files::OfferReadAhead(int16_t handle) {
   ReadAhead.Handle = handle;
   ReadAhead.Next = file->Buffer.data() + at;
   ReadAhead.End = file->Buffer.data() + file->BufferLength;
+  ReadAhead.Stream = file->Stream;
 }
 
 void Win32Files::TakeBackReadAhead(int16_t handle) {

@@ -1,57 +1,129 @@
 #include "wordlist/worker_crew.h"
 
+#include <chrono>
+
+namespace {
+
+// How long an idle thread watches for work before it sleeps: longer than the gaps between the
+// jobs of a pass, short beside anything a person would notice on a shared machine.
+constexpr auto WatchTime = std::chrono::microseconds(200);
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Watches until seen() holds or the watch time is over; true when it held.
+template <typename Seen>
+bool WatchFor(Seen seen) {
+  const auto until = std::chrono::steady_clock::now() + WatchTime;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (seen()) return true;
+      Pause();
+    }
+    if (std::chrono::steady_clock::now() >= until) return seen();
+  }
+}
+
+}  // namespace
+
 WorkerCrew::WorkerCrew(size_t threads) {
   Crew.reserve(threads);
   for (size_t i = 0; i < threads; ++i) Crew.emplace_back([this] { Serve(); });
 }
 
 WorkerCrew::~WorkerCrew() {
+  Ending.store(true);
   {
     const std::lock_guard<std::mutex> hold(Lock);
-    Ending = true;
   }
   Ready.notify_all();
   for (std::thread& thread : Crew) thread.join();
 }
 
 void WorkerCrew::Start(CrewJob& job) {
-  job.Done = false;
+  job.Done.store(false, std::memory_order_relaxed);
   if (Crew.empty()) {
     job.Work();
-    job.Done = true;
+    job.Done.store(true, std::memory_order_relaxed);
     return;
   }
-  {
-    const std::lock_guard<std::mutex> hold(Lock);
-    Waiting.push_back(&job);
+  while (QueueHeld.test_and_set(std::memory_order_acquire)) Pause();
+  Waiting.push_back(&job);
+  Queued.store(Waiting.size());
+  QueueHeld.clear(std::memory_order_release);
+  if (Sleepers.load() > 0) {
+    { const std::lock_guard<std::mutex> hold(Lock); }
+    Ready.notify_one();
   }
-  Ready.notify_one();
 }
 
 void WorkerCrew::Wait(CrewJob& job) {
   if (Crew.empty()) return;
-  std::unique_lock<std::mutex> hold(Lock);
-  Finished.wait(hold, [&] { return job.Done; });
+  // A job no thread has taken yet is run here: the caller would only wait for it.
+  if (!job.Done.load(std::memory_order_acquire) && TakeJob(&job)) {
+    job.Work();
+    job.Done.store(true, std::memory_order_relaxed);
+    return;
+  }
+  if (WatchFor([&] { return job.Done.load(std::memory_order_acquire); })) return;
+  Watchers.fetch_add(1);
+  {
+    std::unique_lock<std::mutex> hold(Lock);
+    Finished.wait(hold, [&] { return job.Done.load(); });
+  }
+  Watchers.fetch_sub(1);
+}
+
+CrewJob* WorkerCrew::TakeJob(CrewJob* wanted) {
+  if (Queued.load(std::memory_order_relaxed) == 0) return nullptr;
+  while (QueueHeld.test_and_set(std::memory_order_acquire)) Pause();
+  CrewJob* job = nullptr;
+  if (wanted == nullptr && !Waiting.empty()) {
+    job = Waiting.front();
+    Waiting.pop_front();
+  } else if (wanted != nullptr) {
+    for (auto at = Waiting.begin(); at != Waiting.end(); ++at) {
+      if (*at != wanted) continue;
+      job = wanted;
+      Waiting.erase(at);
+      break;
+    }
+  }
+  Queued.store(Waiting.size());
+  QueueHeld.clear(std::memory_order_release);
+  return job;
 }
 
 bool WorkerCrew::HasRun(CrewJob& job) {
   if (Crew.empty()) return true;
-  const std::lock_guard<std::mutex> hold(Lock);
-  return job.Done;
+  return job.Done.load(std::memory_order_acquire);
 }
 
 void WorkerCrew::Serve() {
-  std::unique_lock<std::mutex> hold(Lock);
   for (;;) {
-    Ready.wait(hold, [&] { return Ending || !Waiting.empty(); });
-    // Jobs handed out before the end are still run: their owner may be waiting for them.
-    if (Waiting.empty()) return;
-    CrewJob* job = Waiting.front();
-    Waiting.pop_front();
-    hold.unlock();
+    CrewJob* job = TakeJob();
+    if (job == nullptr) {
+      // Jobs handed out before the end are still run: their owner may be waiting for them.
+      if (Ending.load()) return;
+      if (WatchFor([&] { return Queued.load(std::memory_order_relaxed) > 0 || Ending.load(); })) continue;
+      Sleepers.fetch_add(1);
+      {
+        // Once woken it watches again rather than sleeping on: a thread that slept on
+        // would be woken for every job that a watching thread then takes first.
+        std::unique_lock<std::mutex> hold(Lock);
+        if (!Ending.load() && Queued.load() == 0) Ready.wait(hold);
+      }
+      Sleepers.fetch_sub(1);
+      continue;
+    }
     job->Work();
-    hold.lock();
-    job->Done = true;
-    Finished.notify_all();
+    job->Done.store(true);
+    if (Watchers.load() > 0) {
+      { const std::lock_guard<std::mutex> hold(Lock); }
+      Finished.notify_all();
+    }
   }
 }

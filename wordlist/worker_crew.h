@@ -3,6 +3,7 @@
 // results as one thread would have made them.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -14,7 +15,7 @@
 // One job. It stays where it is (the crew holds its address) from Start until Wait returns.
 struct CrewJob {
   std::function<void()> Work;
-  bool Done = false;  // guarded by the crew's lock
+  std::atomic<bool> Done{false};
 };
 
 class WorkerCrew {
@@ -28,18 +29,29 @@ class WorkerCrew {
 
   size_t Threads() const { return Crew.size(); }
   void Start(CrewJob& job);
-  // Returns once job has run.
+  // Returns once job has run; runs it on the caller's thread when no thread has taken it yet.
   void Wait(CrewJob& job);
   // Whether job has run, without waiting for it.
   bool HasRun(CrewJob& job);
 
  private:
   void Serve();
+  // The first job waiting, or wanted when it still waits; nullptr when there is none.
+  CrewJob* TakeJob(CrewJob* wanted = nullptr);
 
+  // A pass hands out jobs a few microseconds apart, far less than a thread takes to fall
+  // asleep and be woken: an idle thread first watches for work for a while, and the queue is
+  // held only for the moment a job goes in or out, by a lock that never sleeps.
+  std::atomic_flag QueueHeld;
+  std::deque<CrewJob*> Waiting;   // under QueueHeld
+  std::atomic<size_t> Queued{0};  // jobs in Waiting
+  std::atomic<bool> Ending{false};
+  // Sleeping: a thread counts itself before it sleeps, and whoever changes what it waits for
+  // looks at the count afterwards, so that one of the two always sees the other.
   std::mutex Lock;
   std::condition_variable Ready;     // a job waits, or the crew is ending
   std::condition_variable Finished;  // a job is done
-  std::deque<CrewJob*> Waiting;
-  bool Ending = false;
+  std::atomic<size_t> Sleepers{0};   // threads asleep on Ready
+  std::atomic<size_t> Watchers{0};   // callers of Wait asleep on Finished
   std::vector<std::thread> Crew;
 };

@@ -39,7 +39,10 @@ TEST(WorkerCrew, EveryJobRunsOnceAndIsDoneWhenWaitReturns) {
       EXPECT_EQ(results[i], i * i) << threads << " threads, job " << i;
     }
     EXPECT_EQ(runs.load(), Jobs);
-    EXPECT_EQ(onCaller.load(), threads == 0) << threads << " threads";
+    // With threads, Wait may run a job no thread has taken yet on the caller's thread.
+    if (threads == 0) {
+      EXPECT_TRUE(onCaller.load());
+    }
   }
 }
 
