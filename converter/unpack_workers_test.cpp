@@ -166,7 +166,7 @@ const std::vector<Way> Ways = {
     {"LF alone", "/", Lf()},
 };
 
-const std::vector<Spread> Spreads = {{3, 7}, {3, 40}, {2, 300}, {5, 4096}};
+const std::vector<Spread> Spreads = {{3, 7}, {3, 40}, {2, 300}, {5, 1024}};
 
 TEST_F(UnpackWorkers, RandomFilesGiveTheBytesCounterAndNumberOfOneWorker) {
   std::mt19937 random(17);
@@ -207,7 +207,7 @@ TEST_F(UnpackWorkers, FilesOfManyBlocksGiveTheSameWrites) {
     for (const Way& way : {Ways[0], Ways[1], Ways[3]}) {
       SCOPED_TRACE(std::string(c.What) + ", " + way.What);
       const Ending alone = Unpack(file, c.Length, way.Option, way.Options, {});
-      for (const Spread& spread : {Spread{3, 999}, Spread{4, 70000}}) {
+      for (const Spread& spread : {Spread{3, 999}, Spread{4, 20000}}) {
         EXPECT_EQ(Unpack(file, c.Length, way.Option, way.Options, spread), alone)
             << spread.Workers << " workers, chunks of " << spread.ChunkBytes;
       }
@@ -266,7 +266,7 @@ TEST_F(UnpackWorkers, FailuresEndAsTheyEndOnOneWorker) {
         other.FailureCode = 6;
         for (const std::vector<HostFault>& struck : {std::vector<HostFault>{hostFault}, {hostFault, other}}) {
           const Ending alone = Unpack(file.Bytes, 7, "/", file.Options, {}, struck);
-          for (const Spread& spread : {Spread{3, 5000}, Spread{4, 100000}}) {
+          for (const Spread& spread : {Spread{3, 5000}, Spread{4, 30000}}) {
             EXPECT_EQ(Unpack(file.Bytes, 7, "/", file.Options, spread, struck), alone)
                 << spread.Workers << " workers, chunks of " << spread.ChunkBytes << ", " << struck.size()
                 << " faults";

@@ -15,6 +15,10 @@ struct VideoState;
 
 constexpr int16_t BadFileSpec = 255;
 
+// The chunks' worth of input after which a pass spreads its work: less costs more in starting
+// the workers and warming their caches than it saves.
+constexpr size_t SpreadFromChunks = 4;
+
 struct Conversion {
   // The request, filled from the command line (WordLength by the driver).
   ConvertDirection ConvertMode = ConvertDirection::Usage;

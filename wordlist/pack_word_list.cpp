@@ -264,10 +264,6 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
 // more would only wait beside it (and hold more chunks).
 constexpr size_t MostWorkers = 4;
 
-// The chunks' worth of a list's bytes after which it is spread: less costs more in starting
-// the threads than it saves.
-constexpr size_t SpreadFrom = 4;
-
 // The lines of a chunk, in the order of the file.
 struct ChunkPiece {
   size_t Begin = 0;  // the piece's bytes in the chunk, when they were copied there
@@ -631,7 +627,7 @@ void PackWordList(Conversion& conversion) {
     // A list that has filled a few chunks goes on over the workers, from the same point of
     // its loop: a short one never starts their threads.
     linesBytes += taken;
-    if (conversion.Workers > 1 && linesBytes >= SpreadFrom * conversion.ChunkBytes) return PackOnCrew(conversion, packer);
+    if (conversion.Workers > 1 && linesBytes >= SpreadFromChunks * conversion.ChunkBytes) return PackOnCrew(conversion, packer);
 
     // The next line goes the long way: the end of the file, a line that runs past the bytes
     // read so far, or one too long for the buffer.

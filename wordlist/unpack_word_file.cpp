@@ -621,7 +621,7 @@ void UnpackSpread(Conversion& conversion) {
 
 void UnpackWordFile(Conversion& conversion) {
   if (conversion.Workers > 1 && conversion.InputLength != NoLength &&
-      conversion.InputLength - conversion.ReadPosition > static_cast<int64_t>(conversion.ChunkBytes)) {
+      conversion.InputLength - conversion.ReadPosition > static_cast<int64_t>(SpreadFromChunks * conversion.ChunkBytes)) {
     return UnpackSpread(conversion);
   }
   DosLibrary& dos = *conversion.Dos;
