@@ -5,7 +5,13 @@ target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lex
                                            lexpak_dos_video lexpak_host_video lexpak_textutil
                                            lexpak_command_tail)
 
-add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+# The host's entry turns its command line into the program's words; Windows starts it at wmain.
+if(WIN32)
+  add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/host/win32_entry.cpp)
+  target_link_options(lexpak PRIVATE -municode)
+else()
+  add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/host/posix_entry.cpp)
+endif()
 target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_default_host)
 
 lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
