@@ -14,12 +14,16 @@ else()
 endif()
 target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_default_host)
 
-lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
-            LIBS lexpak_textutil)
-if(LEXPAK_TESTS)
-  target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The built program run through a POSIX shell, with glibc's iconv as the model of its lines;
+# on Windows scripts/windows-e2e runs lexpak.exe under Wine against the Linux build instead.
+if(NOT WIN32)
+  lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
+              LIBS lexpak_textutil)
+  if(LEXPAK_TESTS)
+    target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  endif()
 endif()
 
 lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_test.cpp
-            LIBS lexpak_driver lexpak_command_tail lexpak_host_files lexpak_host_test_support lexpak_host_video)
+            LIBS lexpak_driver lexpak_command_tail lexpak_default_host lexpak_host_test_support lexpak_host_video)
