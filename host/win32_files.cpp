@@ -238,41 +238,41 @@ HostAnswer Win32Files::FailedWith(DWORD error, Win32Step step) {
 HostAnswer Win32Files::FindFirst(const std::string& name, uint16_t attributeMask) {
   if (IsStandardName(name)) {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    if (in == nullptr || in == INVALID_HANDLE_VALUE) return Failed(Failure(2));
+    if (in == nullptr || in == INVALID_HANDLE_VALUE) return Failed(Failure(FileNotFoundCode));
     HostAnswer answer;
     answer.Value = AttrArchive;
     return answer;
   }
   const std::wstring path = WidePathFor(name, TypedWords);
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   // A name with wild cards would find some other file; DOS would then fail to open it.
-  if (path.find_first_of(L"*?") != std::wstring::npos) return Failed(Failure(2));
+  if (path.find_first_of(L"*?") != std::wstring::npos) return Failed(Failure(FileNotFoundCode));
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_NO_MORE_FILES ? Failed(Failure(2)) : FailedWith(NameError(error, path), Win32Step::Name);
+    return error == ERROR_NO_MORE_FILES ? Failed(Failure(FileNotFoundCode)) : FailedWith(NameError(error, path), Win32Step::Name);
   }
   FindClose(search);
   const auto attributes = static_cast<uint16_t>(found.dwFileAttributes & DosAttributeBits);
   const uint16_t searchable = attributeMask | AttrReadOnly | AttrArchive;
-  if ((attributes & ~searchable) != 0) return Failed(Failure(2));
+  if ((attributes & ~searchable) != 0) return Failed(Failure(FileNotFoundCode));
   HostAnswer answer;
   answer.Value = attributes;
   return answer;
 }
 
 HostAnswer Win32Files::OpenPath(const std::wstring& path, bool writable, DWORD disposition) {
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   size_t used = 0;
   while (used < Files.size() && Files[used]) ++used;
-  if (used + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(4));
+  if (used + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(NoHandleLeftCode));
   const DWORD attributes = GetFileAttributesW(path.c_str());
   // The read-only attribute bars writing even where the system would let the user through
   // (Wine, run by root).
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (writable && (attributes & FILE_ATTRIBUTE_READONLY) != 0))) {
-    return Failed(Failure(5));
+    return Failed(Failure(AccessDeniedCode));
   }
   // Shared for deletion as on POSIX, where a name can go while its file is open: the
   // output's hidden file must be removable by the interrupt step and renamed by the commit.
@@ -290,7 +290,7 @@ HostAnswer Win32Files::AddFile(HANDLE handle, bool writable, bool stream) {
   while (slot < Files.size() && Files[slot]) ++slot;
   if (slot + FirstHandle > static_cast<size_t>(LastHandle)) {
     CloseHandle(handle);
-    return Failed(Failure(4));
+    return Failed(Failure(NoHandleLeftCode));
   }
   auto file = std::make_unique<Win32OpenFile>();
   file->Handle = handle;
@@ -307,7 +307,7 @@ HostAnswer Win32Files::AddFile(HANDLE handle, bool writable, bool stream) {
 // shell opened may stand anywhere or be open for appending.
 HostAnswer Win32Files::OpenStandard(DWORD which, bool writable) {
   const HANDLE standard = GetStdHandle(which);
-  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return Failed(Failure(6));
+  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return Failed(Failure(InvalidHandleCode));
   HANDLE copy = INVALID_HANDLE_VALUE;
   if (!DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
     return FailedWith(GetLastError(), Win32Step::Name);
@@ -332,7 +332,7 @@ HostAnswer Win32Files::Open(const std::string& name, HostAccess access) {
 HostAnswer Win32Files::Create(const std::string& name, uint16_t attributes) {
   if (IsStandardName(name)) return OpenStandard(STD_OUTPUT_HANDLE, true);
   const std::wstring path = WidePathFor(name, TypedWords);
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   const DWORD old = GetFileAttributesW(path.c_str());
   const bool exists = old != INVALID_FILE_ATTRIBUTES;
   if ((old & FILE_ATTRIBUTE_DIRECTORY) == 0 || !exists) {
@@ -349,7 +349,7 @@ HostAnswer Win32Files::Create(const std::string& name, uint16_t attributes) {
   const bool regular = exists && (old & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
   if (!exists || (regular && !SameAsStandardOutput(path))) {
     // An old file that may not be written is refused as writing it in place would be.
-    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) return Failed(Failure(5));
+    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) return Failed(Failure(AccessDeniedCode));
     DWORD keep = exists ? old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE) : 0;
     if ((attributes & AttrReadOnly) != 0) keep |= FILE_ATTRIBUTE_READONLY;
     HostAnswer answer = CreateReplacement(path, keep);
@@ -376,7 +376,7 @@ HostAnswer Win32Files::CreateReplacement(const std::wstring& path, DWORD oldAttr
   // The file is made under another name, so the system would find a name too long for it
   // only at the commit.
   const std::wstring folder = FolderOf(path);
-  if (path.size() - folder.size() > MaxNameLength) return Failed(Failure(19));
+  if (path.size() - folder.size() > MaxNameLength) return Failed(Failure(BadNameCode));
   std::wstring hidden;
   const HANDLE handle = MakeHiddenFile(folder, hidden);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -385,7 +385,7 @@ HostAnswer Win32Files::CreateReplacement(const std::wstring& path, DWORD oldAttr
   if (hidden.size() >= HiddenPathCapacity) {
     CloseHandle(handle);
     DeleteFileW(hidden.c_str());
-    return Failed(Failure(19));
+    return Failed(Failure(BadNameCode));
   }
   auto replacement = std::make_unique<Win32Replacement>();
   replacement->Name = path;
@@ -434,7 +434,7 @@ bool Win32Files::IsStandardOutput(const std::string& name) {
 HostAnswer Win32Files::Close(int16_t handle) {
   TakeBackReadAhead(handle);
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   size_t stored = 0;
   const DWORD flushError = Flush(*file, stored);
   const DWORD closeError = CloseHandle(file->Handle) ? 0 : GetLastError();
@@ -479,7 +479,7 @@ HostAnswer Win32Files::Seek(int16_t handle, int64_t offset, uint8_t origin) {
 
 HostAnswer Win32Files::ReadBuffered(int16_t handle, char* target, uint32_t count) {
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   Win32OpenFile& f = *file;
   // The usual case: the bytes asked for are already in the buffer.
   if (f.Mode == Win32BufferMode::Reading && f.Position >= f.BufferStart) {
@@ -547,9 +547,9 @@ HostAnswer Win32Files::ReadBuffered(int16_t handle, char* target, uint32_t count
 HostAnswer Win32Files::Write(int16_t handle, const char* data, uint32_t count) {
   TakeBackReadAhead(handle);
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   Win32OpenFile& f = *file;
-  if (!f.Writable) return Failed(Failure(5));
+  if (!f.Writable) return Failed(Failure(AccessDeniedCode));
   // The usual case: the bytes join those already gathered and the block is not yet full.
   if (f.Mode == Win32BufferMode::Writing && f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength) &&
       count < BufferSize - f.BufferLength) {
@@ -618,7 +618,7 @@ HostAnswer Win32Files::Write(int16_t handle, const char* data, uint32_t count) {
 
 HostAnswer Win32Files::MovePosition(int16_t handle, int64_t offset, uint8_t origin) {
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   Win32OpenFile& f = *file;
   int64_t base = 0;
   if (origin == SeekFromCurrent) {
@@ -633,10 +633,10 @@ HostAnswer Win32Files::MovePosition(int16_t handle, int64_t offset, uint8_t orig
     base = size.QuadPart;
     if (f.Mode == Win32BufferMode::Writing) base = std::max(base, f.BufferStart + static_cast<int64_t>(f.BufferLength));
   } else if (origin != SeekFromStart) {
-    return Failed(Failure(1));
+    return Failed(Failure(InvalidFunctionCode));
   }
   // The position moves without a system call; the next read or write goes there.
-  if (offset < 0 ? base + offset < 0 : base > INT64_MAX - offset) return Failed(Failure(1));
+  if (offset < 0 ? base + offset < 0 : base > INT64_MAX - offset) return Failed(Failure(InvalidFunctionCode));
   f.Position = base + offset;
   HostAnswer answer;
   answer.Value = f.Position;
@@ -646,13 +646,13 @@ HostAnswer Win32Files::MovePosition(int16_t handle, int64_t offset, uint8_t orig
 HostAnswer Win32Files::GetAttributes(const std::string& name) {
   if (IsStandardName(name)) {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) return Failed(Failure(2));
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return Failed(Failure(FileNotFoundCode));
     HostAnswer answer;
     answer.Value = AttrArchive;
     return answer;
   }
   const std::wstring path = WidePathFor(name, TypedWords);
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FailedWith(NameError(GetLastError(), path), Win32Step::Name);
   HostAnswer answer;
@@ -675,7 +675,7 @@ HostAnswer Win32Files::Version() {
 
 HostAnswer Win32Files::SameFile(int16_t handle, const std::string& name) {
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   HostAnswer answer;
   if (IsStandardName(name)) {
     DWORD volume = 0;
