@@ -12,6 +12,7 @@
 #include "host/host_options.h"
 #include "host/program_entry.h"
 #include "host/terminal.h"
+#include "host/usable_cores.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int ProgramMain(const std::vector<std::string>& words) {
   const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words);
   ConversionMachine machine(*files);
   machine.Record.Options = arguments.Options;
+  machine.Record.Workers = UsableCores();
   BeginPresentingOn(machine.Screen, ScreenFor(*files, line.Tail));
   const int exitCode = MainSequence(machine.Record, line.Tail);
   EndPresenting(machine.Screen);

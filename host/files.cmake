@@ -20,7 +20,8 @@ target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437 lexpak_interruption)
 
 # The host the program runs on, picked by the build.
 add_library(lexpak_default_host ${CMAKE_CURRENT_LIST_DIR}/${platform}_default_host.cpp
-                                ${CMAKE_CURRENT_LIST_DIR}/${platform}_ready_signal.cpp)
+                                ${CMAKE_CURRENT_LIST_DIR}/${platform}_ready_signal.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/${platform}_usable_cores.cpp)
 target_link_libraries(lexpak_default_host PUBLIC lexpak_host_files lexpak_host_video)
 
 # What the tests and fuzz targets ask of the host: the fault double, scratch folders and

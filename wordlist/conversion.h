@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,4 +42,10 @@ struct Conversion {
   // The machine the conversion runs on.
   DosLibrary* Dos = nullptr;
   VideoState* Video = nullptr;
+  // How a pass may spread its work: over up to Workers threads, a chunk of about ChunkBytes
+  // of its input each. With one worker all the work stays on the pass's own thread. The bytes
+  // written, the screens and every number are the same either way; the host is called from
+  // the pass's own thread only.
+  size_t Workers = 1;
+  size_t ChunkBytes = 256 * 1024;
 };

@@ -3,9 +3,13 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/gathered_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_word.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp)
-target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpak_dos_video lexpak_textutil lexpak_cp437)
+  ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp)
+find_package(Threads REQUIRED)
+target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpak_dos_video lexpak_textutil lexpak_cp437
+                                           Threads::Threads)
 
 lexpak_test(lexpak_progress_counter_test ${CMAKE_CURRENT_LIST_DIR}/progress_counter_test.cpp
             LIBS lexpak_passes lexpak_host_video)
 lexpak_test(lexpak_line_word_test ${CMAKE_CURRENT_LIST_DIR}/line_word_test.cpp LIBS lexpak_passes)
+lexpak_test(lexpak_worker_crew_test ${CMAKE_CURRENT_LIST_DIR}/worker_crew_test.cpp LIBS lexpak_passes)

@@ -1,0 +1,69 @@
+#include "wordlist/worker_crew.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Every job runs once and its result is there when Wait returns, however many threads the
+// crew has (none: on the caller's thread).
+TEST(WorkerCrew, EveryJobRunsOnceAndIsDoneWhenWaitReturns) {
+  for (const size_t threads : {size_t{0}, size_t{1}, size_t{3}, size_t{8}}) {
+    WorkerCrew crew(threads);
+    EXPECT_EQ(crew.Threads(), threads);
+    constexpr size_t Jobs = 200;
+    std::deque<CrewJob> jobs(Jobs);
+    std::vector<size_t> results(Jobs, 0);
+    std::atomic<size_t> runs{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> onCaller{false};
+    for (size_t i = 0; i < Jobs; ++i) {
+      jobs[i].Work = [&, i] {
+        results[i] = i * i;
+        ++runs;
+        if (std::this_thread::get_id() == caller) onCaller = true;
+      };
+      crew.Start(jobs[i]);
+    }
+    for (size_t i = 0; i < Jobs; ++i) {
+      crew.Wait(jobs[i]);
+      EXPECT_EQ(results[i], i * i) << threads << " threads, job " << i;
+    }
+    EXPECT_EQ(runs.load(), Jobs);
+    EXPECT_EQ(onCaller.load(), threads == 0) << threads << " threads";
+  }
+}
+
+// A job may be started again once waited for, as a pass reuses the slots of its ring.
+TEST(WorkerCrew, AJobStartsAgainAfterItsWait) {
+  WorkerCrew crew(2);
+  CrewJob job;
+  int runs = 0;
+  job.Work = [&] { ++runs; };
+  for (int i = 0; i < 50; ++i) {
+    crew.Start(job);
+    crew.Wait(job);
+  }
+  EXPECT_EQ(runs, 50);
+}
+
+// Ending the crew with jobs still waiting runs them first, so nothing waits forever on them.
+TEST(WorkerCrew, EndingRunsTheJobsStillWaiting) {
+  std::deque<CrewJob> jobs(64);
+  std::atomic<int> runs{0};
+  {
+    WorkerCrew crew(1);
+    for (CrewJob& job : jobs) {
+      job.Work = [&] { ++runs; };
+      crew.Start(job);
+    }
+  }
+  EXPECT_EQ(runs.load(), 64);
+}
+
+}  // namespace
