@@ -15,7 +15,8 @@ if(WIN32)
 else()
   set(machine_files ${CMAKE_CURRENT_LIST_DIR}/posix_files.cpp ${CMAKE_CURRENT_LIST_DIR}/dos_names.cpp)
 endif()
-add_library(lexpak_host_files ${machine_files} ${CMAKE_CURRENT_LIST_DIR}/forwarding_files.cpp)
+add_library(lexpak_host_files ${machine_files} ${CMAKE_CURRENT_LIST_DIR}/buffered_file.cpp
+                              ${CMAKE_CURRENT_LIST_DIR}/forwarding_files.cpp)
 target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437 lexpak_interruption)
 
 # The host the program runs on, picked by the build.

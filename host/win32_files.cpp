@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "host/buffered_file.h"
 #include "host/interruption.h"
 #include "host/win32_errors.h"
 #include "host/win32_names.h"
@@ -16,9 +17,6 @@
 // be mistaken for them.
 constexpr int16_t FirstHandle = 5;
 constexpr int16_t LastHandle = 32767;
-
-// How far back a stream can still be moved: more than the longest line the reader takes.
-constexpr size_t StreamKeepBack = 4096;
 
 // A hidden name is the target's folder and 20 characters; longer paths are refused by the
 // system as too long, so the buffer holds any path Windows takes without the \\?\ form.
@@ -31,17 +29,9 @@ constexpr size_t MaxNameLength = 255;
 // Windows' attribute bits below 40h are DOS's own.
 constexpr DWORD DosAttributeBits = 0x3F;
 
-enum class Win32BufferMode : uint8_t { Empty, Reading, Writing };
-
-struct Win32OpenFile {
+// Stream: a pipe, a console or a device.
+struct Win32OpenFile : BufferedFile {
   HANDLE Handle = INVALID_HANDLE_VALUE;
-  bool Writable = false;
-  bool Stream = false;        // a pipe, a console or a device: no offsets, bytes come in order
-  int64_t Position = 0;       // the file position the program sees
-  std::vector<char> Buffer;   // file bytes read ahead, or bytes waiting to be written
-  Win32BufferMode Mode = Win32BufferMode::Empty;
-  int64_t BufferStart = 0;    // file offset of Buffer[0]
-  size_t BufferLength = 0;    // bytes of Buffer in use
 };
 
 // A created file written under a hidden name beside the one it is to take.
@@ -81,7 +71,7 @@ DWORD NameError(DWORD error, const std::wstring& path) {
 }
 
 // Reads up to count bytes at offset; got receives what arrived. Returns 0 or the error.
-DWORD ReadAt(const Win32OpenFile& file, char* target, size_t count, int64_t offset, size_t& got) {
+DWORD ReadFromFile(const Win32OpenFile& file, char* target, size_t count, int64_t offset, size_t& got) {
   got = 0;
   if (!file.Stream) {
     LARGE_INTEGER at;
@@ -105,7 +95,7 @@ DWORD ReadAt(const Win32OpenFile& file, char* target, size_t count, int64_t offs
 }
 
 // Writes count bytes at offset; stored receives what the file took. Returns 0 or the error.
-DWORD WriteAt(const Win32OpenFile& file, const char* data, size_t count, int64_t offset, size_t& stored) {
+DWORD WriteToFile(const Win32OpenFile& file, const char* data, size_t count, int64_t offset, size_t& stored) {
   stored = 0;
   if (!file.Stream) {
     LARGE_INTEGER at;
@@ -122,17 +112,21 @@ DWORD WriteAt(const Win32OpenFile& file, const char* data, size_t count, int64_t
   return 0;
 }
 
-// Stores the bytes waiting in the buffer. On failure the bytes that did not reach the file
-// are dropped, so that nothing but the file itself tells what was written.
-DWORD Flush(Win32OpenFile& file, size_t& stored) {
-  stored = 0;
-  DWORD error = 0;
-  if (file.Mode == Win32BufferMode::Writing && file.BufferLength > 0) {
-    error = WriteAt(file, file.Buffer.data(), file.BufferLength, file.BufferStart, stored);
+// The buffering's calls on one open file.
+struct Win32FileCalls final : MachineFileCalls {
+  explicit Win32FileCalls(const Win32OpenFile& file) : File(file) {}
+  MachineError ReadAt(char* target, size_t count, int64_t offset, size_t& got) override {
+    return ReadFromFile(File, target, count, offset, got);
   }
-  file.Mode = Win32BufferMode::Empty;
-  file.BufferLength = 0;
-  return error;
+  MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) override {
+    return WriteToFile(File, data, count, offset, stored);
+  }
+  const Win32OpenFile& File;
+};
+
+DWORD Flush(Win32OpenFile& file, size_t& stored) {
+  Win32FileCalls calls(file);
+  return FlushBuffer(file, calls, stored);
 }
 
 bool IsStream(HANDLE handle) { return GetFileType(handle) != FILE_TYPE_DISK; }
@@ -447,19 +441,12 @@ HostAnswer Win32Files::Close(int16_t handle) {
 
 void Win32Files::OfferReadAhead(int16_t handle) {
   ReadAhead = {};
-  Win32OpenFile* file = Find(handle);
-  if (file == nullptr || file->Mode != Win32BufferMode::Reading || file->Position < file->BufferStart) return;
-  const auto at = static_cast<size_t>(file->Position - file->BufferStart);
-  if (at >= file->BufferLength) return;
-  ReadAhead.Handle = handle;
-  ReadAhead.Next = file->Buffer.data() + at;
-  ReadAhead.End = file->Buffer.data() + file->BufferLength;
+  if (const Win32OpenFile* file = Find(handle); file != nullptr) ReadAhead = ReadAheadOf(*file, handle);
 }
 
 void Win32Files::TakeBackReadAhead(int16_t handle) {
   if (ReadAhead.Handle == 0 || ReadAhead.Handle != handle) return;
-  Win32OpenFile* file = Find(handle);
-  if (file != nullptr) file->Position = file->BufferStart + (ReadAhead.Next - file->Buffer.data());
+  if (Win32OpenFile* file = Find(handle); file != nullptr) ::TakeBackReadAhead(*file, ReadAhead);
   ReadAhead = {};
 }
 
@@ -480,67 +467,11 @@ HostAnswer Win32Files::Seek(int16_t handle, int64_t offset, uint8_t origin) {
 HostAnswer Win32Files::ReadBuffered(int16_t handle, char* target, uint32_t count) {
   Win32OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(InvalidHandleCode));
-  Win32OpenFile& f = *file;
-  // The usual case: the bytes asked for are already in the buffer.
-  if (f.Mode == Win32BufferMode::Reading && f.Position >= f.BufferStart) {
-    const auto at = static_cast<size_t>(f.Position - f.BufferStart);
-    if (at + count <= f.BufferLength) {
-      if (count == 1) {
-        *target = f.Buffer[at];
-      } else {
-        std::memcpy(target, f.Buffer.data() + at, count);
-      }
-      f.Position += count;
-      HostAnswer answer;
-      answer.Value = count;
-      return answer;
-    }
-  }
-  if (f.Mode == Win32BufferMode::Writing) {
-    size_t stored = 0;
-    if (const DWORD error = Flush(f, stored); error != 0) return FailedWith(error, Win32Step::Flush);
-  }
-  size_t done = 0;
-  DWORD error = 0;
-  while (done < count) {
-    if (f.Mode == Win32BufferMode::Reading && f.Position >= f.BufferStart &&
-        f.Position < f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
-      const auto at = static_cast<size_t>(f.Position - f.BufferStart);
-      const size_t take = std::min<size_t>(count - done, f.BufferLength - at);
-      std::memcpy(target + done, f.Buffer.data() + at, take);
-      done += take;
-      f.Position += static_cast<int64_t>(take);
-      continue;
-    }
-    const size_t wanted = count - done;
-    size_t got = 0;
-    if (wanted >= BufferSize) {
-      // A pipe hands over what it has; only its end makes a read come back short.
-      do {
-        error = ReadAt(f, target + done, count - done, f.Position, got);
-        done += got;
-        f.Position += static_cast<int64_t>(got);
-      } while (f.Stream && error == 0 && got > 0 && done < count);
-      break;
-    }
-    // A stream cannot go back, yet the line reader and the end test move back over bytes they
-    // did not use: the end of the bytes read before stays in front of the new ones.
-    size_t kept = 0;
-    if (f.Stream && f.Mode == Win32BufferMode::Reading &&
-        f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
-      kept = std::min({f.BufferLength, BufferSize / 2, StreamKeepBack});
-      std::memmove(f.Buffer.data(), f.Buffer.data() + f.BufferLength - kept, kept);
-    }
-    f.Buffer.resize(BufferSize);
-    f.Mode = Win32BufferMode::Reading;
-    f.BufferStart = f.Position - static_cast<int64_t>(kept);
-    error = ReadAt(f, f.Buffer.data() + kept, BufferSize - kept, f.Position, got);
-    f.BufferLength = kept + got;
-    if (error != 0 || got == 0) break;
-  }
-  if (error != 0) return FailedWith(error, Win32Step::Read);
+  Win32FileCalls calls(*file);
+  const BufferedResult result = ReadThroughBuffer(*file, calls, BufferSize, target, count);
+  if (result.Error != 0) return FailedWith(result.Error, result.Flushing ? Win32Step::Flush : Win32Step::Read);
   HostAnswer answer;
-  answer.Value = static_cast<int64_t>(done);
+  answer.Value = result.Value;
   return answer;
 }
 
@@ -548,71 +479,18 @@ HostAnswer Win32Files::Write(int16_t handle, const char* data, uint32_t count) {
   TakeBackReadAhead(handle);
   Win32OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(InvalidHandleCode));
-  Win32OpenFile& f = *file;
-  if (!f.Writable) return Failed(Failure(AccessDeniedCode));
-  // The usual case: the bytes join those already gathered and the block is not yet full.
-  if (f.Mode == Win32BufferMode::Writing && f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength) &&
-      count < BufferSize - f.BufferLength) {
-    std::memcpy(f.Buffer.data() + f.BufferLength, data, count);
-    f.BufferLength += count;
-    f.Position += count;
-    HostAnswer answer;
-    answer.Value = count;
-    return answer;
-  }
-  const int64_t start = f.Position;
-  DWORD error = 0;
-  int64_t storedEnd = start + count;  // how far this call's bytes reached the file or buffer
-  if (f.Mode == Win32BufferMode::Writing && f.Position != f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
-    size_t stored = 0;
-    error = Flush(f, stored);
-    if (error != 0) storedEnd = start;
-  }
-  if (error == 0 && f.Mode == Win32BufferMode::Reading) {
-    f.Mode = Win32BufferMode::Empty;
-    f.BufferLength = 0;
-  }
-  if (error == 0 && count >= BufferSize && (f.Mode == Win32BufferMode::Empty || f.BufferLength == 0)) {
-    // Nothing waits and the bytes fill a block on their own: no copy.
-    f.Mode = Win32BufferMode::Empty;
-    size_t stored = 0;
-    error = WriteAt(f, data, count, start, stored);
-    storedEnd = start + static_cast<int64_t>(stored);
-  } else if (error == 0) {
-    if (f.Mode != Win32BufferMode::Writing) {
-      f.Buffer.resize(BufferSize);
-      f.Mode = Win32BufferMode::Writing;
-      f.BufferStart = start;
-      f.BufferLength = 0;
-    }
-    size_t done = 0;
-    while (done < count) {
-      const size_t take = std::min<size_t>(count - done, BufferSize - f.BufferLength);
-      std::memcpy(f.Buffer.data() + f.BufferLength, data + done, take);
-      f.BufferLength += take;
-      done += take;
-      if (f.BufferLength < BufferSize) break;
-      const int64_t blockStart = f.BufferStart;
-      size_t stored = 0;
-      error = Flush(f, stored);
-      if (error != 0) {
-        storedEnd = std::max(start, blockStart + static_cast<int64_t>(stored));
-        break;
-      }
-      f.Mode = Win32BufferMode::Writing;
-      f.BufferStart = blockStart + static_cast<int64_t>(BufferSize);
-    }
-  }
-  f.Position = storedEnd;
-  if (error != 0) {
+  if (!file->Writable) return Failed(Failure(AccessDeniedCode));
+  Win32FileCalls calls(*file);
+  const BufferedResult result = WriteThroughBuffer(*file, calls, BufferSize, data, count);
+  if (result.Error != 0) {
     // A full disk is a short write, which the caller finds in the count.
-    const Win32Failure failure = TranslateWin32Error(error, Win32Step::Write);
+    const Win32Failure failure = TranslateWin32Error(result.Error, Win32Step::Write);
     if (failure.Answer.FailureCode != 0 || failure.Answer.DeviceError >= 0) {
       return Failed(failure.Answer, failure.ExtendedError);
     }
   }
   HostAnswer answer;
-  answer.Value = storedEnd - start;
+  answer.Value = result.Value;
   return answer;
 }
 
@@ -631,7 +509,7 @@ HostAnswer Win32Files::MovePosition(int16_t handle, int64_t offset, uint8_t orig
     LARGE_INTEGER size;
     if (!GetFileSizeEx(f.Handle, &size)) return FailedWith(GetLastError(), Win32Step::Name);
     base = size.QuadPart;
-    if (f.Mode == Win32BufferMode::Writing) base = std::max(base, f.BufferStart + static_cast<int64_t>(f.BufferLength));
+    if (f.Mode == BufferMode::Writing) base = std::max(base, f.BufferStart + static_cast<int64_t>(f.BufferLength));
   } else if (origin != SeekFromStart) {
     return Failed(Failure(InvalidFunctionCode));
   }
