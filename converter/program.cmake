@@ -23,6 +23,8 @@ if(NOT WIN32)
   if(LEXPAK_TESTS)
     target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   endif()
+else()
+  lexpak_test(lexpak_win32_program_test ${CMAKE_CURRENT_LIST_DIR}/win32_program_test.cpp LIBS lexpak_textutil)
 endif()
 
 lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_test.cpp
