@@ -8,8 +8,8 @@
 // Under LEXPAK_SCRATCH_ROOT when the test's environment names one, else under the system's
 // temporary folder. Under Wine that folder lies inside the prefix's own C: drive, which no
 // test may write, and Wine sets TEMP from the prefix whatever the caller gave: the Windows
-// tests name a folder of the build tree instead (a path of the machine, which Wine reaches
-// through its Z: drive).
+// tests name a folder of the machine instead, which Wine reaches through its Z: drive. A short
+// one (the windows preset's is under /tmp, as on POSIX), since the screens cut long paths.
 std::filesystem::path MakeScratchFolder(std::string_view name) {
   static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const char* root = std::getenv("LEXPAK_SCRATCH_ROOT");
