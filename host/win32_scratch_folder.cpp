@@ -26,3 +26,18 @@ std::filesystem::path MakeScratchFolder(std::string_view name) {
   }
   throw std::runtime_error("cannot make a folder like " + (base / ("lexpak-" + std::string(name) + "-XXXXXX")).string());
 }
+
+// Windows deletes no file that has the read-only attribute, which several tests give their
+// files: the attribute goes first. Links are not followed, so nothing outside is touched.
+void RemoveScratchFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  for (auto entry = std::filesystem::recursive_directory_iterator(path, error);
+       !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+    std::error_code ignored;
+    if (entry->is_symlink(ignored)) continue;
+    std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                 ignored);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
