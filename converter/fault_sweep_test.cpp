@@ -186,6 +186,25 @@ std::string ManyLines() {
   return list;
 }
 
+// The GRIDLEX file of more words than one write holds, read in more than one block, and the
+// list it unpacks into.
+std::string ManyRecords(std::string* words = nullptr) {
+  std::string file;
+  for (int i = 0; i < 12000; ++i) {
+    const std::string digits = std::to_string(10000 + i);
+    const std::string word = "W" + std::string(digits.rbegin(), digits.rend());
+    file += "\x0D" + word;
+    if (words != nullptr) *words += word + "\r\n";
+  }
+  return file + "\x0A";
+}
+
+std::string ManyWords() {
+  std::string words;
+  ManyRecords(&words);
+  return words;
+}
+
 const std::vector<Fixture> Fixtures = {
     {"packing the worked example", "words.txt", WorkedList, "w4", "", 0, WorkedFile},
     {"unpacking the worked example", "w4", WorkedFile, "out.txt", "/", 0,
@@ -194,6 +213,7 @@ const std::vector<Fixture> Fixtures = {
      "", 83, std::nullopt},
     {"unpacking with a letter", "w4", WorkedFile, "c.txt", "/c", 0, "COAT\r\nCOAX\r\n"},
     {"packing more than a block of records", "many.txt", ManyLines(), "w6", "", 0, std::nullopt, true},
+    {"unpacking more than a block of words", "w6", ManyRecords(), "many.txt", "/", 0, ManyWords()},
 };
 
 struct Result {
@@ -207,7 +227,14 @@ struct Result {
   std::vector<HostCall> Calls;
 };
 
-class FaultSweep : public ::testing::Test {
+// How the passes may spread their work: on one worker, or over several in about Chunks chunks
+// of the input, so that even the smallest file is cut.
+struct Spread {
+  size_t Workers = 1;
+  size_t Chunks = 0;
+};
+
+class FaultSweep : public ::testing::TestWithParam<Spread> {
  protected:
 
   // One whole conversion over fresh files, library, screen and conversion record.
@@ -227,6 +254,8 @@ class FaultSweep : public ::testing::Test {
       if (!window) faulty.HideReadAhead();
       faulty.Faults = faults;
       ConversionMachine machine(faulty);
+      machine.Record.Workers = GetParam().Workers;
+      if (GetParam().Chunks != 0) machine.Record.ChunkBytes = fixture.InputBytes.size() / GetParam().Chunks + 1;
       tracing.Dos = &machine.Dos;
       result.ExitCode = MainSequence(machine.Record, line.Tail);
       result.Row13 = RowCharacters(machine.Screen, 13);
@@ -249,7 +278,10 @@ class FaultSweep : public ::testing::Test {
 
 std::string Frame(int number) { return "???  " + std::to_string(number) + "  ???"; }
 
-TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
+TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
+  // Spread over workers, the reads and the writes each keep their order, but not their order
+  // among each other: a fault then strikes the call of its service.
+  const bool spread = GetParam().Workers > 1;
   for (const Fixture& fixture : Fixtures) {
    for (const bool window : {true, false}) {
     if (!window && fixture.WindowOnly) continue;
@@ -292,11 +324,11 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
           SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(clean.Calls.size()) + ", " +
                        ServiceName(call.Service) + ": " + fault.What + (persistent ? ", and every later one" : ""));
           HostFault hostFault;
-          if (persistent) {
+          if (persistent || spread) {
             // Counted per service, so that only the calls of the struck service fail from here on.
             hostFault.Service = call.Service;
             hostFault.Call = serviceCall;
-            hostFault.Persistent = true;
+            hostFault.Persistent = persistent;
           } else {
             hostFault.Call = static_cast<int64_t>(i + 1);
           }
@@ -391,5 +423,7 @@ TEST_F(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(OneWorkerOrMore, FaultSweep, ::testing::Values(Spread{}, Spread{3, 6}));
 
 }  // namespace

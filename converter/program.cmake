@@ -13,6 +13,12 @@ else()
   add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/host/posix_entry.cpp)
 endif()
 target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_default_host)
+# The shipped program carries its own copy of the C++ runtime: finding, mapping and binding the
+# shared one at every start cost more than half of what a run on an empty list takes beyond
+# starting a process at all (1.9 ms against 1.3 ms and 1.0 ms for /bin/true).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
+  target_link_options(lexpak PRIVATE $<$<CONFIG:Release>:-static-libstdc++ -static-libgcc>)
+endif()
 
 # The built program run through a POSIX shell, with glibc's iconv as the model of its lines;
 # on Windows scripts/windows-e2e runs lexpak.exe under Wine against the Linux build instead.
@@ -28,4 +34,7 @@ else()
 endif()
 
 lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_test.cpp
+            LIBS lexpak_driver lexpak_command_tail lexpak_default_host lexpak_host_test_support lexpak_host_video)
+
+lexpak_test(lexpak_unpack_workers_test ${CMAKE_CURRENT_LIST_DIR}/unpack_workers_test.cpp
             LIBS lexpak_driver lexpak_command_tail lexpak_default_host lexpak_host_test_support lexpak_host_video)

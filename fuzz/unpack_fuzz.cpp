@@ -3,7 +3,8 @@
 // written, the counter and the completion line must be those of a small model of the reader's
 // rules: bytes above 32 are data and bytes of 32 or less separate; a record ends at a
 // separator or at its word-length-th data byte; a record still open at the end is dropped;
-// a word is the previous one's first (length - data) bytes and the data, upper-cased.
+// a word is the previous one's first (length - data) bytes and the data, upper-cased. The
+// same holds with the work spread over three workers in chunks of a few bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -85,25 +86,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arguments.back() += static_cast<char>(filter + 32);
   }
   const CommandLine line = BuildCommandTail(arguments);
-
-  int exitCode = -1;
-  std::string counter;
-  std::string completion;
-  {
-    PosixFiles host;
-    host.TypedWords = line.Words;
-    ConversionMachine machine(host);
-    exitCode = MainSequence(machine.Record, line.Tail);
-    counter = RowCharacters(machine.Screen, 12);
-    completion = RowCharacters(machine.Screen, 15);
-  }
-  std::ifstream written(output, std::ios::binary);
-  const std::string words(std::istreambuf_iterator<char>(written), {});
-
   const Unpacked expected = ModelUnpack(file, wordLength, filter);
-  Check(exitCode == 0);
-  Check(completion == "GRIDLEX to ASCII conversion complete...");
-  Check(counter == "[" + std::to_string(expected.Cycles) + "]");
-  Check(words == expected.Words);
+
+  for (const size_t workers : {size_t{1}, size_t{3}}) {
+    int exitCode = -1;
+    std::string counter;
+    std::string completion;
+    {
+      PosixFiles host;
+      host.TypedWords = line.Words;
+      ConversionMachine machine(host);
+      machine.Record.Workers = workers;
+      machine.Record.ChunkBytes = 1 + size % 23;
+      exitCode = MainSequence(machine.Record, line.Tail);
+      counter = RowCharacters(machine.Screen, 12);
+      completion = RowCharacters(machine.Screen, 15);
+    }
+    std::ifstream written(output, std::ios::binary);
+    const std::string words(std::istreambuf_iterator<char>(written), {});
+
+    Check(exitCode == 0);
+    Check(completion == "GRIDLEX to ASCII conversion complete...");
+    Check(counter == "[" + std::to_string(expected.Cycles) + "]");
+    Check(words == expected.Words);
+    std::filesystem::remove(output);
+  }
   return 0;
 }

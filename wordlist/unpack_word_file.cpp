@@ -4,8 +4,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos_files.h"
 #include "host/cp437.h"
@@ -16,6 +19,7 @@
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/progress_counter.h"
+#include "wordlist/worker_crew.h"
 
 namespace {
 
@@ -190,9 +194,436 @@ void ShowCycles(Conversion& conversion, Unpacker& unpacker) {
   cycles = 0;
 }
 
+// The word rebuilt last, in and out of the unpacker's two forms of it.
+void SetDecoded(Unpacker& unpacker, std::string_view word) {
+  if (IsShortWord(static_cast<size_t>(unpacker.WordLength))) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, word.data(), word.size());
+    unpacker.State.ShortDecoded = bytes;
+  } else {
+    std::memcpy(unpacker.Decoded.data(), word.data(), word.size());
+  }
+  unpacker.State.DecodedSize = word.size();
+}
+
+std::string DecodedWord(const Unpacker& unpacker) {
+  const size_t size = unpacker.State.DecodedSize;
+  if (!IsShortWord(static_cast<size_t>(unpacker.WordLength))) return std::string(unpacker.Decoded.data(), size);
+  char bytes[sizeof unpacker.State.ShortDecoded];
+  std::memcpy(bytes, &unpacker.State.ShortDecoded, sizeof bytes);
+  return std::string(bytes, size);
+}
+
+// --- The work spread over workers -------------------------------------------------------------
+//
+// The pass's own thread reads the file in the blocks a one-worker run reads, cuts the bytes into
+// chunks where the cutter holds nothing (after a separator, or a whole number of WordLength
+// bytes into a run of data), and makes every write, in the sizes a one-worker run writes:
+// the first line end at which a block's worth has gathered. The workers cut the records.
+//
+// A chunk's words depend on the word rebuilt before it, and only through its first bytes: a
+// scan rebuilds the chunk on a stand-in of WordLength bytes that no data byte can equal, and
+// the stand-in bytes left at the start of its last word are those the word before lends to
+// the chunk's end. So the word after each chunk follows from the one before by a copy, and
+// the chunks are then rebuilt, written out and counted each on its own. A word before of
+// fewer than WordLength bytes (a file that begins with suffix records) lends bytes by other
+// rules: the chunk after it then waits for the chunk's own rebuilding.
+
+constexpr char StandIn = 1;
+
+// How a one-worker run stands at the end of one of its read blocks.
+struct BlockEnd {
+  size_t Output = 0;   // bytes of the chunk's output written by then
+  int64_t Cycles = 0;  // cycles of the chunk counted by then
+};
+
+// A block as read from the file, in the read's own buffer: the chunks take their bytes where
+// they lie. It is read into again once no chunk holds bytes of it.
+struct ReadBlock {
+  std::string Bytes;
+  int Holders = 0;      // chunks in hand with bytes of it
+  bool Open = false;    // it has bytes in no chunk yet
+};
+
+// Bytes of one block.
+struct Piece {
+  ReadBlock* Block = nullptr;
+  std::string_view Bytes;
+};
+
+struct UnpackChunk {
+  std::vector<Piece> Input;  // in the order of the file; no piece crosses the end of a block
+  int64_t Start = 0;     // the file position of Input's first byte
+  bool FileEnd = false;  // the chunk ends the file: its last cycle finds the end
+  std::string Before;    // the word rebuilt before the chunk, once known
+  bool BeforeKnown = false;
+  bool Started = false;  // the rebuilding is under way
+  bool ScanExact = false;  // the scan ran on Before itself rather than on the stand-in
+  std::string ScanLast;    // the last word the scan rebuilt
+  std::string Output;
+  std::vector<BlockEnd> BlockEnds;
+  int64_t Cycles = 0;
+  std::string After;  // the last word rebuilt
+  CrewJob Scan;
+  CrewJob Rebuild;
+  // Kept with the chunk, which is used again, so that their buffers are made once a pass.
+  Unpacker Scanner;
+  Unpacker Builder;
+};
+
+// An unpacker that starts anew with word as the word before.
+void Restart(Unpacker& unpacker, std::string_view word) {
+  unpacker.State = RecordState{};
+  StartRecord(unpacker.Cutter, unpacker.WordLength);
+  SetDecoded(unpacker, word);
+}
+
+void ScanChunk(UnpackChunk& chunk) {
+  Unpacker& unpacker = chunk.Scanner;
+  if (chunk.ScanExact) {
+    Restart(unpacker, chunk.Before);
+  } else {
+    Restart(unpacker, std::string(static_cast<size_t>(unpacker.WordLength), StandIn));
+  }
+  for (const Piece& piece : chunk.Input) {
+    std::string_view rest = piece.Bytes;
+    while (!rest.empty()) rest.remove_prefix(CutBlock(unpacker, rest));
+  }
+  chunk.ScanLast = DecodedWord(unpacker);
+}
+
+void RebuildChunk(UnpackChunk& chunk, int64_t firstBlock, int64_t inputLength) {
+  Unpacker& unpacker = chunk.Builder;
+  Restart(unpacker, chunk.Before);
+  const auto keep = [&] {
+    chunk.Output.append(unpacker.Output.data(), unpacker.State.Gathered);
+    unpacker.State.Gathered = 0;
+  };
+  int64_t at = chunk.Start;
+  for (const Piece& piece : chunk.Input) {
+    std::string_view bytes = piece.Bytes;
+    while (!bytes.empty()) {
+      bytes.remove_prefix(CutBlock(unpacker, bytes));
+      if (unpacker.State.Gathered >= OutputBlock) keep();
+    }
+    at += static_cast<int64_t>(piece.Bytes.size());
+    if ((at - firstBlock) % ReadBlockSize == 0 || at == inputLength) {
+      chunk.BlockEnds.push_back({chunk.Output.size() + unpacker.State.Gathered, unpacker.State.Cycles});
+    }
+  }
+  if (chunk.FileEnd) ++unpacker.State.Cycles;
+  keep();
+  chunk.Cycles = unpacker.State.Cycles;
+  chunk.After = DecodedWord(unpacker);
+}
+
+// Where the next chunk can end in the bytes of pieces (which begin where the cutter holds
+// nothing), at or before limit: after the last separator, or as many whole words past it as
+// fit. 0 when there is no such place.
+size_t ChunkCut(const std::vector<Piece>& pieces, size_t limit, size_t length) {
+  size_t end = 0;  // of the piece that holds byte limit - 1
+  size_t i = 0;
+  while (end + pieces[i].Bytes.size() < limit) end += pieces[i++].Bytes.size();
+  size_t run = limit;  // data bytes before limit since the last separator
+  for (;;) {
+    const std::string_view bytes = pieces[i].Bytes;
+    size_t at = run - end;
+    while (at > 0 && static_cast<unsigned char>(bytes[at - 1]) > 32) --at;
+    run = end + at;
+    if (at > 0 || i == 0) break;
+    end -= pieces[--i].Bytes.size();
+  }
+  return run + (limit - run) / length * length;
+}
+
+// Rebuilding keeps up with the writes on a few workers; more would only wait, and waking a
+// sleeping thread costs the pass's own thread more than the work it hands over.
+constexpr size_t MostRebuilders = 4;
+
+struct SpreadUnpack {
+  Conversion& Record;
+  const Unpacker Model;
+  const size_t Length;
+  const int64_t FirstBlock;
+  std::deque<std::unique_ptr<UnpackChunk>> Chunks;  // started and not yet written
+  std::vector<std::unique_ptr<UnpackChunk>> Spare;  // written, to be used again
+  std::vector<std::unique_ptr<ReadBlock>> Blocks;
+  std::vector<ReadBlock*> FreeBlocks;
+  std::vector<Piece> Open;  // bytes read and in no chunk yet, from where the cutter holds nothing
+  size_t OpenBytes = 0;
+  int64_t OpenStart = 0;    // the file position of the first of them
+  std::string WordBefore;   // the last word of the chunks written
+  std::string Pending;      // output gathered towards the next write
+  int64_t OutputAt = 0;     // output bytes of the chunks written
+  int64_t CyclesAt = 0;     // cycles of the chunks written
+  int64_t ShownCycles = 0;  // the cycles at the last block end before the last write's end
+  bool Failed = false;
+  WorkerCrew Crew;  // last: ended before the chunks its jobs work on
+
+  SpreadUnpack(Conversion& conversion)
+      : Record(conversion),
+        Model(StartUnpacker(conversion)),
+        Length(static_cast<size_t>(conversion.WordLength)),
+        FirstBlock(conversion.ReadPosition),
+        OpenStart(conversion.ReadPosition),
+        Crew(std::min(conversion.Workers - 1, MostRebuilders)) {}
+};
+
+// The counter as a one-worker run leaves it when the write ending at output byte end fails,
+// and what it may show once that write succeeds: the cycles at the last block end before.
+void PassBlockEnds(SpreadUnpack& spread, const UnpackChunk& chunk, size_t& next, int64_t end) {
+  while (next < chunk.BlockEnds.size() &&
+         spread.OutputAt + static_cast<int64_t>(chunk.BlockEnds[next].Output) < end) {
+    spread.ShownCycles = spread.CyclesAt + chunk.BlockEnds[next].Cycles;
+    ++next;
+  }
+}
+
+// A block to read into: one that no chunk holds bytes of any more, or a new one.
+ReadBlock& FreeBlock(SpreadUnpack& spread) {
+  if (spread.FreeBlocks.empty()) {
+    spread.Blocks.push_back(std::make_unique<ReadBlock>());
+    return *spread.Blocks.back();
+  }
+  ReadBlock& block = *spread.FreeBlocks.back();
+  spread.FreeBlocks.pop_back();
+  return block;
+}
+
+void Release(SpreadUnpack& spread, UnpackChunk& chunk) {
+  for (const Piece& piece : chunk.Input) {
+    ReadBlock& block = *piece.Block;
+    if (--block.Holders == 0 && !block.Open) spread.FreeBlocks.push_back(&block);
+  }
+  chunk.Input.clear();
+}
+
+void ShowUpTo(SpreadUnpack& spread, int64_t cycles) {
+  if (cycles > spread.Record.ProgressCount) AdvanceProgress(spread.Record, cycles - spread.Record.ProgressCount);
+}
+
+bool WriteSpread(SpreadUnpack& spread, std::string_view bytes) {
+  DosLibrary& dos = *spread.Record.Dos;
+  DosWrite(dos, spread.Record.OutputHandle, bytes);
+  if (!DosFailed(dos)) return true;
+  ShowUpTo(spread, spread.ShownCycles);
+  FailPass(spread.Record, DosErrorNumber(dos));
+  spread.Failed = true;
+  return false;
+}
+
+// Writes a rebuilt chunk's lines in the writes a one-worker run makes of them.
+bool WriteChunk(SpreadUnpack& spread, const UnpackChunk& chunk) {
+  const std::string& output = chunk.Output;
+  size_t next = 0;
+  size_t at = 0;
+  // A write ends after the first line end at which a block's worth has gathered.
+  const auto lineEnd = [&](size_t from) { return from < output.size() ? output.find('\n', from) : std::string::npos; };
+  if (!spread.Pending.empty()) {
+    const size_t found = lineEnd(OutputBlock - spread.Pending.size() - 1);
+    if (found == std::string::npos) {
+      spread.Pending += output;
+      at = output.size();
+    } else {
+      at = found + 1;
+      spread.Pending.append(output, 0, at);
+      PassBlockEnds(spread, chunk, next, spread.OutputAt + static_cast<int64_t>(at));
+      if (!WriteSpread(spread, spread.Pending)) return false;
+      spread.Pending.clear();
+    }
+  }
+  while (at < output.size()) {
+    const size_t found = lineEnd(at + OutputBlock - 1);
+    if (found == std::string::npos) {
+      spread.Pending.assign(output, at, std::string::npos);
+      break;
+    }
+    PassBlockEnds(spread, chunk, next, spread.OutputAt + static_cast<int64_t>(found + 1));
+    if (!WriteSpread(spread, std::string_view(output).substr(at, found + 1 - at))) return false;
+    at = found + 1;
+  }
+  // Every later write ends past this chunk's output, so past all its block ends.
+  if (!chunk.BlockEnds.empty()) spread.ShownCycles = spread.CyclesAt + chunk.BlockEnds.back().Cycles;
+  spread.OutputAt += static_cast<int64_t>(output.size());
+  spread.CyclesAt += chunk.Cycles;
+  ShowUpTo(spread, spread.ShownCycles);
+  return true;
+}
+
+void StartRebuild(SpreadUnpack& spread, UnpackChunk& chunk) {
+  chunk.Started = true;
+  chunk.Rebuild.Work = [&spread, &chunk, length = spread.Record.InputLength] {
+    RebuildChunk(chunk, spread.FirstBlock, length);
+  };
+  spread.Crew.Start(chunk.Rebuild);
+}
+
+// The word before chunk i + 1 from chunk i, when it can be had yet (wait: by waiting for it).
+bool TakeWordAfter(SpreadUnpack& spread, size_t i, bool wait) {
+  UnpackChunk& chunk = *spread.Chunks[i];
+  UnpackChunk& next = *spread.Chunks[i + 1];
+  if (chunk.ScanExact || chunk.Before.size() == spread.Length) {
+    if (!wait && !spread.Crew.HasRun(chunk.Scan)) return false;
+    spread.Crew.Wait(chunk.Scan);
+    if (chunk.ScanExact) {
+      next.Before = chunk.ScanLast;
+    } else {
+      const size_t lent = chunk.ScanLast.find_first_not_of(StandIn);
+      const size_t kept = lent == std::string::npos ? chunk.ScanLast.size() : lent;
+      next.Before = chunk.Before.substr(0, kept) + chunk.ScanLast.substr(kept);
+    }
+  } else {
+    if (!wait && !spread.Crew.HasRun(chunk.Rebuild)) return false;
+    spread.Crew.Wait(chunk.Rebuild);
+    next.Before = chunk.After;
+  }
+  next.BeforeKnown = true;
+  return true;
+}
+
+// Moves the work on as far as it goes without waiting, or (wait) by waiting for the one job
+// that holds it up. False once a write has failed.
+bool MoveOn(SpreadUnpack& spread, bool wait) {
+  std::deque<std::unique_ptr<UnpackChunk>>& chunks = spread.Chunks;
+  bool moved = false;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    UnpackChunk& chunk = *chunks[i];
+    if (chunk.Started) continue;
+    // The first chunk in hand always knows its word before: it is set as the one before it goes.
+    if (!chunk.BeforeKnown && (i == 0 || !TakeWordAfter(spread, i - 1, wait && !moved))) break;
+    StartRebuild(spread, chunk);
+    moved = true;
+  }
+  while (!chunks.empty() && chunks.front()->Started) {
+    UnpackChunk& chunk = *chunks.front();
+    if (!spread.Crew.HasRun(chunk.Rebuild)) {
+      if (!wait || moved) break;
+      spread.Crew.Wait(chunk.Rebuild);
+    }
+    // The chunk after it may still need its last word.
+    if (chunks.size() > 1 && !chunks[1]->BeforeKnown) {
+      TakeWordAfter(spread, 0, true);
+      StartRebuild(spread, *chunks[1]);
+    }
+    if (!WriteChunk(spread, chunk)) return false;
+    spread.WordBefore = chunk.After;
+    // Its scan may be running still when no chunk after it needed it.
+    spread.Crew.Wait(chunk.Scan);
+    Release(spread, chunk);
+    spread.Spare.push_back(std::move(chunks.front()));
+    chunks.pop_front();
+    moved = true;
+  }
+  return true;
+}
+
+// Starts a chunk of the first size bytes read and in no chunk yet.
+void StartChunk(SpreadUnpack& spread, size_t size, bool fileEnd) {
+  std::unique_ptr<UnpackChunk> owned;
+  if (spread.Spare.empty()) {
+    owned = std::make_unique<UnpackChunk>();
+    owned->Scanner = spread.Model;
+    owned->Scanner.Filter = -2;  // no word is written: only the last one counts
+    owned->Scanner.Utf8 = false;
+    std::string().swap(owned->Scanner.Output);
+    owned->Builder = spread.Model;
+  } else {
+    owned = std::move(spread.Spare.back());
+    spread.Spare.pop_back();
+  }
+  UnpackChunk& chunk = *owned;
+  std::vector<Piece>& open = spread.Open;
+  size_t taken = 0;
+  size_t whole = 0;  // pieces of open that go into the chunk whole
+  while (taken < size) {
+    Piece& piece = open[whole];
+    const size_t take = std::min(piece.Bytes.size(), size - taken);
+    chunk.Input.push_back({piece.Block, piece.Bytes.substr(0, take)});
+    ++piece.Block->Holders;
+    taken += take;
+    if (take < piece.Bytes.size()) {
+      piece.Bytes.remove_prefix(take);
+      break;
+    }
+    piece.Block->Open = false;
+    ++whole;
+  }
+  open.erase(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(whole));
+  spread.OpenBytes -= size;
+  chunk.Start = spread.OpenStart;
+  spread.OpenStart += static_cast<int64_t>(size);
+  chunk.FileEnd = fileEnd;
+  chunk.BeforeKnown = false;
+  chunk.Started = false;
+  chunk.ScanExact = false;
+  chunk.Output.clear();
+  chunk.BlockEnds.clear();
+  if (spread.Chunks.empty()) {
+    // With no chunk in hand the word before is known, and the scan can take it as it is.
+    chunk.Before = spread.WordBefore;
+    chunk.BeforeKnown = true;
+    chunk.ScanExact = true;
+  }
+  spread.Chunks.push_back(std::move(owned));
+  chunk.Scan.Work = [&chunk] { ScanChunk(chunk); };
+  spread.Crew.Start(chunk.Scan);
+}
+
+void UnpackSpread(Conversion& conversion) {
+  DosLibrary& dos = *conversion.Dos;
+  SpreadUnpack spread(conversion);
+  const size_t chunkBytes = std::max(conversion.ChunkBytes, spread.Length + 1);
+  // Chunks in hand at once: enough to keep every worker busy while the writes go on.
+  const size_t inHand = spread.Crew.Threads() + 2;
+  bool readFailed = false;
+  int16_t readNumber = 0;
+  while (conversion.ReadPosition < conversion.InputLength) {
+    ReadBlock& block = FreeBlock(spread);
+    block.Bytes.resize(static_cast<size_t>(std::min(ReadBlockSize, conversion.InputLength - conversion.ReadPosition)));
+    DosReadBytes(dos, conversion.InputHandle, block.Bytes);
+    if (DosFailed(dos)) {
+      readFailed = true;
+      readNumber = DosErrorNumber(dos);
+      spread.FreeBlocks.push_back(&block);
+      break;
+    }
+    conversion.ReadPosition += static_cast<int64_t>(block.Bytes.size());
+    block.Open = true;
+    spread.Open.push_back({&block, block.Bytes});
+    spread.OpenBytes += block.Bytes.size();
+    while (spread.OpenBytes >= chunkBytes) {
+      // Less than two chunks' worth goes whole, so that no bytes wait long.
+      const size_t limit = spread.OpenBytes < 2 * chunkBytes ? spread.OpenBytes : chunkBytes;
+      const size_t cut = ChunkCut(spread.Open, limit, spread.Length);
+      if (cut == 0) break;
+      StartChunk(spread, cut, false);
+      if (!MoveOn(spread, false)) return;
+      while (spread.Chunks.size() >= inHand) {
+        if (!MoveOn(spread, true)) return;
+      }
+    }
+    if (!MoveOn(spread, false)) return;
+  }
+  // The rest, the end of the file or what was read before a failed read.
+  if (spread.OpenBytes != 0 || !readFailed) StartChunk(spread, spread.OpenBytes, !readFailed);
+  while (!spread.Chunks.empty()) {
+    if (!MoveOn(spread, true)) return;
+  }
+  ShowUpTo(spread, spread.CyclesAt);
+  if (!spread.Pending.empty()) {
+    DosWrite(dos, conversion.OutputHandle, spread.Pending);
+    if (DosFailed(dos)) return FailPass(conversion, DosErrorNumber(dos));
+  }
+  if (readFailed) FailPass(conversion, readNumber);
+}
+
 }  // namespace
 
 void UnpackWordFile(Conversion& conversion) {
+  if (conversion.Workers > 1 && conversion.InputLength != NoLength &&
+      conversion.InputLength - conversion.ReadPosition > static_cast<int64_t>(conversion.ChunkBytes)) {
+    return UnpackSpread(conversion);
+  }
   DosLibrary& dos = *conversion.Dos;
   const int16_t handle = conversion.InputHandle;
   Unpacker unpacker = StartUnpacker(conversion);

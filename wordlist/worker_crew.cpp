@@ -34,6 +34,12 @@ void WorkerCrew::Wait(CrewJob& job) {
   Finished.wait(hold, [&] { return job.Done; });
 }
 
+bool WorkerCrew::HasRun(CrewJob& job) {
+  if (Crew.empty()) return true;
+  const std::lock_guard<std::mutex> hold(Lock);
+  return job.Done;
+}
+
 void WorkerCrew::Serve() {
   std::unique_lock<std::mutex> hold(Lock);
   for (;;) {

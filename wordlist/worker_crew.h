@@ -30,6 +30,8 @@ class WorkerCrew {
   void Start(CrewJob& job);
   // Returns once job has run.
   void Wait(CrewJob& job);
+  // Whether job has run, without waiting for it.
+  bool HasRun(CrewJob& job);
 
  private:
   void Serve();

@@ -29,9 +29,13 @@ TEST(WorkerCrew, EveryJobRunsOnceAndIsDoneWhenWaitReturns) {
         if (std::this_thread::get_id() == caller) onCaller = true;
       };
       crew.Start(jobs[i]);
+      if (threads == 0) {
+        EXPECT_TRUE(crew.HasRun(jobs[i]));
+      }
     }
     for (size_t i = 0; i < Jobs; ++i) {
       crew.Wait(jobs[i]);
+      EXPECT_TRUE(crew.HasRun(jobs[i]));
       EXPECT_EQ(results[i], i * i) << threads << " threads, job " << i;
     }
     EXPECT_EQ(runs.load(), Jobs);

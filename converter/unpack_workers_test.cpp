@@ -1,0 +1,281 @@
+// Unpacking with its work spread over workers must end as a one-worker run ends: the same
+// bytes written, the same counter, the same number, whatever the file holds and wherever a
+// call fails. Chunks of a few dozen bytes put their boundaries everywhere a record can lie.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "converter/conversion_machine.h"
+#include "converter/main_sequence.h"
+#include "host/command_tail.h"
+#include "host/default_host.h"
+#include "host/faulty_files.h"
+#include "host/forwarding_files.h"
+#include "host/host_options.h"
+#include "host/host_video.h"
+#include "host/scratch_folder.h"
+#include "testing/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Spread {
+  size_t Workers = 1;
+  size_t ChunkBytes = 256 * 1024;
+};
+
+struct Ending {
+  int ExitCode = -1;
+  int64_t Count = 0;       // the progress counter, which a result screen clears from row 12
+  std::string Counter;     // row 12
+  std::string Number;      // row 13
+  std::string Completion;  // row 15
+  std::optional<std::string> Output;
+  std::vector<uint32_t> Writes;  // the size of every write asked for, in order
+};
+
+bool operator==(const Ending& a, const Ending& b) {
+  return a.ExitCode == b.ExitCode && a.Count == b.Count && a.Counter == b.Counter && a.Number == b.Number && a.Completion == b.Completion &&
+         a.Output == b.Output && a.Writes == b.Writes;
+}
+
+std::ostream& operator<<(std::ostream& out, const Ending& run) {
+  return out << "exit " << run.ExitCode << ", count " << run.Count << ", counter \"" << run.Counter << "\", row 13 \"" << run.Number
+             << "\", row 15 \"" << run.Completion << "\", "
+             << (run.Output ? std::to_string(run.Output->size()) + " bytes written" : "no output") << " in "
+             << run.Writes.size() << " writes";
+}
+
+// Bytes a GRIDLEX file may hold: letters of both cases, the accented ones, other data bytes,
+// and separators of every kind.
+const std::string DataBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz!~\x84\x94\x8E\x81\xFF";
+const std::string SeparatorBytes = std::string("\x0D\x0A\x0A\x0A \x1A\x09", 7) + std::string(1, '\0');
+
+// A file of mostly well-formed records, with the faults the reader's rules cover: runs of
+// separators, runs of data longer than a word, an end byte before the end, a suffix record
+// first, and (cutShort) a last record that no separator ends.
+std::string RandomFile(std::mt19937& random, size_t length, size_t records, bool cutShort) {
+  const auto pick = [&](const std::string& from) { return from[random() % from.size()]; };
+  const auto data = [&](size_t count) {
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) bytes += pick(DataBytes);
+    return bytes;
+  };
+  std::string file;
+  if (random() % 4 == 0 && length > 1) file += "\x0A" + data(1 + random() % (length - 1));
+  for (size_t i = 0; i < records; ++i) {
+    const unsigned kind = random() % 20;
+    if (kind < 3 || length == 1) {
+      file += "\x0D" + data(length);
+    } else if (kind < 15) {
+      file += "\x0A" + data(1 + random() % (length - 1));
+    } else if (kind < 17) {
+      file += std::string(1 + random() % 3, pick(SeparatorBytes));
+    } else if (kind < 18) {
+      file += data(length + 1 + random() % (2 * length));
+    } else if (kind < 19) {
+      file += "\x0A\x0A";  // an end byte early, and a record after it
+    } else {
+      file += pick(SeparatorBytes) + data(length);
+    }
+  }
+  if (cutShort) {
+    file += "\x0A" + data(1 + random() % length);
+  } else {
+    file += "\x0A";
+  }
+  return file;
+}
+
+// Notes the size of every write, between the fault double and the host.
+struct WriteSizes : ForwardingFiles {
+  explicit WriteSizes(HostFiles& inner) : ForwardingFiles(inner) {}
+  HostAnswer Write(int16_t handle, const char* data, uint32_t count) override {
+    Sizes.push_back(count);
+    return ForwardingFiles::Write(handle, data, count);
+  }
+  std::vector<uint32_t> Sizes;
+};
+
+class UnpackWorkers : public ::testing::Test {
+ protected:
+  Ending Unpack(const std::string& file, size_t length, const std::string& option, const HostOptions& options,
+             const Spread& spread, const std::vector<HostFault>& faults = {}) {
+    const fs::path input = dir / ("w" + std::to_string(length));
+    const fs::path output = dir / "out.txt";
+    WriteBytes(input, file);
+    fs::remove(output);
+    const CommandLine line = BuildCommandTail({input.string(), output.string(), option});
+    Ending run;
+    {
+      const std::unique_ptr<HostFiles> machineFiles = MakeHostFiles(line.Words);
+      WriteSizes sizes(*machineFiles);
+      FaultyFiles faulty(sizes);
+      faulty.Faults = faults;
+      faulty.KeepWritten = true;  // what a failed run wrote before it failed is compared too
+      ConversionMachine machine(faulty);
+      machine.Record.Options = options;
+      machine.Record.Workers = spread.Workers;
+      machine.Record.ChunkBytes = spread.ChunkBytes;
+      run.ExitCode = MainSequence(machine.Record, line.Tail);
+      run.Counter = RowCharacters(machine.Screen, 12);
+      run.Number = RowCharacters(machine.Screen, 13);
+      run.Completion = RowCharacters(machine.Screen, 15);
+      run.Writes = sizes.Sizes;
+      run.Count = machine.Record.ProgressCount;
+    }
+    run.Output = ReadIfFile(output);
+    return run;
+  }
+
+  ScratchFolder scratch{"unpack-workers"};
+  fs::path dir = scratch.Path;
+};
+
+HostOptions Utf8() {
+  HostOptions options;
+  options.Utf8 = true;
+  return options;
+}
+
+HostOptions Lf() {
+  HostOptions options;
+  options.Lf = true;
+  return options;
+}
+
+struct Way {
+  const char* What;
+  std::string Option;
+  HostOptions Options;
+};
+
+const std::vector<Way> Ways = {
+    {"every word", "/", {}},
+    {"words of one letter", "/b", {}},
+    {"words of an accented letter", "/\xC3\xA4", {}},
+    {"UTF-8", "/", Utf8()},
+    {"LF alone", "/", Lf()},
+};
+
+const std::vector<Spread> Spreads = {{3, 7}, {3, 40}, {2, 300}, {5, 4096}};
+
+TEST_F(UnpackWorkers, RandomFilesGiveTheBytesCounterAndNumberOfOneWorker) {
+  std::mt19937 random(17);
+  for (const size_t length : {size_t{1}, size_t{3}, size_t{8}, size_t{9}, size_t{20}}) {
+    for (int trial = 0; trial < 6; ++trial) {
+      const bool cutShort = trial % 3 == 2;
+      const std::string file = RandomFile(random, length, 20 + random() % 400, cutShort);
+      for (const Way& way : Ways) {
+        SCOPED_TRACE("length " + std::to_string(length) + ", trial " + std::to_string(trial) + ", " + way.What +
+                     (cutShort ? ", last record cut short" : ""));
+        const Ending alone = Unpack(file, length, way.Option, way.Options, {});
+        ASSERT_EQ(alone.ExitCode, 0);
+        for (const Spread& spread : Spreads) {
+          EXPECT_EQ(Unpack(file, length, way.Option, way.Options, spread), alone)
+              << spread.Workers << " workers, chunks of " << spread.ChunkBytes;
+        }
+      }
+    }
+  }
+}
+
+// Files longer than a read block and output longer than a write, so that chunk boundaries,
+// block ends and write ends meet in every order.
+TEST_F(UnpackWorkers, FilesOfManyBlocksGiveTheSameWrites) {
+  std::mt19937 random(1717);
+  struct Case {
+    const char* What;
+    size_t Length;
+    size_t Records;
+    bool CutShort;
+  };
+  const std::vector<Case> cases = {
+      {"short words", 6, 60000, false},
+      {"long words, cut short", 11, 30000, true},
+  };
+  for (const Case& c : cases) {
+    const std::string file = RandomFile(random, c.Length, c.Records, c.CutShort);
+    for (const Way& way : {Ways[0], Ways[1], Ways[3]}) {
+      SCOPED_TRACE(std::string(c.What) + ", " + way.What);
+      const Ending alone = Unpack(file, c.Length, way.Option, way.Options, {});
+      for (const Spread& spread : {Spread{3, 999}, Spread{4, 70000}}) {
+        EXPECT_EQ(Unpack(file, c.Length, way.Option, way.Options, spread), alone)
+            << spread.Workers << " workers, chunks of " << spread.ChunkBytes;
+      }
+    }
+  }
+}
+
+// Every read and write failing in turn, once or from there on, and a read coming back short
+// as from a file cut short while it is read: the first failure in the order of the file wins,
+// with the bytes and counter a one-worker run leaves.
+TEST_F(UnpackWorkers, FailuresEndAsTheyEndOnOneWorker) {
+  std::mt19937 random(71);
+  // Whole words of seven letters come out as as many bytes with LF alone, so that the ends of
+  // blocks read and of writes fall on the same word.
+  std::string aligned;
+  for (int i = 0; i < 30000; ++i) aligned += "\x0D" + std::string(7, static_cast<char>('A' + i % 26));
+  aligned += "\x0A";
+  struct File {
+    const char* What;
+    std::string Bytes;
+    HostOptions Options;
+  };
+  const std::vector<File> files = {{"a random file", RandomFile(random, 7, 25000, false), {}},
+                                   {"blocks and writes that end together", aligned, Lf()}};
+  struct Fault {
+    const char* What;
+    HostService Service;
+    uint16_t FailureCode;
+    int64_t ShortCount;
+  };
+  const std::vector<Fault> faults = {
+      {"a read denied", HostService::Read, 5, -1},
+      {"a read cut short", HostService::Read, 0, 1000},
+      {"a write denied", HostService::Write, 5, -1},
+      {"a write of one byte", HostService::Write, 0, 1},
+  };
+  for (const File& file : files) {
+  SCOPED_TRACE(file.What);
+  const Ending clean = Unpack(file.Bytes, 7, "/", file.Options, {});
+  ASSERT_EQ(clean.ExitCode, 0);
+  ASSERT_GT(clean.Output->size(), 3 * 65536u) << "the file must make several reads and writes";
+  for (const Fault& fault : faults) {
+    for (int64_t call = 1; call <= 4; ++call) {
+      for (const bool persistent : {false, true}) {
+        SCOPED_TRACE(std::string(fault.What) + ", call " + std::to_string(call) + (persistent ? " and on" : ""));
+        HostFault hostFault;
+        hostFault.Service = fault.Service;
+        hostFault.Call = call;
+        hostFault.FailureCode = fault.FailureCode;
+        hostFault.ShortCount = fault.ShortCount;
+        hostFault.Persistent = persistent;
+        // A later read and a later write failing together: the one first in the file wins.
+        HostFault other;
+        other.Service = fault.Service == HostService::Read ? HostService::Write : HostService::Read;
+        other.Call = call + 1;
+        other.FailureCode = 6;
+        for (const std::vector<HostFault>& struck : {std::vector<HostFault>{hostFault}, {hostFault, other}}) {
+          const Ending alone = Unpack(file.Bytes, 7, "/", file.Options, {}, struck);
+          for (const Spread& spread : {Spread{3, 5000}, Spread{4, 100000}}) {
+            EXPECT_EQ(Unpack(file.Bytes, 7, "/", file.Options, spread, struck), alone)
+                << spread.Workers << " workers, chunks of " << spread.ChunkBytes << ", " << struck.size()
+                << " faults";
+          }
+        }
+      }
+    }
+  }
+  }
+}
+
+}  // namespace
