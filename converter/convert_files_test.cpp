@@ -16,7 +16,7 @@
 #include "host/command_tail.h"
 #include "host/faulty_files.h"
 #include "host/host_video.h"
-#include "host/posix_files.h"
+#include "host/default_host.h"
 #include "host/scratch_folder.h"
 #include "testing/test_files.h"
 
@@ -47,8 +47,8 @@ class ConvertFilesFaults : public ::testing::Test {
     std::vector<std::string> arguments;
     for (const std::string& name : names) arguments.push_back(name[0] == '/' && name.size() <= 2 ? name : (dir / name).string());
     const CommandLine line = BuildCommandTail(arguments);
-    PosixFiles files;
-    files.TypedWords = line.Words;
+    const std::unique_ptr<HostFiles> machineFiles = MakeHostFiles(line.Words);
+    HostFiles& files = *machineFiles;
     FaultyFiles faulty(files);
     // Through the double every line goes the long way, through the calls its faults count.
     faulty.HideReadAhead();

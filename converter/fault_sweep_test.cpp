@@ -28,7 +28,7 @@
 #include "host/faulty_files.h"
 #include "host/forwarding_files.h"
 #include "host/host_video.h"
-#include "host/posix_files.h"
+#include "host/default_host.h"
 #include "host/scratch_folder.h"
 #include "testing/test_files.h"
 
@@ -250,9 +250,8 @@ class FaultSweep : public ::testing::TestWithParam<Spread> {
 
     Result result;
     {
-      PosixFiles posix;
-      posix.TypedWords = line.Words;
-      TracingFiles tracing(posix);
+      const std::unique_ptr<HostFiles> machineFiles = MakeHostFiles(line.Words);
+      TracingFiles tracing(*machineFiles);
       FaultyFiles faulty(tracing);
       if (!window) faulty.HideReadAhead();
       faulty.Faults = faults;

@@ -10,6 +10,7 @@
 #include "host/command_tail.h"
 #include "host/default_host.h"
 #include "host/host_options.h"
+#include "host/program_entry.h"
 #include "host/terminal.h"
 #include "host/usable_cores.h"
 
@@ -43,8 +44,8 @@ ScreenStream ScreenFor(HostFiles& files, const std::string& tail) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const HostArguments arguments = ReadHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+int ProgramMain(const std::vector<std::string>& words) {
+  const HostArguments arguments = ReadHostOptions(words);
   if (!arguments.Refusal.empty()) return Refuse(arguments.Refusal);
   if (arguments.Options.Help || arguments.Options.Version) {
     std::fputs((arguments.Options.Help ? HelpText() : VersionLine()).c_str(), stdout);

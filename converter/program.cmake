@@ -5,7 +5,13 @@ target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lex
                                            lexpak_dos_video lexpak_host_video lexpak_textutil
                                            lexpak_command_tail)
 
-add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+# The host's entry turns its command line into the program's words; Windows starts it at wmain.
+if(WIN32)
+  add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/host/win32_entry.cpp)
+  target_link_options(lexpak PRIVATE -municode)
+else()
+  add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/host/posix_entry.cpp)
+endif()
 target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_default_host)
 # The shipped program carries its own copy of the C++ runtime: finding, mapping and binding the
 # shared one at every start cost more than half of what a run on an empty list takes beyond
@@ -14,16 +20,22 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
   target_link_options(lexpak PRIVATE $<$<CONFIG:Release>:-static-libstdc++ -static-libgcc>)
 endif()
 
-lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
-            LIBS lexpak_textutil)
-if(LEXPAK_TESTS)
-  target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The built program run through a POSIX shell, with glibc's iconv as the model of its lines;
+# on Windows scripts/windows-e2e runs lexpak.exe under Wine against the Linux build instead.
+if(NOT WIN32)
+  lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
+              LIBS lexpak_textutil)
+  if(LEXPAK_TESTS)
+    target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  endif()
+else()
+  lexpak_test(lexpak_win32_program_test ${CMAKE_CURRENT_LIST_DIR}/win32_program_test.cpp LIBS lexpak_textutil)
 endif()
 
 lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/packing_workers_test.cpp
-            LIBS lexpak_driver lexpak_command_tail lexpak_host_files lexpak_host_test_support lexpak_host_video)
+            LIBS lexpak_driver lexpak_command_tail lexpak_default_host lexpak_host_test_support lexpak_host_video)
 
 lexpak_test(lexpak_unpack_workers_test ${CMAKE_CURRENT_LIST_DIR}/unpack_workers_test.cpp
-            LIBS lexpak_driver lexpak_command_tail lexpak_host_files lexpak_host_test_support lexpak_host_video)
+            LIBS lexpak_driver lexpak_command_tail lexpak_default_host lexpak_host_test_support lexpak_host_video)

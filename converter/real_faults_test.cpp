@@ -26,16 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "converter/conversion_machine.h"
-#include "dos/dos_error.h"
-#include "dos/dos_files.h"
-#include "dos/video.h"
-#include "host/host_video.h"
-#include "host/posix_files.h"
 #include "host/scratch_folder.h"
 #include "testing/program_runner.h"
 #include "testing/test_files.h"
-#include "wordlist/unpack_word_file.h"
 
 namespace fs = std::filesystem;
 
@@ -80,12 +73,6 @@ void MakeSparseFile(const fs::path& path, int64_t zeros) {
   ASSERT_EQ(pwrite(fd, WorkedFile.data(), WorkedFile.size(), zeros), static_cast<ssize_t>(WorkedFile.size()));
   close(fd);
   ASSERT_EQ(static_cast<int64_t>(fs::file_size(path)), zeros + static_cast<int64_t>(WorkedFile.size()));
-}
-
-std::string DosName(const fs::path& path) {
-  std::string name = path.string();
-  for (char& c : name) c = c == '/' ? '\\' : c;
-  return name;
 }
 
 class RealFaults : public ::testing::Test {
@@ -268,47 +255,6 @@ TEST_F(RealFaults, MissingFoldersAndFoldersInPlaceOfFiles) {
   }
   EXPECT_EQ(ReadIfFile(dir / "words.txt"), WorkedList);
   EXPECT_EQ(ReadIfFile(dir / "words4"), WorkedFile);
-}
-
-// The unpacking pass over the machine's files, begun a few bytes before 2 GiB as if the bytes
-// before them had been read: lengths and positions past 2 GiB stay whole, so the pass reads
-// on to the end instead of taking the length for a negative number and reading nothing.
-TEST_F(RealFaults, TheUnpackingPassReadsOnPastTwoGiB) {
-  const fs::path input = dir / "large4";
-  const fs::path output = dir / "large.txt";
-  MakeSparseFile(input, TwoGiB);
-
-  PosixFiles files;
-  ConversionMachine machine(files);
-  DosLibrary& dos = machine.Dos;
-  Conversion& conversion = machine.Record;
-  conversion.ConvertMode = ConvertDirection::Unpack;
-  conversion.InputName = DosName(input);
-  conversion.OutputName = DosName(output);
-  conversion.WordLength = 4;
-
-  DosOpen(dos, conversion.InputName, conversion.InputHandle, DosAccess::ReadOnly);
-  ASSERT_EQ(DosFailed(dos), 0);
-  conversion.InputLength = DosLength(dos, conversion.InputHandle);
-  EXPECT_EQ(conversion.InputLength, TwoGiB + static_cast<int64_t>(WorkedFile.size()));
-  conversion.ReadPosition = TwoGiB - 3;
-  DosSeek(dos, conversion.InputHandle, conversion.ReadPosition);
-  ASSERT_EQ(DosFailed(dos), 0);
-  conversion.CurrentFileName = conversion.OutputName;
-  DosCreate(dos, conversion.OutputName);
-  DosOpen(dos, conversion.OutputName, conversion.OutputHandle);
-  ASSERT_EQ(DosFailed(dos), 0);
-  UnpackWordFile(conversion);
-  EXPECT_EQ(conversion.ErrorNumber, 0);
-  EXPECT_EQ(conversion.ReadPosition, conversion.InputLength);
-  // Three zeros, the worked example's nine cycles, and the one that meets the end.
-  EXPECT_EQ(conversion.ProgressCount, 3 + 9 + 1);
-  DosClose(dos, conversion.InputHandle);
-  DosClose(dos, conversion.OutputHandle);
-  EXPECT_EQ(DosFailed(dos), 0);
-  DosCommit(dos, true);
-  EXPECT_EQ(DosFailed(dos), 0);
-  EXPECT_EQ(ReadIfFile(output), WorkedWords);
 }
 
 // The whole program over a file past 2 GiB reads every byte of it, one at a time: minutes in

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -14,11 +15,11 @@
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
+#include "host/default_host.h"
 #include "host/faulty_files.h"
 #include "host/forwarding_files.h"
 #include "host/host_options.h"
 #include "host/host_video.h"
-#include "host/posix_files.h"
 #include "host/scratch_folder.h"
 #include "testing/test_files.h"
 
@@ -115,9 +116,8 @@ class UnpackWorkers : public ::testing::Test {
     const CommandLine line = BuildCommandTail({input.string(), output.string(), option});
     Ending run;
     {
-      PosixFiles posix;
-      posix.TypedWords = line.Words;
-      WriteSizes sizes(posix);
+      const std::unique_ptr<HostFiles> machineFiles = MakeHostFiles(line.Words);
+      WriteSizes sizes(*machineFiles);
       FaultyFiles faulty(sizes);
       faulty.Faults = faults;
       faulty.KeepWritten = true;  // what a failed run wrote before it failed is compared too

@@ -6,7 +6,7 @@
 
 #include "dos/dos_files.h"
 #include "host/faulty_files.h"
-#include "host/posix_files.h"
+#include "host/default_host.h"
 #include "host/scratch_folder.h"
 
 namespace {
@@ -62,7 +62,8 @@ class DosErrorTest : public ::testing::Test {
 
   ScratchFolder scratch{"dos-error"};
   std::filesystem::path folder = scratch.Path;
-  PosixFiles files;
+  std::unique_ptr<HostFiles> host = MakeHostFiles({});  // the files of the machine the tests run on
+  HostFiles& files = *host;
   FaultyFiles faulty{files};
   DosLibrary dos;
 };
@@ -182,12 +183,16 @@ TEST_F(DosErrorTest, DeviceErrorDuringReadIsTranslatedByVersion) {
 }
 
 TEST(MakeDosNameTest, TakesNamesUpToTheHostsPathLength) {
-  PosixFiles files;
+  const std::unique_ptr<HostFiles> files = MakeHostFiles({});
   DosLibrary dos;
-  dos.Host = &files;
-  // This host's longest path is 4,096 bytes with its zero byte.
-  const size_t DosNameLimit = files.NameLimit;
+  dos.Host = files.get();
+  // This host's longest path with its zero byte: 4,096 bytes on POSIX, 260 characters on Windows.
+  const size_t DosNameLimit = files->NameLimit;
+#ifdef _WIN32
+  EXPECT_EQ(DosNameLimit, 259u);
+#else
   EXPECT_EQ(DosNameLimit, 4095u);
+#endif
   const std::vector<std::pair<std::string, uint16_t>> cases = {
       {"", BadNameCode},
       {std::string(65, 'A'), 0},

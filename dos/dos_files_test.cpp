@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "host/faulty_files.h"
-#include "host/posix_files.h"
+#include "host/default_host.h"
 #include "host/scratch_folder.h"
 
 namespace {
@@ -54,7 +54,8 @@ class DosFilesTest : public ::testing::Test {
 
   ScratchFolder scratch{"dos-files"};
   fs::path folder = scratch.Path;
-  PosixFiles files;
+  std::unique_ptr<HostFiles> host = MakeHostFiles({});  // the files of the machine the tests run on
+  HostFiles& files = *host;
   FaultyFiles faulty{files};
   DosLibrary dos;
 };

@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <random>
 
+#include "host/buffered_file.h"
 #include "host/dos_names.h"
 #include "host/interruption.h"
 
@@ -21,22 +21,9 @@
 constexpr int16_t FirstHandle = 5;
 constexpr int16_t LastHandle = 32767;
 
-// How far back a stream can still be moved: more than the longest line the reader takes.
-constexpr size_t StreamKeepBack = 4096;
-
-enum class BufferMode : uint8_t { Empty, Reading, Writing };
-
-struct OpenFile {
+// Stream: a pipe or a device.
+struct OpenFile : BufferedFile {
   int Fd = -1;
-  bool Writable = false;
-  bool Stream = false;        // a pipe or a device: no offsets, bytes come in order
-  int64_t Position = 0;       // the file position the program sees
-  // File bytes read ahead, or bytes waiting to be written. The read-ahead window shares it with
-  // a reader that keeps the bytes for later work; a buffer still shared is never written again.
-  std::shared_ptr<char[]> Buffer;
-  BufferMode Mode = BufferMode::Empty;
-  int64_t BufferStart = 0;    // file offset of Buffer[0]
-  size_t BufferLength = 0;    // bytes of Buffer in use
 };
 
 // A created file written under a hidden name beside the one it is to take.
@@ -122,7 +109,7 @@ HostAnswer Translate(int error, Service service, const std::string& path = {}) {
 }
 
 // Reads up to count bytes at offset; got receives what arrived. Returns 0 or the errno.
-int ReadAt(const OpenFile& file, char* target, size_t count, int64_t offset, size_t& got) {
+int ReadFromFile(const OpenFile& file, char* target, size_t count, int64_t offset, size_t& got) {
   got = 0;
   while (got < count) {
     const ssize_t n = file.Stream ? read(file.Fd, target + got, count - got)
@@ -139,7 +126,7 @@ int ReadAt(const OpenFile& file, char* target, size_t count, int64_t offset, siz
 }
 
 // Writes count bytes at offset; stored receives what the file took. Returns 0 or the errno.
-int WriteAt(const OpenFile& file, const char* data, size_t count, int64_t offset, size_t& stored) {
+int WriteToFile(const OpenFile& file, const char* data, size_t count, int64_t offset, size_t& stored) {
   stored = 0;
   while (stored < count) {
     const ssize_t n = file.Stream ? write(file.Fd, data + stored, count - stored)
@@ -154,26 +141,21 @@ int WriteAt(const OpenFile& file, const char* data, size_t count, int64_t offset
   return 0;
 }
 
-// Makes the buffer one that no reader shares, so that it may be written; returns the shared one
-// it replaced (empty when it was the file's own), whose bytes stay as they are.
-std::shared_ptr<char[]> OwnBuffer(OpenFile& file, size_t size) {
-  if (file.Buffer && file.Buffer.use_count() == 1) return {};
-  std::shared_ptr<char[]> before = std::move(file.Buffer);
-  file.Buffer = std::make_shared_for_overwrite<char[]>(size);
-  return before;
-}
-
-// Stores the bytes waiting in the buffer. On failure the bytes that did not reach the file
-// are dropped, so that nothing but the file itself tells what was written.
-int Flush(OpenFile& file, size_t& stored) {
-  stored = 0;
-  int error = 0;
-  if (file.Mode == BufferMode::Writing && file.BufferLength > 0) {
-    error = WriteAt(file, file.Buffer.get(), file.BufferLength, file.BufferStart, stored);
+// The buffering's calls on one open file.
+struct PosixFileCalls final : MachineFileCalls {
+  explicit PosixFileCalls(const OpenFile& file) : File(file) {}
+  MachineError ReadAt(char* target, size_t count, int64_t offset, size_t& got) override {
+    return static_cast<MachineError>(ReadFromFile(File, target, count, offset, got));
   }
-  file.Mode = BufferMode::Empty;
-  file.BufferLength = 0;
-  return error;
+  MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) override {
+    return static_cast<MachineError>(WriteToFile(File, data, count, offset, stored));
+  }
+  const OpenFile& File;
+};
+
+int Flush(OpenFile& file, size_t& stored) {
+  PosixFileCalls calls(file);
+  return static_cast<int>(FlushBuffer(file, calls, stored));
 }
 
 bool ReadOnlyMode(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
@@ -475,21 +457,12 @@ HostAnswer PosixFiles::Close(int16_t handle) {
 
 void PosixFiles::OfferReadAhead(int16_t handle) {
   ReadAhead = {};
-  OpenFile* file = Find(handle);
-  if (file == nullptr || file->Mode != BufferMode::Reading || file->Position < file->BufferStart) return;
-  const auto at = static_cast<size_t>(file->Position - file->BufferStart);
-  if (at >= file->BufferLength) return;
-  ReadAhead.Handle = handle;
-  ReadAhead.Next = file->Buffer.get() + at;
-  ReadAhead.End = file->Buffer.get() + file->BufferLength;
-  if (LendsReadAhead) ReadAhead.Keep = file->Buffer;
-  ReadAhead.Stream = file->Stream;
+  if (const OpenFile* file = Find(handle); file != nullptr) ReadAhead = ReadAheadOf(*file, handle, LendsReadAhead);
 }
 
 void PosixFiles::TakeBackReadAhead(int16_t handle) {
   if (ReadAhead.Handle == 0 || ReadAhead.Handle != handle) return;
-  OpenFile* file = Find(handle);
-  if (file != nullptr) file->Position = file->BufferStart + (ReadAhead.Next - file->Buffer.get());
+  if (OpenFile* file = Find(handle); file != nullptr) ::TakeBackReadAhead(*file, ReadAhead);
   ReadAhead = {};
 }
 
@@ -510,68 +483,13 @@ HostAnswer PosixFiles::Seek(int16_t handle, int64_t offset, uint8_t origin) {
 HostAnswer PosixFiles::ReadBuffered(int16_t handle, char* target, uint32_t count) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(InvalidHandleCode));
-  OpenFile& f = *file;
-  // The usual case: the bytes asked for are already in the buffer. The end test asks for one
-  // byte at a time, and the line reader for small steps: no library call for those.
-  if (f.Mode == BufferMode::Reading && f.Position >= f.BufferStart) {
-    const auto at = static_cast<size_t>(f.Position - f.BufferStart);
-    if (at + count <= f.BufferLength) {
-      if (count == 1) {
-        *target = f.Buffer[at];
-      } else {
-        std::memcpy(target, f.Buffer.get() + at, count);
-      }
-      f.Position += count;
-      HostAnswer answer;
-      answer.Value = count;
-      return answer;
-    }
+  PosixFileCalls calls(*file);
+  const BufferedResult result = ReadThroughBuffer(*file, calls, BufferSize, target, count);
+  if (result.Error != 0) {
+    return Failed(Translate(static_cast<int>(result.Error), result.Flushing ? Service::Flush : Service::Read));
   }
-  if (f.Mode == BufferMode::Writing) {
-    size_t stored = 0;
-    if (const int error = Flush(f, stored); error != 0) return Failed(Translate(error, Service::Flush));
-  }
-  size_t done = 0;
-  int error = 0;
-  while (done < count) {
-    if (f.Mode == BufferMode::Reading && f.Position >= f.BufferStart &&
-        f.Position < f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
-      const auto at = static_cast<size_t>(f.Position - f.BufferStart);
-      const size_t take = std::min<size_t>(count - done, f.BufferLength - at);
-      std::memcpy(target + done, f.Buffer.get() + at, take);
-      done += take;
-      f.Position += static_cast<int64_t>(take);
-      continue;
-    }
-    const size_t wanted = count - done;
-    size_t got = 0;
-    if (wanted >= BufferSize) {
-      // A pipe hands over what it has; only its end makes a read come back short.
-      do {
-        error = ReadAt(f, target + done, count - done, f.Position, got);
-        done += got;
-        f.Position += static_cast<int64_t>(got);
-      } while (f.Stream && error == 0 && got > 0 && done < count);
-      break;
-    }
-    // A stream cannot go back, yet the line reader and the end test move back over bytes they
-    // did not use: the end of the bytes read before stays in front of the new ones.
-    size_t kept = 0;
-    const std::shared_ptr<char[]> before = OwnBuffer(f, BufferSize);
-    if (f.Stream && f.Mode == BufferMode::Reading &&
-        f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
-      kept = std::min({f.BufferLength, BufferSize / 2, StreamKeepBack});
-      std::memmove(f.Buffer.get(), (before ? before : f.Buffer).get() + f.BufferLength - kept, kept);
-    }
-    f.Mode = BufferMode::Reading;
-    f.BufferStart = f.Position - static_cast<int64_t>(kept);
-    error = ReadAt(f, f.Buffer.get() + kept, BufferSize - kept, f.Position, got);
-    f.BufferLength = kept + got;
-    if (error != 0 || got == 0) break;
-  }
-  if (error != 0) return Failed(Translate(error, Service::Read));
   HostAnswer answer;
-  answer.Value = static_cast<int64_t>(done);
+  answer.Value = result.Value;
   return answer;
 }
 
@@ -579,68 +497,16 @@ HostAnswer PosixFiles::Write(int16_t handle, const char* data, uint32_t count) {
   TakeBackReadAhead(handle);
   OpenFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(InvalidHandleCode));
-  OpenFile& f = *file;
-  if (!f.Writable) return Failed(Failure(AccessDeniedCode));
-  // The usual case: the bytes join those already gathered and the block is not yet full.
-  if (f.Mode == BufferMode::Writing && f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength) &&
-      count < BufferSize - f.BufferLength) {
-    std::memcpy(f.Buffer.get() + f.BufferLength, data, count);
-    f.BufferLength += count;
-    f.Position += count;
-    HostAnswer answer;
-    answer.Value = count;
-    return answer;
-  }
-  const int64_t start = f.Position;
-  int error = 0;
-  int64_t storedEnd = start + count;  // how far this call's bytes reached the file or buffer
-  if (f.Mode == BufferMode::Writing && f.Position != f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
-    size_t stored = 0;
-    error = Flush(f, stored);
-    if (error != 0) storedEnd = start;
-  }
-  if (error == 0 && f.Mode == BufferMode::Reading) {
-    f.Mode = BufferMode::Empty;
-    f.BufferLength = 0;
-  }
-  if (error == 0 && count >= BufferSize && (f.Mode == BufferMode::Empty || f.BufferLength == 0)) {
-    // Nothing waits and the bytes fill a block on their own: no copy.
-    f.Mode = BufferMode::Empty;
-    size_t stored = 0;
-    error = WriteAt(f, data, count, start, stored);
-    storedEnd = start + static_cast<int64_t>(stored);
-  } else if (error == 0) {
-    if (f.Mode != BufferMode::Writing) {
-      OwnBuffer(f, BufferSize);
-      f.Mode = BufferMode::Writing;
-      f.BufferStart = start;
-      f.BufferLength = 0;
-    }
-    size_t done = 0;
-    while (done < count) {
-      const size_t take = std::min<size_t>(count - done, BufferSize - f.BufferLength);
-      std::memcpy(f.Buffer.get() + f.BufferLength, data + done, take);
-      f.BufferLength += take;
-      done += take;
-      if (f.BufferLength < BufferSize) break;
-      const int64_t blockStart = f.BufferStart;
-      size_t stored = 0;
-      error = Flush(f, stored);
-      if (error != 0) {
-        storedEnd = std::max(start, blockStart + static_cast<int64_t>(stored));
-        break;
-      }
-      f.Mode = BufferMode::Writing;
-      f.BufferStart = blockStart + static_cast<int64_t>(BufferSize);
-    }
-  }
-  f.Position = storedEnd;
-  if (error != 0) {
-    HostAnswer failure = Translate(error, Service::Write);
+  if (!file->Writable) return Failed(Failure(AccessDeniedCode));
+  PosixFileCalls calls(*file);
+  const BufferedResult result = WriteThroughBuffer(*file, calls, BufferSize, data, count);
+  if (result.Error != 0) {
+    // A full disk is a short write, which the caller finds in the count.
+    HostAnswer failure = Translate(static_cast<int>(result.Error), Service::Write);
     if (failure.FailureCode != 0 || failure.DeviceError >= 0) return Failed(failure);
   }
   HostAnswer answer;
-  answer.Value = storedEnd - start;
+  answer.Value = result.Value;
   return answer;
 }
 

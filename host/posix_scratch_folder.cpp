@@ -9,3 +9,8 @@ std::filesystem::path MakeScratchFolder(std::string_view name) {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + pattern);
   return pattern;
 }
+
+void RemoveScratchFolder(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}

@@ -9,14 +9,13 @@
 
 // Makes the folder; throws std::runtime_error when it cannot. One file per host beside this.
 std::filesystem::path MakeScratchFolder(std::string_view name);
+// Removes the folder and everything in it, as far as it can.
+void RemoveScratchFolder(const std::filesystem::path& path);
 
 struct ScratchFolder {
   // The folder is named "lexpak-<name>-" and six random characters.
   explicit ScratchFolder(std::string_view name) : Path(MakeScratchFolder(name)) {}
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
+  ~ScratchFolder() { RemoveScratchFolder(Path); }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "host/buffered_file.h"
 #include "host/interruption.h"
 #include "host/win32_errors.h"
 #include "host/win32_names.h"
@@ -16,9 +17,6 @@
 // be mistaken for them.
 constexpr int16_t FirstHandle = 5;
 constexpr int16_t LastHandle = 32767;
-
-// How far back a stream can still be moved: more than the longest line the reader takes.
-constexpr size_t StreamKeepBack = 4096;
 
 // A hidden name is the target's folder and 20 characters; longer paths are refused by the
 // system as too long, so the buffer holds any path Windows takes without the \\?\ form.
@@ -31,17 +29,9 @@ constexpr size_t MaxNameLength = 255;
 // Windows' attribute bits below 40h are DOS's own.
 constexpr DWORD DosAttributeBits = 0x3F;
 
-enum class Win32BufferMode : uint8_t { Empty, Reading, Writing };
-
-struct Win32OpenFile {
+// Stream: a pipe, a console or a device.
+struct Win32OpenFile : BufferedFile {
   HANDLE Handle = INVALID_HANDLE_VALUE;
-  bool Writable = false;
-  bool Stream = false;        // a pipe, a console or a device: no offsets, bytes come in order
-  int64_t Position = 0;       // the file position the program sees
-  std::vector<char> Buffer;   // file bytes read ahead, or bytes waiting to be written
-  Win32BufferMode Mode = Win32BufferMode::Empty;
-  int64_t BufferStart = 0;    // file offset of Buffer[0]
-  size_t BufferLength = 0;    // bytes of Buffer in use
 };
 
 // A created file written under a hidden name beside the one it is to take.
@@ -81,7 +71,7 @@ DWORD NameError(DWORD error, const std::wstring& path) {
 }
 
 // Reads up to count bytes at offset; got receives what arrived. Returns 0 or the error.
-DWORD ReadAt(const Win32OpenFile& file, char* target, size_t count, int64_t offset, size_t& got) {
+DWORD ReadFromFile(const Win32OpenFile& file, char* target, size_t count, int64_t offset, size_t& got) {
   got = 0;
   if (!file.Stream) {
     LARGE_INTEGER at;
@@ -105,7 +95,7 @@ DWORD ReadAt(const Win32OpenFile& file, char* target, size_t count, int64_t offs
 }
 
 // Writes count bytes at offset; stored receives what the file took. Returns 0 or the error.
-DWORD WriteAt(const Win32OpenFile& file, const char* data, size_t count, int64_t offset, size_t& stored) {
+DWORD WriteToFile(const Win32OpenFile& file, const char* data, size_t count, int64_t offset, size_t& stored) {
   stored = 0;
   if (!file.Stream) {
     LARGE_INTEGER at;
@@ -122,17 +112,21 @@ DWORD WriteAt(const Win32OpenFile& file, const char* data, size_t count, int64_t
   return 0;
 }
 
-// Stores the bytes waiting in the buffer. On failure the bytes that did not reach the file
-// are dropped, so that nothing but the file itself tells what was written.
-DWORD Flush(Win32OpenFile& file, size_t& stored) {
-  stored = 0;
-  DWORD error = 0;
-  if (file.Mode == Win32BufferMode::Writing && file.BufferLength > 0) {
-    error = WriteAt(file, file.Buffer.data(), file.BufferLength, file.BufferStart, stored);
+// The buffering's calls on one open file.
+struct Win32FileCalls final : MachineFileCalls {
+  explicit Win32FileCalls(const Win32OpenFile& file) : File(file) {}
+  MachineError ReadAt(char* target, size_t count, int64_t offset, size_t& got) override {
+    return ReadFromFile(File, target, count, offset, got);
   }
-  file.Mode = Win32BufferMode::Empty;
-  file.BufferLength = 0;
-  return error;
+  MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) override {
+    return WriteToFile(File, data, count, offset, stored);
+  }
+  const Win32OpenFile& File;
+};
+
+DWORD Flush(Win32OpenFile& file, size_t& stored) {
+  Win32FileCalls calls(file);
+  return FlushBuffer(file, calls, stored);
 }
 
 bool IsStream(HANDLE handle) { return GetFileType(handle) != FILE_TYPE_DISK; }
@@ -238,41 +232,41 @@ HostAnswer Win32Files::FailedWith(DWORD error, Win32Step step) {
 HostAnswer Win32Files::FindFirst(const std::string& name, uint16_t attributeMask) {
   if (IsStandardName(name)) {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    if (in == nullptr || in == INVALID_HANDLE_VALUE) return Failed(Failure(2));
+    if (in == nullptr || in == INVALID_HANDLE_VALUE) return Failed(Failure(FileNotFoundCode));
     HostAnswer answer;
     answer.Value = AttrArchive;
     return answer;
   }
   const std::wstring path = WidePathFor(name, TypedWords);
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   // A name with wild cards would find some other file; DOS would then fail to open it.
-  if (path.find_first_of(L"*?") != std::wstring::npos) return Failed(Failure(2));
+  if (path.find_first_of(L"*?") != std::wstring::npos) return Failed(Failure(FileNotFoundCode));
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_NO_MORE_FILES ? Failed(Failure(2)) : FailedWith(NameError(error, path), Win32Step::Name);
+    return error == ERROR_NO_MORE_FILES ? Failed(Failure(FileNotFoundCode)) : FailedWith(NameError(error, path), Win32Step::Name);
   }
   FindClose(search);
   const auto attributes = static_cast<uint16_t>(found.dwFileAttributes & DosAttributeBits);
   const uint16_t searchable = attributeMask | AttrReadOnly | AttrArchive;
-  if ((attributes & ~searchable) != 0) return Failed(Failure(2));
+  if ((attributes & ~searchable) != 0) return Failed(Failure(FileNotFoundCode));
   HostAnswer answer;
   answer.Value = attributes;
   return answer;
 }
 
 HostAnswer Win32Files::OpenPath(const std::wstring& path, bool writable, DWORD disposition) {
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   size_t used = 0;
   while (used < Files.size() && Files[used]) ++used;
-  if (used + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(4));
+  if (used + FirstHandle > static_cast<size_t>(LastHandle)) return Failed(Failure(NoHandleLeftCode));
   const DWORD attributes = GetFileAttributesW(path.c_str());
   // The read-only attribute bars writing even where the system would let the user through
   // (Wine, run by root).
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (writable && (attributes & FILE_ATTRIBUTE_READONLY) != 0))) {
-    return Failed(Failure(5));
+    return Failed(Failure(AccessDeniedCode));
   }
   // Shared for deletion as on POSIX, where a name can go while its file is open: the
   // output's hidden file must be removable by the interrupt step and renamed by the commit.
@@ -290,7 +284,7 @@ HostAnswer Win32Files::AddFile(HANDLE handle, bool writable, bool stream) {
   while (slot < Files.size() && Files[slot]) ++slot;
   if (slot + FirstHandle > static_cast<size_t>(LastHandle)) {
     CloseHandle(handle);
-    return Failed(Failure(4));
+    return Failed(Failure(NoHandleLeftCode));
   }
   auto file = std::make_unique<Win32OpenFile>();
   file->Handle = handle;
@@ -307,7 +301,7 @@ HostAnswer Win32Files::AddFile(HANDLE handle, bool writable, bool stream) {
 // shell opened may stand anywhere or be open for appending.
 HostAnswer Win32Files::OpenStandard(DWORD which, bool writable) {
   const HANDLE standard = GetStdHandle(which);
-  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return Failed(Failure(6));
+  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return Failed(Failure(InvalidHandleCode));
   HANDLE copy = INVALID_HANDLE_VALUE;
   if (!DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
     return FailedWith(GetLastError(), Win32Step::Name);
@@ -332,7 +326,7 @@ HostAnswer Win32Files::Open(const std::string& name, HostAccess access) {
 HostAnswer Win32Files::Create(const std::string& name, uint16_t attributes) {
   if (IsStandardName(name)) return OpenStandard(STD_OUTPUT_HANDLE, true);
   const std::wstring path = WidePathFor(name, TypedWords);
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   const DWORD old = GetFileAttributesW(path.c_str());
   const bool exists = old != INVALID_FILE_ATTRIBUTES;
   if ((old & FILE_ATTRIBUTE_DIRECTORY) == 0 || !exists) {
@@ -349,7 +343,7 @@ HostAnswer Win32Files::Create(const std::string& name, uint16_t attributes) {
   const bool regular = exists && (old & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
   if (!exists || (regular && !SameAsStandardOutput(path))) {
     // An old file that may not be written is refused as writing it in place would be.
-    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) return Failed(Failure(5));
+    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) return Failed(Failure(AccessDeniedCode));
     DWORD keep = exists ? old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE) : 0;
     if ((attributes & AttrReadOnly) != 0) keep |= FILE_ATTRIBUTE_READONLY;
     HostAnswer answer = CreateReplacement(path, keep);
@@ -376,7 +370,7 @@ HostAnswer Win32Files::CreateReplacement(const std::wstring& path, DWORD oldAttr
   // The file is made under another name, so the system would find a name too long for it
   // only at the commit.
   const std::wstring folder = FolderOf(path);
-  if (path.size() - folder.size() > MaxNameLength) return Failed(Failure(19));
+  if (path.size() - folder.size() > MaxNameLength) return Failed(Failure(BadNameCode));
   std::wstring hidden;
   const HANDLE handle = MakeHiddenFile(folder, hidden);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -385,7 +379,7 @@ HostAnswer Win32Files::CreateReplacement(const std::wstring& path, DWORD oldAttr
   if (hidden.size() >= HiddenPathCapacity) {
     CloseHandle(handle);
     DeleteFileW(hidden.c_str());
-    return Failed(Failure(19));
+    return Failed(Failure(BadNameCode));
   }
   auto replacement = std::make_unique<Win32Replacement>();
   replacement->Name = path;
@@ -434,7 +428,7 @@ bool Win32Files::IsStandardOutput(const std::string& name) {
 HostAnswer Win32Files::Close(int16_t handle) {
   TakeBackReadAhead(handle);
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   size_t stored = 0;
   const DWORD flushError = Flush(*file, stored);
   const DWORD closeError = CloseHandle(file->Handle) ? 0 : GetLastError();
@@ -447,20 +441,12 @@ HostAnswer Win32Files::Close(int16_t handle) {
 
 void Win32Files::OfferReadAhead(int16_t handle) {
   ReadAhead = {};
-  Win32OpenFile* file = Find(handle);
-  if (file == nullptr || file->Mode != Win32BufferMode::Reading || file->Position < file->BufferStart) return;
-  const auto at = static_cast<size_t>(file->Position - file->BufferStart);
-  if (at >= file->BufferLength) return;
-  ReadAhead.Handle = handle;
-  ReadAhead.Next = file->Buffer.data() + at;
-  ReadAhead.End = file->Buffer.data() + file->BufferLength;
-  ReadAhead.Stream = file->Stream;
+  if (const Win32OpenFile* file = Find(handle); file != nullptr) ReadAhead = ReadAheadOf(*file, handle, true);
 }
 
 void Win32Files::TakeBackReadAhead(int16_t handle) {
   if (ReadAhead.Handle == 0 || ReadAhead.Handle != handle) return;
-  Win32OpenFile* file = Find(handle);
-  if (file != nullptr) file->Position = file->BufferStart + (ReadAhead.Next - file->Buffer.data());
+  if (Win32OpenFile* file = Find(handle); file != nullptr) ::TakeBackReadAhead(*file, ReadAhead);
   ReadAhead = {};
 }
 
@@ -480,146 +466,37 @@ HostAnswer Win32Files::Seek(int16_t handle, int64_t offset, uint8_t origin) {
 
 HostAnswer Win32Files::ReadBuffered(int16_t handle, char* target, uint32_t count) {
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
-  Win32OpenFile& f = *file;
-  // The usual case: the bytes asked for are already in the buffer.
-  if (f.Mode == Win32BufferMode::Reading && f.Position >= f.BufferStart) {
-    const auto at = static_cast<size_t>(f.Position - f.BufferStart);
-    if (at + count <= f.BufferLength) {
-      if (count == 1) {
-        *target = f.Buffer[at];
-      } else {
-        std::memcpy(target, f.Buffer.data() + at, count);
-      }
-      f.Position += count;
-      HostAnswer answer;
-      answer.Value = count;
-      return answer;
-    }
-  }
-  if (f.Mode == Win32BufferMode::Writing) {
-    size_t stored = 0;
-    if (const DWORD error = Flush(f, stored); error != 0) return FailedWith(error, Win32Step::Flush);
-  }
-  size_t done = 0;
-  DWORD error = 0;
-  while (done < count) {
-    if (f.Mode == Win32BufferMode::Reading && f.Position >= f.BufferStart &&
-        f.Position < f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
-      const auto at = static_cast<size_t>(f.Position - f.BufferStart);
-      const size_t take = std::min<size_t>(count - done, f.BufferLength - at);
-      std::memcpy(target + done, f.Buffer.data() + at, take);
-      done += take;
-      f.Position += static_cast<int64_t>(take);
-      continue;
-    }
-    const size_t wanted = count - done;
-    size_t got = 0;
-    if (wanted >= BufferSize) {
-      // A pipe hands over what it has; only its end makes a read come back short.
-      do {
-        error = ReadAt(f, target + done, count - done, f.Position, got);
-        done += got;
-        f.Position += static_cast<int64_t>(got);
-      } while (f.Stream && error == 0 && got > 0 && done < count);
-      break;
-    }
-    // A stream cannot go back, yet the line reader and the end test move back over bytes they
-    // did not use: the end of the bytes read before stays in front of the new ones.
-    size_t kept = 0;
-    if (f.Stream && f.Mode == Win32BufferMode::Reading &&
-        f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
-      kept = std::min({f.BufferLength, BufferSize / 2, StreamKeepBack});
-      std::memmove(f.Buffer.data(), f.Buffer.data() + f.BufferLength - kept, kept);
-    }
-    f.Buffer.resize(BufferSize);
-    f.Mode = Win32BufferMode::Reading;
-    f.BufferStart = f.Position - static_cast<int64_t>(kept);
-    error = ReadAt(f, f.Buffer.data() + kept, BufferSize - kept, f.Position, got);
-    f.BufferLength = kept + got;
-    if (error != 0 || got == 0) break;
-  }
-  if (error != 0) return FailedWith(error, Win32Step::Read);
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
+  Win32FileCalls calls(*file);
+  const BufferedResult result = ReadThroughBuffer(*file, calls, BufferSize, target, count);
+  if (result.Error != 0) return FailedWith(result.Error, result.Flushing ? Win32Step::Flush : Win32Step::Read);
   HostAnswer answer;
-  answer.Value = static_cast<int64_t>(done);
+  answer.Value = result.Value;
   return answer;
 }
 
 HostAnswer Win32Files::Write(int16_t handle, const char* data, uint32_t count) {
   TakeBackReadAhead(handle);
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
-  Win32OpenFile& f = *file;
-  if (!f.Writable) return Failed(Failure(5));
-  // The usual case: the bytes join those already gathered and the block is not yet full.
-  if (f.Mode == Win32BufferMode::Writing && f.Position == f.BufferStart + static_cast<int64_t>(f.BufferLength) &&
-      count < BufferSize - f.BufferLength) {
-    std::memcpy(f.Buffer.data() + f.BufferLength, data, count);
-    f.BufferLength += count;
-    f.Position += count;
-    HostAnswer answer;
-    answer.Value = count;
-    return answer;
-  }
-  const int64_t start = f.Position;
-  DWORD error = 0;
-  int64_t storedEnd = start + count;  // how far this call's bytes reached the file or buffer
-  if (f.Mode == Win32BufferMode::Writing && f.Position != f.BufferStart + static_cast<int64_t>(f.BufferLength)) {
-    size_t stored = 0;
-    error = Flush(f, stored);
-    if (error != 0) storedEnd = start;
-  }
-  if (error == 0 && f.Mode == Win32BufferMode::Reading) {
-    f.Mode = Win32BufferMode::Empty;
-    f.BufferLength = 0;
-  }
-  if (error == 0 && count >= BufferSize && (f.Mode == Win32BufferMode::Empty || f.BufferLength == 0)) {
-    // Nothing waits and the bytes fill a block on their own: no copy.
-    f.Mode = Win32BufferMode::Empty;
-    size_t stored = 0;
-    error = WriteAt(f, data, count, start, stored);
-    storedEnd = start + static_cast<int64_t>(stored);
-  } else if (error == 0) {
-    if (f.Mode != Win32BufferMode::Writing) {
-      f.Buffer.resize(BufferSize);
-      f.Mode = Win32BufferMode::Writing;
-      f.BufferStart = start;
-      f.BufferLength = 0;
-    }
-    size_t done = 0;
-    while (done < count) {
-      const size_t take = std::min<size_t>(count - done, BufferSize - f.BufferLength);
-      std::memcpy(f.Buffer.data() + f.BufferLength, data + done, take);
-      f.BufferLength += take;
-      done += take;
-      if (f.BufferLength < BufferSize) break;
-      const int64_t blockStart = f.BufferStart;
-      size_t stored = 0;
-      error = Flush(f, stored);
-      if (error != 0) {
-        storedEnd = std::max(start, blockStart + static_cast<int64_t>(stored));
-        break;
-      }
-      f.Mode = Win32BufferMode::Writing;
-      f.BufferStart = blockStart + static_cast<int64_t>(BufferSize);
-    }
-  }
-  f.Position = storedEnd;
-  if (error != 0) {
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
+  if (!file->Writable) return Failed(Failure(AccessDeniedCode));
+  Win32FileCalls calls(*file);
+  const BufferedResult result = WriteThroughBuffer(*file, calls, BufferSize, data, count);
+  if (result.Error != 0) {
     // A full disk is a short write, which the caller finds in the count.
-    const Win32Failure failure = TranslateWin32Error(error, Win32Step::Write);
+    const Win32Failure failure = TranslateWin32Error(result.Error, Win32Step::Write);
     if (failure.Answer.FailureCode != 0 || failure.Answer.DeviceError >= 0) {
       return Failed(failure.Answer, failure.ExtendedError);
     }
   }
   HostAnswer answer;
-  answer.Value = storedEnd - start;
+  answer.Value = result.Value;
   return answer;
 }
 
 HostAnswer Win32Files::MovePosition(int16_t handle, int64_t offset, uint8_t origin) {
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   Win32OpenFile& f = *file;
   int64_t base = 0;
   if (origin == SeekFromCurrent) {
@@ -632,12 +509,12 @@ HostAnswer Win32Files::MovePosition(int16_t handle, int64_t offset, uint8_t orig
     LARGE_INTEGER size;
     if (!GetFileSizeEx(f.Handle, &size)) return FailedWith(GetLastError(), Win32Step::Name);
     base = size.QuadPart;
-    if (f.Mode == Win32BufferMode::Writing) base = std::max(base, f.BufferStart + static_cast<int64_t>(f.BufferLength));
+    if (f.Mode == BufferMode::Writing) base = std::max(base, f.BufferStart + static_cast<int64_t>(f.BufferLength));
   } else if (origin != SeekFromStart) {
-    return Failed(Failure(1));
+    return Failed(Failure(InvalidFunctionCode));
   }
   // The position moves without a system call; the next read or write goes there.
-  if (offset < 0 ? base + offset < 0 : base > INT64_MAX - offset) return Failed(Failure(1));
+  if (offset < 0 ? base + offset < 0 : base > INT64_MAX - offset) return Failed(Failure(InvalidFunctionCode));
   f.Position = base + offset;
   HostAnswer answer;
   answer.Value = f.Position;
@@ -647,13 +524,13 @@ HostAnswer Win32Files::MovePosition(int16_t handle, int64_t offset, uint8_t orig
 HostAnswer Win32Files::GetAttributes(const std::string& name) {
   if (IsStandardName(name)) {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) return Failed(Failure(2));
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return Failed(Failure(FileNotFoundCode));
     HostAnswer answer;
     answer.Value = AttrArchive;
     return answer;
   }
   const std::wstring path = WidePathFor(name, TypedWords);
-  if (path.empty()) return Failed(Failure(2));
+  if (path.empty()) return Failed(Failure(FileNotFoundCode));
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FailedWith(NameError(GetLastError(), path), Win32Step::Name);
   HostAnswer answer;
@@ -676,7 +553,7 @@ HostAnswer Win32Files::Version() {
 
 HostAnswer Win32Files::SameFile(int16_t handle, const std::string& name) {
   Win32OpenFile* file = Find(handle);
-  if (file == nullptr) return Failed(Failure(6));
+  if (file == nullptr) return Failed(Failure(InvalidHandleCode));
   HostAnswer answer;
   if (IsStandardName(name)) {
     DWORD volume = 0;

@@ -3,18 +3,17 @@
 #include <windows.h>
 
 #include "host/cp437.h"
+#include "textutil/accent_tables.h"
 
 namespace {
 
-// Small letter first, capital second: the pairs the converter upper-cases, as on POSIX.
-constexpr unsigned char AccentedPairs[][2] = {{145, 146}, {135, 128}, {130, 144}, {134, 143},
-                                              {132, 142}, {148, 153}, {129, 154}, {164, 165}};
-
+// The converter's own pairs (small letter first, capital second), so that a typed word is
+// upper-cased here exactly as the command line is, as on POSIX.
 char UpperDosByte(char c) {
   const auto byte = static_cast<unsigned char>(c);
   if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 32);
-  for (const auto& pair : AccentedPairs) {
-    if (pair[0] == byte) return static_cast<char>(pair[1]);
+  for (size_t at = 0; at + 1 < AccentCaseTable.size(); at += 2) {
+    if (AccentCaseTable[at] == c) return AccentCaseTable[at + 1];
   }
   return c;
 }

@@ -8,8 +8,8 @@
 // Under LEXPAK_SCRATCH_ROOT when the test's environment names one, else under the system's
 // temporary folder. Under Wine that folder lies inside the prefix's own C: drive, which no
 // test may write, and Wine sets TEMP from the prefix whatever the caller gave: the Windows
-// tests name a folder of the build tree instead (a path of the machine, which Wine reaches
-// through its Z: drive).
+// tests name a folder of the machine instead, which Wine reaches through its Z: drive. A short
+// one (the windows preset's is under /tmp, as on POSIX), since the screens cut long paths.
 std::filesystem::path MakeScratchFolder(std::string_view name) {
   static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const char* root = std::getenv("LEXPAK_SCRATCH_ROOT");
@@ -25,4 +25,19 @@ std::filesystem::path MakeScratchFolder(std::string_view name) {
     if (error) break;
   }
   throw std::runtime_error("cannot make a folder like " + (base / ("lexpak-" + std::string(name) + "-XXXXXX")).string());
+}
+
+// Windows deletes no file that has the read-only attribute, which several tests give their
+// files: the attribute goes first. Links are not followed, so nothing outside is touched.
+void RemoveScratchFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  for (auto entry = std::filesystem::recursive_directory_iterator(path, error);
+       !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+    std::error_code ignored;
+    if (entry->is_symlink(ignored)) continue;
+    std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                 ignored);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
