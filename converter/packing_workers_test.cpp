@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -16,7 +17,7 @@
 #include "host/command_tail.h"
 #include "host/faulty_files.h"
 #include "host/host_video.h"
-#include "host/posix_files.h"
+#include "host/default_host.h"
 #include "host/scratch_folder.h"
 #include "testing/test_files.h"
 
@@ -112,10 +113,8 @@ class PackingWorkers : public ::testing::Test {
     fs::remove(dir / outputName);
     const CommandLine line = BuildCommandTail({(dir / "list.txt").string(), (dir / outputName).string()});
     // Small reads, so that the lines of a short list fall on many edges of the host's window.
-    PosixFiles files(bufferSize);
-    files.TypedWords = line.Words;
-    files.LendsReadAhead = spread.Lent;
-    FaultyFiles faulty(files);
+    const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words, bufferSize, spread.Lent);
+    FaultyFiles faulty(*files);
     if (!window) faulty.HideReadAhead();
     faulty.Faults = faults;
     faulty.KeepWritten = true;

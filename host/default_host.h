@@ -2,6 +2,7 @@
 // files and where its screen is presented, so that the program's main names no platform.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 
 // The machine's files, finding each name by the word the user typed for it.
 std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords);
+// The same files as a test wants them: read and written bufferSize bytes at a time, and their
+// read-ahead window lent to a reader that keeps it only when lend.
+std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords, size_t bufferSize, bool lend);
 
 // True when name, as the output of a conversion, is the host's standard output. files is the
 // host MakeHostFiles made.

@@ -11,6 +11,13 @@ std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWord
   return files;
 }
 
+std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords, size_t bufferSize, bool lend) {
+  auto files = std::make_unique<PosixFiles>(bufferSize);
+  files->TypedWords = typedWords;
+  files->LendsReadAhead = lend;
+  return files;
+}
+
 bool IsStandardOutputName(HostFiles& files, const std::string& name) {
   return static_cast<PosixFiles&>(files).IsStandardOutput(name);
 }

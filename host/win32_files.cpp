@@ -441,7 +441,7 @@ HostAnswer Win32Files::Close(int16_t handle) {
 
 void Win32Files::OfferReadAhead(int16_t handle) {
   ReadAhead = {};
-  if (const Win32OpenFile* file = Find(handle); file != nullptr) ReadAhead = ReadAheadOf(*file, handle, true);
+  if (const Win32OpenFile* file = Find(handle); file != nullptr) ReadAhead = ReadAheadOf(*file, handle, LendsReadAhead);
 }
 
 void Win32Files::TakeBackReadAhead(int16_t handle) {

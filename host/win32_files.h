@@ -34,6 +34,9 @@ struct Win32Files : HostFiles {
 
   // The command line's words, so that a new file gets the spelling the user typed.
   std::vector<TypedWord> TypedWords;
+  // False: the window's bytes are not lent to a reader that keeps them, so that the reader's
+  // copying is tried too.
+  bool LendsReadAhead = true;
 
   HostAnswer FindFirst(const std::string& name, uint16_t attributeMask) override;
   HostAnswer Open(const std::string& name, HostAccess access) override;
