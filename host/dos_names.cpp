@@ -4,20 +4,9 @@
 #include <sys/stat.h>
 
 #include "host/cp437.h"
-#include "textutil/accent_tables.h"
+#include "textutil/upper_intl_map.h"
 
 namespace {
-
-// The converter's own pairs (small letter first, capital second), so that a name is
-// upper-cased here exactly as the command line is.
-char UpperDosByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 32);
-  for (size_t at = 0; at + 1 < AccentCaseTable.size(); at += 2) {
-    if (AccentCaseTable[at] == c) return AccentCaseTable[at + 1];
-  }
-  return c;
-}
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -75,8 +64,9 @@ std::string ResolveCase(const std::string& path) {
 }  // namespace
 
 std::string UpperDosName(std::string_view name) {
+  // Upper-cased as the command line is, so that a name compares as it was typed.
   std::string result(name);
-  for (char& c : result) c = UpperDosByte(c);
+  UpperIntlInto(result.data(), result.size(), result.data());
   return result;
 }
 

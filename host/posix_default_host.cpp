@@ -6,9 +6,7 @@
 #include "host/terminal.h"
 
 std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords) {
-  auto files = std::make_unique<PosixFiles>();
-  files->TypedWords = typedWords;
-  return files;
+  return MakeHostFiles(typedWords, DefaultFileBufferSize, true);
 }
 
 std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords, size_t bufferSize, bool lend) {

@@ -4,9 +4,7 @@
 #include "host/win32_files.h"
 
 std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords) {
-  auto files = std::make_unique<Win32Files>();
-  files->TypedWords = typedWords;
-  return files;
+  return MakeHostFiles(typedWords, Win32FileBufferSize, true);
 }
 
 std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords, size_t bufferSize, bool lend) {

@@ -3,25 +3,15 @@
 #include <windows.h>
 
 #include "host/cp437.h"
-#include "textutil/accent_tables.h"
+#include "textutil/upper_intl_map.h"
 
 namespace {
-
-// The converter's own pairs (small letter first, capital second), so that a typed word is
-// upper-cased here exactly as the command line is, as on POSIX.
-char UpperDosByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 32);
-  for (size_t at = 0; at + 1 < AccentCaseTable.size(); at += 2) {
-    if (AccentCaseTable[at] == c) return AccentCaseTable[at + 1];
-  }
-  return c;
-}
 
 bool SameUpperCased(std::string_view typed, std::string_view name) {
   if (typed.size() != name.size()) return false;
   for (size_t i = 0; i < typed.size(); ++i) {
-    if (UpperDosByte(typed[i]) != name[i]) return false;
+    // Upper-cased by the map the command line is upper-cased by, so that both agree.
+    if (static_cast<char>(UpperIntlMap[static_cast<unsigned char>(typed[i])]) != name[i]) return false;
   }
   return true;
 }
