@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -42,12 +43,14 @@ void WriteAll(int output, const char* bytes, size_t size, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: lexpak_io_floor INPUT OUTPUT OUTPUT-BYTES\n");
+  const bool replace = argc == 5 && std::strcmp(argv[1], "--replace") == 0;
+  if (argc != 4 && !replace) {
+    std::fprintf(stderr, "usage: lexpak_io_floor [--replace] INPUT OUTPUT OUTPUT-BYTES\n");
     return 2;
   }
+  argv += replace ? 1 : 0;
   const char* const inputName = argv[1];
-  const char* const outputName = argv[2];
+  const char* const finalName = argv[2];
   const uint64_t outputBytes = std::strtoull(argv[3], nullptr, 10);
 
   const int input = open(inputName, O_RDONLY);
@@ -55,7 +58,14 @@ int main(int argc, char** argv) {
   struct stat status {};
   if (fstat(input, &status) != 0) Fail("cannot measure", inputName);
   const auto inputBytes = static_cast<uint64_t>(status.st_size);
-  const int output = open(outputName, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  std::string hidden;
+  if (replace) {
+    const std::string name = finalName;
+    const size_t slash = name.find_last_of('/');
+    hidden = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".lexpak_io_floor-XXXXXX";
+  }
+  const char* const outputName = replace ? hidden.data() : finalName;
+  const int output = replace ? mkstemp(hidden.data()) : open(outputName, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (output < 0) Fail("cannot create", outputName);
 
   std::vector<char> block(BlockSize, ' ');
@@ -81,6 +91,10 @@ int main(int argc, char** argv) {
   writeDue(outputBytes);
   WriteAll(output, block.data(), static_cast<size_t>(outputBytes - written), outputName);
   if (close(output) != 0) Fail("cannot close", outputName);
+  if (replace && rename(outputName, finalName) != 0) {
+    unlink(outputName);
+    Fail("cannot rename over", finalName);
+  }
   close(input);
   return 0;
 }

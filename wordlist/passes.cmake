@@ -2,6 +2,7 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/progress_counter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gathered_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_word.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/last_word_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp)
@@ -12,4 +13,5 @@ target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpa
 lexpak_test(lexpak_progress_counter_test ${CMAKE_CURRENT_LIST_DIR}/progress_counter_test.cpp
             LIBS lexpak_passes lexpak_host_video)
 lexpak_test(lexpak_line_word_test ${CMAKE_CURRENT_LIST_DIR}/line_word_test.cpp LIBS lexpak_passes)
+lexpak_test(lexpak_last_word_scan_test ${CMAKE_CURRENT_LIST_DIR}/last_word_scan_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_worker_crew_test ${CMAKE_CURRENT_LIST_DIR}/worker_crew_test.cpp LIBS lexpak_passes)

@@ -18,6 +18,7 @@
 #include "textutil/upper_intl_map.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
+#include "wordlist/last_word_scan.h"
 #include "wordlist/progress_counter.h"
 #include "wordlist/worker_crew.h"
 
@@ -221,13 +222,16 @@ std::string DecodedWord(const Unpacker& unpacker) {
 // bytes into a run of data), and makes every write, in the sizes a one-worker run writes:
 // the first line end at which a block's worth has gathered. The workers cut the records.
 //
-// A chunk's words depend on the word rebuilt before it, and only through its first bytes: a
-// scan rebuilds the chunk on a stand-in of WordLength bytes that no data byte can equal, and
-// the stand-in bytes left at the start of its last word are those the word before lends to
-// the chunk's end. So the word after each chunk follows from the one before by a copy, and
-// the chunks are then rebuilt, written out and counted each on its own. A word before of
-// fewer than WordLength bytes (a file that begins with suffix records) lends bytes by other
-// rules: the chunk after it then waits for the chunk's own rebuilding.
+// A chunk's words depend on the word rebuilt before it, and only through its first bytes: on
+// a stand-in of WordLength bytes that no data byte can equal, the stand-in bytes left at the
+// start of the chunk's last word are those the word before lends to the chunk's end. A scan
+// finds that last word from the chunk's end (wordlist/last_word_scan.h), looking only at the
+// records that bring bytes no later record brings. So the word after each chunk follows from
+// the one before by a copy, and the chunks are then rebuilt, written out and counted each on
+// its own. A word before of fewer than WordLength bytes (a file that begins with suffix
+// records) lends bytes by other rules: the chunk is then scanned by rebuilding it on that
+// word when it is the first in hand, and otherwise the chunk after it waits for the chunk's
+// own rebuilding.
 
 constexpr char StandIn = 1;
 
@@ -258,8 +262,11 @@ struct UnpackChunk {
   std::string Before;    // the word rebuilt before the chunk, once known
   bool BeforeKnown = false;
   bool Started = false;  // the rebuilding is under way
-  bool ScanExact = false;  // the scan ran on Before itself rather than on the stand-in
-  std::string ScanLast;    // the last word the scan rebuilt
+  // The scan rebuilds the chunk on Before itself, rather than finding its last word on the
+  // stand-in from its end: for a word before of fewer than WordLength bytes.
+  bool ScanExact = false;
+  std::string ScanLast;  // the last word the scan found
+  std::vector<std::string_view> Parts;  // Input's bytes, for the scan from the end
   std::string Output;
   std::vector<BlockEnd> BlockEnds;
   int64_t Cycles = 0;
@@ -279,12 +286,14 @@ void Restart(Unpacker& unpacker, std::string_view word) {
 }
 
 void ScanChunk(UnpackChunk& chunk) {
-  Unpacker& unpacker = chunk.Scanner;
-  if (chunk.ScanExact) {
-    Restart(unpacker, chunk.Before);
-  } else {
-    Restart(unpacker, std::string(static_cast<size_t>(unpacker.WordLength), StandIn));
+  if (!chunk.ScanExact) {
+    chunk.Parts.clear();
+    for (const Piece& piece : chunk.Input) chunk.Parts.push_back(piece.Bytes);
+    chunk.ScanLast = LastWordOnStandIn(chunk.Parts, static_cast<size_t>(chunk.Scanner.WordLength), StandIn);
+    return;
   }
+  Unpacker& unpacker = chunk.Scanner;
+  Restart(unpacker, chunk.Before);
   for (const Piece& piece : chunk.Input) {
     std::string_view rest = piece.Bytes;
     while (!rest.empty()) rest.remove_prefix(CutBlock(unpacker, rest));
@@ -344,6 +353,7 @@ struct SpreadUnpack {
   Conversion& Record;
   const Unpacker Model;
   const size_t Length;
+  const size_t ChunkBytes;
   const int64_t FirstBlock;
   std::deque<std::unique_ptr<UnpackChunk>> Chunks;  // started and not yet written
   std::vector<std::unique_ptr<UnpackChunk>> Spare;  // written, to be used again
@@ -364,6 +374,7 @@ struct SpreadUnpack {
       : Record(conversion),
         Model(StartUnpacker(conversion)),
         Length(static_cast<size_t>(conversion.WordLength)),
+        ChunkBytes(std::max(conversion.ChunkBytes, Length + 1)),
         FirstBlock(conversion.ReadPosition),
         OpenStart(conversion.ReadPosition),
         Crew(std::min(conversion.Workers - 1, MostRebuilders)) {}
@@ -527,6 +538,10 @@ void StartChunk(SpreadUnpack& spread, size_t size, bool fileEnd) {
     owned->Scanner.Utf8 = false;
     std::string().swap(owned->Scanner.Output);
     owned->Builder = spread.Model;
+    // Room for the lines of a usual chunk from the start: a buffer that grew while workers
+    // rebuild would be moved again and again, and each move of a large one maps memory anew,
+    // which holds up every thread that touches new memory meanwhile.
+    owned->Output.reserve(3 * spread.ChunkBytes + OutputBlock);
   } else {
     owned = std::move(spread.Spare.back());
     spread.Spare.pop_back();
@@ -559,20 +574,21 @@ void StartChunk(SpreadUnpack& spread, size_t size, bool fileEnd) {
   chunk.Output.clear();
   chunk.BlockEnds.clear();
   if (spread.Chunks.empty()) {
-    // With no chunk in hand the word before is known, and the scan can take it as it is.
+    // With no chunk in hand the word before is known.
     chunk.Before = spread.WordBefore;
     chunk.BeforeKnown = true;
-    chunk.ScanExact = true;
+    chunk.ScanExact = chunk.Before.size() != spread.Length;
   }
   spread.Chunks.push_back(std::move(owned));
   chunk.Scan.Work = [&chunk] { ScanChunk(chunk); };
-  spread.Crew.Start(chunk.Scan);
+  // The rebuilding of every chunk after it waits for the scan, which takes a fraction of it.
+  spread.Crew.StartFirst(chunk.Scan);
 }
 
 void UnpackSpread(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   SpreadUnpack spread(conversion);
-  const size_t chunkBytes = std::max(conversion.ChunkBytes, spread.Length + 1);
+  const size_t chunkBytes = spread.ChunkBytes;
   // Chunks in hand at once: enough to keep every worker busy while the writes go on.
   const size_t inHand = spread.Crew.Threads() + 2;
   bool readFailed = false;

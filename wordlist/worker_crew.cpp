@@ -43,7 +43,11 @@ WorkerCrew::~WorkerCrew() {
   for (std::thread& thread : Crew) thread.join();
 }
 
-void WorkerCrew::Start(CrewJob& job) {
+void WorkerCrew::Start(CrewJob& job) { Queue(job, false); }
+
+void WorkerCrew::StartFirst(CrewJob& job) { Queue(job, true); }
+
+void WorkerCrew::Queue(CrewJob& job, bool first) {
   job.Done.store(false, std::memory_order_relaxed);
   if (Crew.empty()) {
     job.Work();
@@ -51,7 +55,11 @@ void WorkerCrew::Start(CrewJob& job) {
     return;
   }
   while (QueueHeld.test_and_set(std::memory_order_acquire)) Pause();
-  Waiting.push_back(&job);
+  if (first) {
+    Waiting.push_front(&job);
+  } else {
+    Waiting.push_back(&job);
+  }
   Queued.store(Waiting.size());
   QueueHeld.clear(std::memory_order_release);
   if (Sleepers.load() > 0) {

@@ -29,6 +29,8 @@ class WorkerCrew {
 
   size_t Threads() const { return Crew.size(); }
   void Start(CrewJob& job);
+  // Start for a job that others wait on: it goes before the jobs waiting to be taken.
+  void StartFirst(CrewJob& job);
   // Returns once job has run; runs it on the caller's thread when no thread has taken it yet.
   void Wait(CrewJob& job);
   // Whether job has run, without waiting for it.
@@ -36,6 +38,7 @@ class WorkerCrew {
 
  private:
   void Serve();
+  void Queue(CrewJob& job, bool first);
   // The first job waiting, or wanted when it still waits; nullptr when there is none.
   CrewJob* TakeJob(CrewJob* wanted = nullptr);
 
