@@ -27,6 +27,17 @@ std::shared_ptr<char[]> OwnBuffer(BufferedFile& file, size_t bufferSize) {
 
 }  // namespace
 
+MachineError MachineFileCalls::WriteTwoAt(const char* first, size_t firstCount, const char* second, size_t secondCount,
+                                          int64_t offset, size_t& stored) {
+  stored = 0;
+  MachineError error = firstCount == 0 ? 0 : WriteAt(first, firstCount, offset, stored);
+  if (error != 0) return error;
+  size_t more = 0;
+  error = WriteAt(second, secondCount, offset + static_cast<int64_t>(firstCount), more);
+  stored += more;
+  return error;
+}
+
 MachineError FlushBuffer(BufferedFile& file, MachineFileCalls& calls, size_t& stored) {
   stored = 0;
   MachineError error = 0;
@@ -131,7 +142,29 @@ BufferedResult WriteThroughBuffer(BufferedFile& f, MachineFileCalls& calls, size
     f.Mode = BufferMode::Empty;
     f.BufferLength = 0;
   }
-  if (error == 0 && count >= bufferSize && (f.Mode == BufferMode::Empty || f.BufferLength == 0)) {
+  if (error == 0 && count >= bufferSize && bufferSize > 0 && !f.Stream) {
+    // The bytes waiting, if any, and these up to the last block boundary they reach, in one
+    // call and with no copy; the rest waits.
+    const bool waiting = f.Mode == BufferMode::Writing && f.BufferLength > 0;
+    const int64_t begin = waiting ? f.BufferStart : start;
+    const size_t before = waiting ? f.BufferLength : 0;
+    const int64_t end = start + count;
+    const int64_t boundary = end - end % static_cast<int64_t>(bufferSize);
+    const auto head = static_cast<size_t>(boundary - start);
+    size_t stored = 0;
+    error = calls.WriteTwoAt(f.Buffer.get(), before, data, head, begin, stored);
+    f.Mode = BufferMode::Empty;
+    f.BufferLength = 0;
+    if (error != 0) {
+      storedEnd = std::max(start, begin + static_cast<int64_t>(stored));
+    } else if (head < count) {
+      OwnBuffer(f, bufferSize);
+      std::memcpy(f.Buffer.get(), data + head, count - head);
+      f.Mode = BufferMode::Writing;
+      f.BufferStart = boundary;
+      f.BufferLength = count - head;
+    }
+  } else if (error == 0 && count >= bufferSize && (f.Mode == BufferMode::Empty || f.BufferLength == 0)) {
     // Nothing waits and the bytes fill a block on their own: no copy.
     f.Mode = BufferMode::Empty;
     size_t stored = 0;

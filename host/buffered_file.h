@@ -37,6 +37,9 @@ struct BufferedFile {
 struct MachineFileCalls {
   virtual MachineError ReadAt(char* target, size_t count, int64_t offset, size_t& got) = 0;
   virtual MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) = 0;
+  // WriteAt of the first bytes followed by the second, in one call where the machine has one.
+  virtual MachineError WriteTwoAt(const char* first, size_t firstCount, const char* second, size_t secondCount,
+                                  int64_t offset, size_t& stored);
 
  protected:
   ~MachineFileCalls() = default;
@@ -60,7 +63,10 @@ BufferedResult ReadThroughBuffer(BufferedFile& file, MachineFileCalls& calls, si
 
 // Writes count bytes at the file's position through the buffer. Value is how many reached the
 // file or the buffer; a failure with Value short of count may be a full disk, which the host
-// tells by its reason.
+// tells by its reason. A write of a block or more to a file goes to the file up to the last
+// block boundary (a multiple of bufferSize from the file's start) with the bytes waiting before
+// it, and the rest waits in the buffer: a system whose cache holds a file in blocks of that
+// size then never has to put a block together from two writes.
 BufferedResult WriteThroughBuffer(BufferedFile& file, MachineFileCalls& calls, size_t bufferSize, const char* data,
                                   uint32_t count);
 

@@ -28,7 +28,18 @@ struct MemoryMachine final : MachineFileCalls {
     if (Stream) StreamRead += got;
     return 0;
   }
+  std::vector<std::pair<int64_t, size_t>> Writes;  // where each write call began, and its size
   MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) override {
+    Writes.emplace_back(offset, count);
+    return Store(data, count, offset, stored);
+  }
+  MachineError WriteTwoAt(const char* first, size_t firstCount, const char* second, size_t secondCount,
+                          int64_t offset, size_t& stored) override {
+    Writes.emplace_back(offset, firstCount + secondCount);
+    const std::string both = std::string(first, firstCount) + std::string(second, secondCount);
+    return Store(both.data(), both.size(), offset, stored);
+  }
+  MachineError Store(const char* data, size_t count, int64_t offset, size_t& stored) {
     const auto at = static_cast<size_t>(offset);
     stored = Room == std::string::npos ? count : std::min(count, Room > at ? Room - at : 0);
     if (Bytes.size() < at + stored) Bytes.resize(at + stored);
@@ -181,6 +192,56 @@ TEST(BufferedFile, AFullDiskShowsHowFarTheBytesGotAndDropsTheRest) {
     size_t stored = 0;
     EXPECT_EQ(FlushBuffer(file, machine, stored), 0u) << "nothing is left waiting to fail again";
     EXPECT_EQ(machine.Bytes, data.substr(0, c.stored));
+  }
+}
+
+// The passes write a block and the rest of a line at a time: the file gets whole blocks.
+TEST(BufferedFile, LargeWritesReachTheFileInWholeBlocksWithTheBytesAsWritten) {
+  MemoryMachine machine;
+  BufferedFile file;
+  file.Writable = true;
+  const std::string data = Counting(20000);
+  size_t at = 0;
+  for (const uint32_t count : {1030u, 1030u, 5u, 2047u, 1024u, 3000u, 1100u}) {
+    const BufferedResult result = WriteThroughBuffer(file, machine, Block, data.data() + at, count);
+    ASSERT_EQ(result.Error, 0u);
+    ASSERT_EQ(result.Value, count);
+    at += count;
+    EXPECT_EQ(file.Position, static_cast<int64_t>(at));
+  }
+  size_t stored = 0;
+  ASSERT_EQ(FlushBuffer(file, machine, stored), 0u);
+  EXPECT_EQ(machine.Bytes, data.substr(0, at));
+  for (size_t i = 0; i + 1 < machine.Writes.size(); ++i) {
+    const auto [offset, size] = machine.Writes[i];
+    EXPECT_EQ((offset + static_cast<int64_t>(size)) % static_cast<int64_t>(Block), 0) << "write " << i;
+  }
+}
+
+TEST(BufferedFile, ALargeWriteThatFailsSaysHowFarItsOwnBytesGot) {
+  struct Case {
+    const char* what;
+    size_t room;
+    int64_t lastValue;  // of the second write, 1030 bytes after 1030
+  };
+  const std::vector<Case> cases = {
+      {"the bytes waiting before it fail", 1026, 0},  // the first write's last 6 wait
+      {"its own bytes fail", 2000, 2000 - 1030},
+      {"only what waits after the boundary is left", 2500, 1030},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryMachine machine;
+    machine.Room = c.room;
+    BufferedFile file;
+    file.Writable = true;
+    const std::string data = Counting(4000);
+    ASSERT_EQ(WriteThroughBuffer(file, machine, Block, data.data(), 1030).Value, 1030);
+    const BufferedResult result = WriteThroughBuffer(file, machine, Block, data.data() + 1030, 1030);
+    EXPECT_EQ(result.Value, c.lastValue);
+    EXPECT_EQ(result.Error, c.lastValue == 1030 ? 0u : 28u);
+    EXPECT_EQ(file.Position, 1030 + c.lastValue);
+    EXPECT_EQ(machine.Bytes, data.substr(0, std::min<size_t>(c.room, 2048)));
   }
 }
 

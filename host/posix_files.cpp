@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,6 +142,28 @@ int WriteToFile(const OpenFile& file, const char* data, size_t count, int64_t of
   return 0;
 }
 
+// WriteToFile of first and then second, in one call for the two.
+int WriteTwoToFile(const OpenFile& file, const char* first, size_t firstCount, const char* second, size_t secondCount,
+                   int64_t offset, size_t& stored) {
+  stored = 0;
+  const size_t count = firstCount + secondCount;
+  while (stored < count) {
+    iovec parts[2];
+    int used = 0;
+    if (stored < firstCount) parts[used++] = {const_cast<char*>(first + stored), firstCount - stored};
+    const size_t into = stored > firstCount ? stored - firstCount : 0;
+    parts[used++] = {const_cast<char*>(second + into), secondCount - into};
+    const ssize_t n = pwritev(file.Fd, parts, used, offset + static_cast<int64_t>(stored));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    stored += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 // The buffering's calls on one open file.
 struct PosixFileCalls final : MachineFileCalls {
   explicit PosixFileCalls(const OpenFile& file) : File(file) {}
@@ -149,6 +172,10 @@ struct PosixFileCalls final : MachineFileCalls {
   }
   MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) override {
     return static_cast<MachineError>(WriteToFile(File, data, count, offset, stored));
+  }
+  MachineError WriteTwoAt(const char* first, size_t firstCount, const char* second, size_t secondCount,
+                          int64_t offset, size_t& stored) override {
+    return static_cast<MachineError>(WriteTwoToFile(File, first, firstCount, second, secondCount, offset, stored));
   }
   const OpenFile& File;
 };
