@@ -126,25 +126,10 @@ int ReadFromFile(const OpenFile& file, char* target, size_t count, int64_t offse
   return 0;
 }
 
-// Writes count bytes at offset; stored receives what the file took. Returns 0 or the errno.
-int WriteToFile(const OpenFile& file, const char* data, size_t count, int64_t offset, size_t& stored) {
-  stored = 0;
-  while (stored < count) {
-    const ssize_t n = file.Stream ? write(file.Fd, data + stored, count - stored)
-                                  : pwrite(file.Fd, data + stored, count - stored, offset + static_cast<int64_t>(stored));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    stored += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-// WriteToFile of first and then second, in one call for the two.
-int WriteTwoToFile(const OpenFile& file, const char* first, size_t firstCount, const char* second, size_t secondCount,
-                   int64_t offset, size_t& stored) {
+// Writes the first bytes and then the second at offset (a stream: where it stands), in one
+// call for the two; stored receives what the file took. Returns 0 or the errno.
+int WriteToFile(const OpenFile& file, const char* first, size_t firstCount, const char* second, size_t secondCount,
+                int64_t offset, size_t& stored) {
   stored = 0;
   const size_t count = firstCount + secondCount;
   while (stored < count) {
@@ -152,8 +137,9 @@ int WriteTwoToFile(const OpenFile& file, const char* first, size_t firstCount, c
     int used = 0;
     if (stored < firstCount) parts[used++] = {const_cast<char*>(first + stored), firstCount - stored};
     const size_t into = stored > firstCount ? stored - firstCount : 0;
-    parts[used++] = {const_cast<char*>(second + into), secondCount - into};
-    const ssize_t n = pwritev(file.Fd, parts, used, offset + static_cast<int64_t>(stored));
+    if (into < secondCount) parts[used++] = {const_cast<char*>(second + into), secondCount - into};
+    const ssize_t n = file.Stream ? writev(file.Fd, parts, used)
+                                  : pwritev(file.Fd, parts, used, offset + static_cast<int64_t>(stored));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -171,11 +157,11 @@ struct PosixFileCalls final : MachineFileCalls {
     return static_cast<MachineError>(ReadFromFile(File, target, count, offset, got));
   }
   MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) override {
-    return static_cast<MachineError>(WriteToFile(File, data, count, offset, stored));
+    return static_cast<MachineError>(WriteToFile(File, nullptr, 0, data, count, offset, stored));
   }
   MachineError WriteTwoAt(const char* first, size_t firstCount, const char* second, size_t secondCount,
                           int64_t offset, size_t& stored) override {
-    return static_cast<MachineError>(WriteTwoToFile(File, first, firstCount, second, secondCount, offset, stored));
+    return static_cast<MachineError>(WriteToFile(File, first, firstCount, second, secondCount, offset, stored));
   }
   const OpenFile& File;
 };
