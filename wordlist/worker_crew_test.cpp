@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,34 @@ TEST(WorkerCrew, AJobStartsAgainAfterItsWait) {
     crew.Wait(job);
   }
   EXPECT_EQ(runs, 50);
+}
+
+// A job that others wait on is taken before the jobs already waiting.
+TEST(WorkerCrew, AJobStartedFirstGoesBeforeTheJobsWaiting) {
+  WorkerCrew crew(1);
+  std::atomic<bool> busy{true};
+  std::atomic<bool> holding{false};
+  CrewJob hold;
+  hold.Work = [&] {
+    holding = true;
+    while (busy.load()) std::this_thread::yield();
+  };
+  crew.Start(hold);
+  while (!holding.load()) std::this_thread::yield();  // the one thread is held from here on
+  std::array<std::atomic<char>, 3> order{};
+  std::atomic<size_t> ran{0};
+  std::deque<CrewJob> jobs(3);
+  const char names[] = "abf";
+  for (size_t i = 0; i < jobs.size(); ++i) jobs[i].Work = [&, i] { order[ran++] = names[i]; };
+  crew.Start(jobs[0]);
+  crew.Start(jobs[1]);
+  crew.StartFirst(jobs[2]);
+  busy = false;
+  // The crew's thread runs all three (waiting for one here could run it on this thread).
+  while (ran.load() < jobs.size()) std::this_thread::yield();
+  for (CrewJob& job : jobs) crew.Wait(job);
+  crew.Wait(hold);
+  EXPECT_EQ(std::string({order[0].load(), order[1].load(), order[2].load()}), "fab");
 }
 
 // Ending the crew with jobs still waiting runs them first, so nothing waits forever on them.
