@@ -260,9 +260,11 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
 // Reading runs ahead of writing by a few chunks, so a failure is taken where the one-worker
 // loop meets it: a write's at its block, a read's after every record of the lines before it.
 
-// The pass's thread, which reads and writes every byte, keeps this many workers busy at most;
-// more would only wait beside it (and hold more chunks).
-constexpr size_t MostWorkers = 4;
+// The threads that code chunks at most, the pass's own included. The pass's thread, which reads
+// and writes every byte, keeps fewer than that busy; the spare ones take up the slack when one
+// is held up (on a shared machine, by other work), so that no chunk waits for a thread and the
+// pass's own thread never has to code one. Each costs a chunk slot of about 1 MB of memory.
+constexpr size_t MostWorkers = 6;
 
 // The lines of a chunk, in the order of the file.
 struct ChunkPiece {
