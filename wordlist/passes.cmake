@@ -8,7 +8,7 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp)
 find_package(Threads REQUIRED)
 target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpak_dos_video lexpak_textutil lexpak_cp437
-                                           Threads::Threads)
+                                           lexpak_host_threads Threads::Threads)
 
 lexpak_test(lexpak_progress_counter_test ${CMAKE_CURRENT_LIST_DIR}/progress_counter_test.cpp
             LIBS lexpak_passes lexpak_host_video)

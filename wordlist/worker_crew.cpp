@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "host/background_thread.h"
+
 namespace {
 
 // How long an idle thread watches for work before it sleeps: longer than the gaps between the
@@ -31,7 +33,12 @@ bool WatchFor(Seen seen) {
 
 WorkerCrew::WorkerCrew(size_t threads) {
   Crew.reserve(threads);
-  for (size_t i = 0; i < threads; ++i) Crew.emplace_back([this] { Serve(); });
+  for (size_t i = 0; i < threads; ++i) {
+    Crew.emplace_back([this] {
+      MarkAsBackgroundThread();
+      Serve();
+    });
+  }
 }
 
 WorkerCrew::~WorkerCrew() {
