@@ -360,14 +360,16 @@ size_t WholeLinesIn(std::string_view bytes) {
 }
 
 struct PackCrew {
-  // No threads until a first chunk fills up: a short list is coded on the pass's own thread.
-  std::unique_ptr<WorkerCrew> Crew = std::make_unique<WorkerCrew>(0);
   size_t Workers = 0;
   std::vector<std::unique_ptr<ChunkWork>> Slots;  // the chunks in flight, at most
   size_t ChunkBytes = 0;
   size_t Started = 0;   // chunks handed to the crew
   size_t Finished = 0;  // chunks taken into the output
   int64_t WindowLines = 0;  // the lines of the window being taken, counted once it is written
+  // No threads until a first chunk fills up: a short list is coded on the pass's own thread.
+  // Last, so that its threads have ended before the chunks' memory goes back to the system,
+  // which would otherwise interrupt every processor that runs one of them.
+  std::unique_ptr<WorkerCrew> Crew = std::make_unique<WorkerCrew>(0);
 
   PackCrew(const Conversion& conversion, size_t workers)
       : Workers(workers), ChunkBytes(std::max<size_t>(conversion.ChunkBytes, 1)) {
