@@ -69,7 +69,7 @@ void WorkerCrew::Queue(CrewJob& job, bool first) {
   }
   Queued.store(Waiting.size());
   QueueHeld.clear(std::memory_order_release);
-  if (Sleepers.load() > 0) {
+  if (Idle.load() == 0 && Sleepers.load() > 0) {
     { const std::lock_guard<std::mutex> hold(Lock); }
     Ready.notify_one();
   }
@@ -123,8 +123,17 @@ void WorkerCrew::Serve() {
     if (job == nullptr) {
       // Jobs handed out before the end are still run: their owner may be waiting for them.
       if (Ending.load()) return;
-      if (WatchFor([&] { return Queued.load(std::memory_order_relaxed) > 0 || Ending.load(); })) continue;
+      // A thread that stops watching counts itself among the sleepers before it looks at the
+      // queue a last time, and one that queues a job looks at both counts after it: either
+      // this thread sees the job or the other sees that no thread watches for it.
+      Idle.fetch_add(1);
+      const bool seen = WatchFor([&] { return Queued.load(std::memory_order_relaxed) > 0 || Ending.load(); });
+      if (seen) {
+        Idle.fetch_sub(1);
+        continue;
+      }
       Sleepers.fetch_add(1);
+      Idle.fetch_sub(1);
       {
         // Once woken it watches again rather than sleeping on: a thread that slept on
         // would be woken for every job that a watching thread then takes first.

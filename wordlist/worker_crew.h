@@ -55,6 +55,9 @@ class WorkerCrew {
   std::condition_variable Ready;     // a job waits, or the crew is ending
   std::condition_variable Finished;  // a job is done
   std::atomic<size_t> Sleepers{0};   // threads asleep on Ready
+  // Threads watching for work, which take a new job without being woken: a sleeper is woken
+  // only when none watches, so that a pass wakes only the threads its jobs need.
+  std::atomic<size_t> Idle{0};
   std::atomic<size_t> Watchers{0};   // callers of Wait asleep on Finished
   std::vector<std::thread> Crew;
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -87,6 +88,27 @@ TEST(WorkerCrew, AJobStartedFirstGoesBeforeTheJobsWaiting) {
   for (CrewJob& job : jobs) crew.Wait(job);
   crew.Wait(hold);
   EXPECT_EQ(std::string({order[0].load(), order[1].load(), order[2].load()}), "fab");
+}
+
+// A job is taken by the crew's threads whether they are watching for work or asleep, and
+// however the two meet: the caller never waits for it, so a job the threads missed would
+// never run. Gaps of every length around the time a thread watches before it sleeps.
+TEST(WorkerCrew, AThreadTakesAJobWhetherTheThreadsWatchOrSleep) {
+  for (const size_t threads : {size_t{1}, size_t{3}}) {
+    WorkerCrew crew(threads);
+    CrewJob job;
+    std::atomic<int> runs{0};
+    job.Work = [&] { ++runs; };
+    for (int round = 0; round < 60; ++round) {
+      std::this_thread::sleep_for(std::chrono::microseconds(round * 10));
+      crew.Start(job);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!crew.HasRun(job) && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      ASSERT_TRUE(crew.HasRun(job)) << threads << " threads, a gap of " << round * 10 << " us";
+      crew.Wait(job);
+    }
+    EXPECT_EQ(runs.load(), 60);
+  }
 }
 
 // Ending the crew with jobs still waiting runs them first, so nothing waits forever on them.
