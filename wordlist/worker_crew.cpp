@@ -123,9 +123,10 @@ void WorkerCrew::Serve() {
     if (job == nullptr) {
       // Jobs handed out before the end are still run: their owner may be waiting for them.
       if (Ending.load()) return;
-      // A thread that stops watching counts itself among the sleepers before it looks at the
-      // queue a last time, and one that queues a job looks at both counts after it: either
-      // this thread sees the job or the other sees that no thread watches for it.
+      // A thread that stops watching counts itself among the sleepers before it stops counting
+      // itself idle, and looks at the queue a last time after both; one that queues a job looks
+      // at both counts after it: either this thread sees the job, or the other sees no thread
+      // watching and this one asleep, and wakes it.
       Idle.fetch_add(1);
       const bool seen = WatchFor([&] { return Queued.load(std::memory_order_relaxed) > 0 || Ending.load(); });
       if (seen) {
