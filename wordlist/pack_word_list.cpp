@@ -15,6 +15,7 @@
 #include "textutil/byte_scan.h"
 #include "textutil/compiler_attributes.h"
 #include "textutil/upper_intl_map.h"
+#include "wordlist/cache_lines.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/line_word.h"
@@ -337,6 +338,11 @@ void CodeChunk(ChunkWork& chunk) {
     }
     keep();
     piece.RecordsEnd = chunk.Records.size();
+  }
+  // The host reads into its buffers again once no chunk holds them: it finds them in no
+  // worker's caches.
+  for (const ChunkPiece& piece : chunk.Pieces) {
+    if (piece.Keep) DropCacheLines(piece.Lent);
   }
 }
 

@@ -5,7 +5,8 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/last_word_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache_lines.cpp)
 find_package(Threads REQUIRED)
 target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpak_dos_video lexpak_textutil lexpak_cp437
                                            lexpak_host_threads Threads::Threads)

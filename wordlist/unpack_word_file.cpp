@@ -16,6 +16,7 @@
 #include "textutil/byte_scan.h"
 #include "textutil/compiler_attributes.h"
 #include "textutil/upper_intl_map.h"
+#include "wordlist/cache_lines.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/last_word_scan.h"
@@ -324,6 +325,8 @@ void RebuildChunk(UnpackChunk& chunk, int64_t firstBlock, int64_t inputLength) {
   keep();
   chunk.Cycles = unpacker.State.Cycles;
   chunk.After = DecodedWord(unpacker);
+  // The pass's thread reads into the blocks again: it finds them in no worker's caches.
+  for (const Piece& piece : chunk.Input) DropCacheLines(piece.Bytes);
 }
 
 // Where the next chunk can end in the bytes of pieces (which begin where the cutter holds

@@ -1,0 +1,36 @@
+#include "wordlist/cache_lines.h"
+
+#include <cstdint>
+
+#include "textutil/compiler_attributes.h"
+
+#if LEXPAK_HAVE_SSE2
+
+namespace {
+
+// The line size of every x86-64 processor; a larger one would only be flushed more than once.
+constexpr uintptr_t LineSize = 64;
+
+// CLFLUSHOPT, unlike CLFLUSH, does not wait for the flushes before it, so the lines go in a
+// stream. Nothing has to wait for them either: a flush never changes what a byte reads as.
+__attribute__((target("clflushopt"))) void FlushLines(uintptr_t from, uintptr_t end) {
+  // Each line flushed holds a byte of the range, so none lies on a page the range does not.
+  for (uintptr_t line = from & ~(LineSize - 1); line < end; line += LineSize) {
+    __builtin_ia32_clflushopt(reinterpret_cast<void*>(line));
+  }
+}
+
+}  // namespace
+
+void DropCacheLines(std::string_view bytes) {
+  static const bool has = __builtin_cpu_supports("clflushopt");
+  if (!has || bytes.empty()) return;
+  const auto from = reinterpret_cast<uintptr_t>(bytes.data());
+  FlushLines(from, from + bytes.size());
+}
+
+#else
+
+void DropCacheLines(std::string_view) {}
+
+#endif
