@@ -352,6 +352,13 @@ size_t ChunkCut(const std::vector<Piece>& pieces, size_t limit, size_t length) {
 // sleeping thread costs the pass's own thread more than the work it hands over.
 constexpr size_t MostRebuilders = 4;
 
+// Rebuilding a chunk takes a worker three to four times as long as writing its lines takes the
+// pass's thread, which then waits for each chunk in turn as the workers finish them. Chunks of
+// half the size a pass is given, with more of them in hand (about the same bytes), come out
+// of the workers more evenly: the pass's thread waits less.
+constexpr size_t RebuildChunkShare = 2;
+constexpr size_t ChunksInHandBeyondThreads = 6;
+
 struct SpreadUnpack {
   Conversion& Record;
   const Unpacker Model;
@@ -377,7 +384,7 @@ struct SpreadUnpack {
       : Record(conversion),
         Model(StartUnpacker(conversion)),
         Length(static_cast<size_t>(conversion.WordLength)),
-        ChunkBytes(std::max(conversion.ChunkBytes, Length + 1)),
+        ChunkBytes(std::max(conversion.ChunkBytes / RebuildChunkShare, Length + 1)),
         FirstBlock(conversion.ReadPosition),
         OpenStart(conversion.ReadPosition),
         Crew(std::min(conversion.Workers - 1, MostRebuilders)) {}
@@ -593,7 +600,7 @@ void UnpackSpread(Conversion& conversion) {
   SpreadUnpack spread(conversion);
   const size_t chunkBytes = spread.ChunkBytes;
   // Chunks in hand at once: enough to keep every worker busy while the writes go on.
-  const size_t inHand = spread.Crew.Threads() + 2;
+  const size_t inHand = spread.Crew.Threads() + ChunksInHandBeyondThreads;
   bool readFailed = false;
   int16_t readNumber = 0;
   while (conversion.ReadPosition < conversion.InputLength) {
