@@ -108,7 +108,10 @@ class ScreensOnTmux : public ::testing::Test {
     socket_ = "lexpak-screens-" + std::to_string(getpid());
     FILE* config = std::fopen((dir_ + "/tmux.conf").c_str(), "w");
     ASSERT_NE(config, nullptr);
-    std::fputs("set -g status off\nset -g escape-time 0\nset -g history-limit 5000\n", config);
+    // The server outlives its last session: one that exits as the next case's client
+    // connects fails that client with "server exited unexpectedly". TearDown ends it.
+    std::fputs("set -s exit-empty off\nset -g status off\nset -g escape-time 0\nset -g history-limit 5000\n",
+               config);
     std::fclose(config);
   }
 
@@ -190,7 +193,9 @@ TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsWhatWasThereAndGetsItsCursorBack)
 
     std::string inner = EarlierOutput + std::string("env LC_ALL=") + c.locale + " " + Quote(demo) + " " + c.screen;
     if (c.interrupt) {
-      inner += " --wait " + Quote(ready);
+      // Without echo: the terminal's own "^C" can come out after the demo's last write when
+      // the demo runs at once on another processor, and then stands where the cursor was left.
+      inner = "stty -echo; " + inner + " --wait " + Quote(ready);
     }
     // The trap keeps the shell alive past an interrupt without ignoring it for the demo.
     inner = "trap : INT; " + inner + "; touch " + Quote(done) + "; exec sleep 600";
