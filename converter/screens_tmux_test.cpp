@@ -108,10 +108,7 @@ class ScreensOnTmux : public ::testing::Test {
     socket_ = "lexpak-screens-" + std::to_string(getpid());
     FILE* config = std::fopen((dir_ + "/tmux.conf").c_str(), "w");
     ASSERT_NE(config, nullptr);
-    // The server outlives its last session: one that exits as the next case's client
-    // connects fails that client with "server exited unexpectedly". TearDown ends it.
-    std::fputs("set -s exit-empty off\nset -g status off\nset -g escape-time 0\nset -g history-limit 5000\n",
-               config);
+    std::fputs("set -g status off\nset -g escape-time 0\nset -g history-limit 5000\n", config);
     std::fclose(config);
   }
 
@@ -246,7 +243,9 @@ TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsWhatWasThereAndGetsItsCursorBack)
       }
     }
     EXPECT_EQ(NonEmpty(history), EarlierLines(c.rows)) << "what the pane showed before is in its scrollback";
-    Shell(Tmux("kill-session -t " + name));
+    // Each case's session stays until TearDown ends the server: a server whose last session
+    // is killed exits, and one still exiting as the next case's client connects fails that
+    // client with "server exited unexpectedly". A session ends by itself after its sleep.
   }
 }
 
