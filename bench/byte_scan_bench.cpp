@@ -17,7 +17,9 @@ namespace {
 using FindBelow = const char* (*)(const char*, const char*, unsigned char);
 using FindEnd = const char* (*)(const char*, const char*);
 
-const char* ChosenBelow(const char* next, const char* end, unsigned char limit) { return FindByteBelow(next, end, limit); }
+const char* ChosenBelow(const char* next, const char* end, unsigned char limit) {
+  return FindByteBelow(next, end, limit);
+}
 const char* ChosenLineEnd(const char* next, const char* end) { return FindLineEnd(next, end); }
 
 // False, with the benchmark marked skipped, when this machine cannot run the form.

@@ -8,6 +8,7 @@
 // The bytes written are the bytes last read (or blanks before the first read): only their
 // number matters. Exit code 0, or 1 with a message when a call fails.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {

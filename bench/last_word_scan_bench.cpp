@@ -27,7 +27,8 @@ void BM_LastWordOnStandIn(benchmark::State& state) {
   }
   // As the pass hands it over: in pieces of the 64 KiB blocks it was read in.
   std::vector<std::string_view> parts;
-  for (size_t at = 0; at < chunk.size(); at += 64 * 1024) parts.push_back(std::string_view(chunk).substr(at, 64 * 1024));
+  for (size_t at = 0; at < chunk.size(); at += 64 * 1024)
+    parts.push_back(std::string_view(chunk).substr(at, 64 * 1024));
   for (auto _ : state) benchmark::DoNotOptimize(LastWordOnStandIn(parts, Length, 1));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(chunk.size()));
 }

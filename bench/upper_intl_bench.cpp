@@ -25,7 +25,11 @@ BENCHMARK(BM_UpperIntl)->Arg(0)->Arg(1);
 void BM_UpperIntlChunk(benchmark::State& state) {
   // Eight ASCII letters, and eight with an accented one among them.
   uint64_t chunk = 0;
-  std::memcpy(&chunk, state.range(0) == 0 ? "abacuses" : "ab\x84" "cuses", sizeof chunk);
+  std::memcpy(&chunk,
+              state.range(0) == 0 ? "abacuses"
+                                  : "ab\x84"
+                                    "cuses",
+              sizeof chunk);
   for (auto _ : state) {
     benchmark::DoNotOptimize(chunk);
     uint64_t upper = UpperIntlChunk(chunk);

@@ -3,10 +3,10 @@
 // makes one; a test makes one for every conversion it runs in one process.
 #pragma once
 
-#include "wordlist/conversion.h"
 #include "dos/dos_error.h"
 #include "dos/video.h"
 #include "host/host_video.h"
+#include "wordlist/conversion.h"
 
 struct HostFiles;
 

@@ -14,16 +14,15 @@
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
+#include "host/default_host.h"
 #include "host/faulty_files.h"
 #include "host/host_video.h"
-#include "host/default_host.h"
 #include "host/scratch_folder.h"
 #include "testing/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
 
 struct Outcome {
   int exitCode = -1;
@@ -42,10 +41,11 @@ class ConvertFilesFaults : public ::testing::Test {
   // and byte is asked of the host; or straight on the host, whose window the passes use.
   enum class Host { Faulty, Direct };
 
-  Outcome Convert(const std::vector<std::string>& names, const std::vector<HostFault>& faults,
-                  Host host = Host::Faulty, bool keepWritten = false) {
+  Outcome Convert(const std::vector<std::string>& names, const std::vector<HostFault>& faults, Host host = Host::Faulty,
+                  bool keepWritten = false) {
     std::vector<std::string> arguments;
-    for (const std::string& name : names) arguments.push_back(name[0] == '/' && name.size() <= 2 ? name : (dir / name).string());
+    for (const std::string& name : names)
+      arguments.push_back(name[0] == '/' && name.size() <= 2 ? name : (dir / name).string());
     const CommandLine line = BuildCommandTail(arguments);
     const std::unique_ptr<HostFiles> machineFiles = MakeHostFiles(line.Words);
     HostFiles& files = *machineFiles;
@@ -129,7 +129,16 @@ TEST_F(ConvertFilesFaults, PackingWritesWhatItReadBeforeAFailedRead) {
 TEST_F(ConvertFilesFaults, PackingGivesTheSameWhetherLinesComeFromTheWindowOrTheHost) {
   std::mt19937 random(64);
   const std::vector<std::string> endings = {"\r\n", "\n", "\r", "\x1A\r\n", "\n\r"};
-  const std::vector<std::string> words = {"bark", "BARK", "Barn", "\x87" "ade", "be\tad", "cat", "coats", "", "  "};
+  const std::vector<std::string> words = {"bark",
+                                          "BARK",
+                                          "Barn",
+                                          "\x87"
+                                          "ade",
+                                          "be\tad",
+                                          "cat",
+                                          "coats",
+                                          "",
+                                          "  "};
   auto list = [&](size_t bytes, bool withTooLong) {
     std::string text;
     while (text.size() < bytes) {
@@ -266,7 +275,7 @@ TEST_F(ConvertFilesFaults, UnpackingCutsEveryRecordAsTheReaderRulesSay) {
   std::mt19937 random(8);
   struct Case {
     const char* what;
-    int longest;  // data bytes of the longest record
+    int longest;         // data bytes of the longest record
     int separatorOneIn;  // how rarely a separator other than the markers comes
   };
   const Case cases[] = {

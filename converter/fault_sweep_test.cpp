@@ -3,12 +3,12 @@
 // path the program runs) and hidden from it (every line the long way), a clean run counts the
 // calls that reach the machine's files; then, for every k, a fresh run fails the k-th call
 // once with a failure code and once with a device error (and a write also with a short
-// count), each once for that call alone and once for it and every later call of its service. Whatever fails, the run must end on the result
-// screen with the number that fault gives and exit with it, leave the input as it was, leave
-// the old output byte for byte (or no output when there was none), and leave nothing else in
-// the folder. Where the program ignores a call's answer, the run must succeed as the clean
-// one did. The whole sweep runs once more with the work spread over three workers in chunks of
-// a few lines or records, each fault then struck at the same call of its service.
+// count), each once for that call alone and once for it and every later call of its service. Whatever fails, the run
+// must end on the result screen with the number that fault gives and exit with it, leave the input as it was, leave the
+// old output byte for byte (or no output when there was none), and leave nothing else in the folder. Where the program
+// ignores a call's answer, the run must succeed as the clean one did. The whole sweep runs once more with the work
+// spread over three workers in chunks of a few lines or records, each fault then struck at the same call of its
+// service.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,10 +25,10 @@
 #include "converter/main_sequence.h"
 #include "dos/dos_error.h"
 #include "host/command_tail.h"
+#include "host/default_host.h"
 #include "host/faulty_files.h"
 #include "host/forwarding_files.h"
 #include "host/host_video.h"
-#include "host/default_host.h"
 #include "host/scratch_folder.h"
 #include "testing/test_files.h"
 
@@ -112,7 +112,8 @@ std::vector<Injected> FaultsFor(HostService service) {
     case HostService::Close:
       return {{"invalid handle", 6, -1, -1, 52}, {"write fault", 0, 10, -1, 25}};
     case HostService::Commit:
-      return {{"access denied", 5, -1, -1, 75}, {"not the same device", 17, -1, -1, 74},
+      return {{"access denied", 5, -1, -1, 75},
+              {"not the same device", 17, -1, -1, 74},
               {"general failure", 0, 12, -1, 57}};
     default:
       return {};
@@ -120,21 +121,22 @@ std::vector<Injected> FaultsFor(HostService service) {
 }
 
 const char* ServiceName(HostService service) {
-  static const char* const names[] = {"find first", "open",      "create", "close",          "read",   "write",
-                                      "seek",       "get attributes", "same file", "commit", "extended error", "version"};
+  static const char* const names[] = {"find first", "open",   "create",         "close",
+                                      "read",       "write",  "seek",           "get attributes",
+                                      "same file",  "commit", "extended error", "version"};
   return names[static_cast<size_t>(service)];
 }
 
 // What a failure of one call of the clean run is to the program.
 enum class Role {
-  Fails,          // the run ends with the fault's number
-  Create,         // the output's create: its number when the old output could be opened instead
-  CreateClose,    // the close inside the create: a failure code is ignored, a device error is not
-  EndTestMove,    // the move back in the end test: the same
-  SameFile,       // the test that input and output differ: its number, or ignored
-  InputClose,     // ignored
-  OutputClose,    // its number after a pass that succeeded, else ignored
-  Commit,         // the same
+  Fails,        // the run ends with the fault's number
+  Create,       // the output's create: its number when the old output could be opened instead
+  CreateClose,  // the close inside the create: a failure code is ignored, a device error is not
+  EndTestMove,  // the move back in the end test: the same
+  SameFile,     // the test that input and output differ: its number, or ignored
+  InputClose,   // ignored
+  OutputClose,  // its number after a pass that succeeded, else ignored
+  Commit,       // the same
 };
 
 // Keyed by the library operation that made the call: the driver closes the input first.
@@ -238,7 +240,6 @@ struct Spread {
 
 class FaultSweep : public ::testing::TestWithParam<Spread> {
  protected:
-
   // One whole conversion over fresh files, library, screen and conversion record.
   Result Convert(const Fixture& fixture, bool oldOutput, bool window, const std::vector<HostFault>& faults) {
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
@@ -285,145 +286,144 @@ TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
   // among each other: a fault then strikes the call of its service.
   const bool spread = GetParam().Workers > 1;
   for (const Fixture& fixture : Fixtures) {
-   for (const bool window : {true, false}) {
-    if (!window && fixture.WindowOnly) continue;
-    for (const bool oldOutput : {false, true}) {
-      SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output") +
-                   (window ? ", lines from the window" : ", every line the long way") +
-                   (spread ? ", on " + std::to_string(GetParam().Workers) + " workers" : ""));
-      const std::optional<std::string> untouched =
-          oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
-      std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
-      if (fixture.WindowOnly) {
-        cleanOutput = Convert(fixture, oldOutput, false, {}).Output;
-        ASSERT_TRUE(cleanOutput.has_value());
-      }
-      const Result clean = Convert(fixture, oldOutput, window, {});
-      ASSERT_EQ(clean.ExitCode, fixture.CleanExit);
-      ASSERT_EQ(clean.Output, cleanOutput);
-      ASSERT_EQ(clean.Others, std::vector<std::string>{});
-      ASSERT_GE(clean.Calls.size(), 3u);
-      ASSERT_EQ(clean.Calls.back().Service, HostService::Commit);
-      ASSERT_EQ(clean.Calls[clean.Calls.size() - 2].Service, HostService::Close);
-      ASSERT_EQ(clean.Calls[clean.Calls.size() - 3].Service, HostService::Close);
-      size_t create = 0;
-      while (create < clean.Calls.size() && clean.Calls[create].Service != HostService::Create) ++create;
-      ASSERT_LT(create, clean.Calls.size());
+    for (const bool window : {true, false}) {
+      if (!window && fixture.WindowOnly) continue;
+      for (const bool oldOutput : {false, true}) {
+        SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output") +
+                     (window ? ", lines from the window" : ", every line the long way") +
+                     (spread ? ", on " + std::to_string(GetParam().Workers) + " workers" : ""));
+        const std::optional<std::string> untouched = oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
+        std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
+        if (fixture.WindowOnly) {
+          cleanOutput = Convert(fixture, oldOutput, false, {}).Output;
+          ASSERT_TRUE(cleanOutput.has_value());
+        }
+        const Result clean = Convert(fixture, oldOutput, window, {});
+        ASSERT_EQ(clean.ExitCode, fixture.CleanExit);
+        ASSERT_EQ(clean.Output, cleanOutput);
+        ASSERT_EQ(clean.Others, std::vector<std::string>{});
+        ASSERT_GE(clean.Calls.size(), 3u);
+        ASSERT_EQ(clean.Calls.back().Service, HostService::Commit);
+        ASSERT_EQ(clean.Calls[clean.Calls.size() - 2].Service, HostService::Close);
+        ASSERT_EQ(clean.Calls[clean.Calls.size() - 3].Service, HostService::Close);
+        size_t create = 0;
+        while (create < clean.Calls.size() && clean.Calls[create].Service != HostService::Create) ++create;
+        ASSERT_LT(create, clean.Calls.size());
 
-      if (window && fixture.Option.empty()) {
-        // The window must reach the library through both doubles: the whole-line path then
-        // takes the lines that the long way reads a call or more apiece.
-        ASSERT_LT(clean.Calls.size(), Convert(fixture, oldOutput, false, {}).Calls.size())
-            << "the lines did not come from the window";
-      }
+        if (window && fixture.Option.empty()) {
+          // The window must reach the library through both doubles: the whole-line path then
+          // takes the lines that the long way reads a call or more apiece.
+          ASSERT_LT(clean.Calls.size(), Convert(fixture, oldOutput, false, {}).Calls.size())
+              << "the lines did not come from the window";
+        }
 
-      std::array<int64_t, HostServiceCount> ofService{};
-      for (size_t i = 0; i < clean.Calls.size(); ++i) {
-        const HostCall& call = clean.Calls[i];
-        const int64_t serviceCall = ++ofService[static_cast<size_t>(call.Service)];
-        const Role role = RoleOf(clean.Calls, i);
-        for (const Injected& fault : FaultsFor(call.Service)) {
-         for (const bool persistent : {false, true}) {
-          SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(clean.Calls.size()) + ", " +
-                       ServiceName(call.Service) + ": " + fault.What + (persistent ? ", and every later one" : ""));
-          HostFault hostFault;
-          if (persistent || spread) {
-            // Counted per service, so that only the calls of the struck service fail from here on.
-            hostFault.Service = call.Service;
-            hostFault.Call = serviceCall;
-            hostFault.Persistent = persistent;
-          } else {
-            hostFault.Call = static_cast<int64_t>(i + 1);
-          }
-          hostFault.FailureCode = fault.FailureCode;
-          hostFault.DeviceError = fault.DeviceError;
-          hostFault.ShortCount = fault.ShortCount;
-          const Result run = Convert(fixture, oldOutput, window, {hostFault});
-          if (persistent) {
-            ASSERT_GE(run.FaultsRaised, 1);
-          } else {
-            ASSERT_EQ(run.FaultsRaised, 1);
-          }
-
-          // A short count that covers the whole write is no fault at all.
-          const bool harmless = fault.ShortCount >= 0 && call.Count <= fault.ShortCount;
-          int expected = fault.Number;
-          // The fault's number or the clean run's outcome. A fault that strikes again where
-          // the first strike was ignored may end the run there, or be ignored again.
-          bool eitherWay = persistent && run.FaultsRaised > 1;
-          bool wholeCleanOutput = false;
-          bool outputChecked = true;
-          switch (role) {
-            case Role::Fails:
-              break;
-            case Role::Create:
-              // With no old file the open that follows fails too, and the create's own number
-              // stands; a denial of a name with no directory entry is refined to 67.
-              if (!oldOutput && fault.DeviceError < 0 && fault.FailureCode == 5) expected = 67;
-              break;
-            case Role::EndTestMove:
-              // A device error abandons the end test, which then answers the end with a failure.
-              // A failure code is not examined, and the byte it did not move back over is
-              // missing from the next line.
-              if (fault.DeviceError < 0) {
-                expected = fixture.CleanExit;
-                outputChecked = false;
+        std::array<int64_t, HostServiceCount> ofService{};
+        for (size_t i = 0; i < clean.Calls.size(); ++i) {
+          const HostCall& call = clean.Calls[i];
+          const int64_t serviceCall = ++ofService[static_cast<size_t>(call.Service)];
+          const Role role = RoleOf(clean.Calls, i);
+          for (const Injected& fault : FaultsFor(call.Service)) {
+            for (const bool persistent : {false, true}) {
+              SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(clean.Calls.size()) + ", " +
+                           ServiceName(call.Service) + ": " + fault.What + (persistent ? ", and every later one" : ""));
+              HostFault hostFault;
+              if (persistent || spread) {
+                // Counted per service, so that only the calls of the struck service fail from here on.
+                hostFault.Service = call.Service;
+                hostFault.Call = serviceCall;
+                hostFault.Persistent = persistent;
+              } else {
+                hostFault.Call = static_cast<int64_t>(i + 1);
               }
-              break;
-            case Role::CreateClose:
-              // A failure code is not examined; a device error abandons the create.
-              if (fault.DeviceError < 0) {
+              hostFault.FailureCode = fault.FailureCode;
+              hostFault.DeviceError = fault.DeviceError;
+              hostFault.ShortCount = fault.ShortCount;
+              const Result run = Convert(fixture, oldOutput, window, {hostFault});
+              if (persistent) {
+                ASSERT_GE(run.FaultsRaised, 1);
+              } else {
+                ASSERT_EQ(run.FaultsRaised, 1);
+              }
+
+              // A short count that covers the whole write is no fault at all.
+              const bool harmless = fault.ShortCount >= 0 && call.Count <= fault.ShortCount;
+              int expected = fault.Number;
+              // The fault's number or the clean run's outcome. A fault that strikes again where
+              // the first strike was ignored may end the run there, or be ignored again.
+              bool eitherWay = persistent && run.FaultsRaised > 1;
+              bool wholeCleanOutput = false;
+              bool outputChecked = true;
+              switch (role) {
+                case Role::Fails:
+                  break;
+                case Role::Create:
+                  // With no old file the open that follows fails too, and the create's own number
+                  // stands; a denial of a name with no directory entry is refined to 67.
+                  if (!oldOutput && fault.DeviceError < 0 && fault.FailureCode == 5) expected = 67;
+                  break;
+                case Role::EndTestMove:
+                  // A device error abandons the end test, which then answers the end with a failure.
+                  // A failure code is not examined, and the byte it did not move back over is
+                  // missing from the next line.
+                  if (fault.DeviceError < 0) {
+                    expected = fixture.CleanExit;
+                    outputChecked = false;
+                  }
+                  break;
+                case Role::CreateClose:
+                  // A failure code is not examined; a device error abandons the create.
+                  if (fault.DeviceError < 0) {
+                    expected = fixture.CleanExit;
+                    wholeCleanOutput = true;
+                  }
+                  break;
+                case Role::SameFile:
+                  // This host answers it for every open handle; when it cannot, stopping and going
+                  // on are both sound, because the names were already found to differ or not.
+                  eitherWay = true;
+                  break;
+                case Role::InputClose:
+                  expected = fixture.CleanExit;
+                  wholeCleanOutput = true;
+                  break;
+                case Role::OutputClose:
+                case Role::Commit:
+                  if (fixture.CleanExit != 0) expected = fixture.CleanExit;
+                  break;
+              }
+              if (harmless) {
                 expected = fixture.CleanExit;
                 wholeCleanOutput = true;
               }
-              break;
-            case Role::SameFile:
-              // This host answers it for every open handle; when it cannot, stopping and going
-              // on are both sound, because the names were already found to differ or not.
-              eitherWay = true;
-              break;
-            case Role::InputClose:
-              expected = fixture.CleanExit;
-              wholeCleanOutput = true;
-              break;
-            case Role::OutputClose:
-            case Role::Commit:
-              if (fixture.CleanExit != 0) expected = fixture.CleanExit;
-              break;
-          }
-          if (harmless) {
-            expected = fixture.CleanExit;
-            wholeCleanOutput = true;
-          }
 
-          if (eitherWay && run.ExitCode == fixture.CleanExit) {
-            expected = fixture.CleanExit;
-            wholeCleanOutput = outputChecked;
-          } else if (eitherWay) {
-            expected = fault.Number;
-            wholeCleanOutput = false;
+              if (eitherWay && run.ExitCode == fixture.CleanExit) {
+                expected = fixture.CleanExit;
+                wholeCleanOutput = outputChecked;
+              } else if (eitherWay) {
+                expected = fault.Number;
+                wholeCleanOutput = false;
+              }
+              EXPECT_EQ(run.ExitCode, expected);
+              if (expected != 0) {
+                EXPECT_EQ(run.Row13, Frame(expected));
+              } else {
+                EXPECT_EQ(run.Row13, "");
+                EXPECT_NE(run.Row15.find("conversion complete..."), std::string::npos) << run.Row15;
+              }
+              EXPECT_EQ(run.Input, fixture.InputBytes);
+              EXPECT_EQ(run.Others, std::vector<std::string>{}) << "left in the folder";
+              if (wholeCleanOutput) {
+                EXPECT_EQ(run.Output, cleanOutput);
+              } else if (expected != 0) {
+                EXPECT_EQ(run.Output, untouched) << "a failed run changed the output";
+              } else if (outputChecked) {
+                EXPECT_EQ(run.Output, cleanOutput);
+              }
+            }
           }
-          EXPECT_EQ(run.ExitCode, expected);
-          if (expected != 0) {
-            EXPECT_EQ(run.Row13, Frame(expected));
-          } else {
-            EXPECT_EQ(run.Row13, "");
-            EXPECT_NE(run.Row15.find("conversion complete..."), std::string::npos) << run.Row15;
-          }
-          EXPECT_EQ(run.Input, fixture.InputBytes);
-          EXPECT_EQ(run.Others, std::vector<std::string>{}) << "left in the folder";
-          if (wholeCleanOutput) {
-            EXPECT_EQ(run.Output, cleanOutput);
-          } else if (expected != 0) {
-            EXPECT_EQ(run.Output, untouched) << "a failed run changed the output";
-          } else if (outputChecked) {
-            EXPECT_EQ(run.Output, cleanOutput);
-          }
-         }
         }
       }
     }
-   }
   }
 }
 

@@ -1,6 +1,6 @@
 // lexpak: converts a plain word list into a GRIDLEX word file and back.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,9 @@ ScreenStream ScreenFor(HostFiles& files, const std::string& tail) {
   std::string filter;
   ParseCommandLine(tail, input, output, mode, filter);
   RestoreTypedName(output);
-  return mode != ConvertDirection::Usage && !output.empty() && IsStandardOutputName(files, output) ? ScreenStream::StandardError
-                                                                             : ScreenStream::StandardOutput;
+  return mode != ConvertDirection::Usage && !output.empty() && IsStandardOutputName(files, output)
+             ? ScreenStream::StandardError
+             : ScreenStream::StandardOutput;
 }
 
 }  // namespace

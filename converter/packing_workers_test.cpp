@@ -15,9 +15,9 @@
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
+#include "host/default_host.h"
 #include "host/faulty_files.h"
 #include "host/host_video.h"
-#include "host/default_host.h"
 #include "host/scratch_folder.h"
 #include "testing/test_files.h"
 
@@ -212,7 +212,8 @@ TEST_F(PackingWorkers, LongLinesInAWideWindowAreTakenAsByOneWorker) {
     const Outcome one = Pack(text, "out5", {}, std::nullopt, true, {}, 64 * 1024);
     EXPECT_EQ(one.ExitCode, tooLong ? 83 : 0);
     for (const Spread& spread : {Spread{3, 40, true}, Spread{3, 4096, false}, Spread{4, 20000, true}}) {
-      SCOPED_TRACE(std::string(tooLong ? "a line too long, " : "") + std::to_string(spread.ChunkBytes) + " bytes a chunk");
+      SCOPED_TRACE(std::string(tooLong ? "a line too long, " : "") + std::to_string(spread.ChunkBytes) +
+                   " bytes a chunk");
       EXPECT_EQ(Pack(text, "out5", spread, std::nullopt, true, {}, 64 * 1024), one);
     }
   }

@@ -10,4 +10,3 @@
 // ConvertMode and LetterFilter are set on every call; a name that is not found keeps its value.
 void ParseCommandLine(const std::string& commandTail, std::string& InputName, std::string& OutputName,
                       ConvertDirection& ConvertMode, std::string& LetterFilter);
-

@@ -13,7 +13,7 @@ using namespace std::string_literals;
 struct Case {
   std::string tail;
   int16_t mode;
-  std::optional<std::string> input;   // nullopt: no name found, the old value stays
+  std::optional<std::string> input;  // nullopt: no name found, the old value stays
   std::optional<std::string> output;
   std::string filter;
 };
@@ -25,7 +25,7 @@ TEST(ParseCommandLine, TailsGiveTheirRequest) {
       {"", 1, std::nullopt, std::nullopt, ""},
       {"\r", 1, std::nullopt, std::nullopt, ""},
       {"a.txt words5", 1, "A.TXT", "WORDS5", ""},
-      {" a.txt words5\r", 1, "A.TXT", "WORDS5", ""},       // as DOS hands it over
+      {" a.txt words5\r", 1, "A.TXT", "WORDS5", ""},        // as DOS hands it over
       {"a.txt words5\rc:\\x y", 1, "A.TXT", "WORDS5", ""},  // nothing after the carriage return
       {"a\0b c"s, 1, "A", std::nullopt, ""},
       {"words5 out.txt /b", 2, "WORDS5", "OUT.TXT", "B"},
@@ -48,7 +48,7 @@ TEST(ParseCommandLine, TailsGiveTheirRequest) {
       {"a\tb", 1, "A\tB", std::nullopt, ""},
       {"\ta b", 1, "\tA", "B", ""},
       {"\x82t\x87 \x91 /\x94", 2, "\x90T\x80", "\x92", "\x99"},  // accented small letters arrive as capitals
-      {"\x92 \x98", 1, "\x92", "\x98", ""},                        // no capital to go to
+      {"\x92 \x98", 1, "\x92", "\x98", ""},                      // no capital to go to
       {"a b /x /y", 2, "A", "B", "X"},
       {"a /x /y b", 2, "A", "/Y", "X"},
       {"a b /\t", 2, "A", "B", "\t"},

@@ -30,8 +30,9 @@ class ProgramOptions : public ::testing::Test {
   fs::path dir = scratch.Path;
 };
 
-const std::string ScoredList = "aardvark;50\r\nabbey;60\r\nabbot 40\r\nabide\t+70\r\nABOUT;0050\r\n"
-                               "above;5x\r\nabyss\r\nacorn;;99\r\nactor;-5\r\nadapt;50;extra\r\n";
+const std::string ScoredList =
+    "aardvark;50\r\nabbey;60\r\nabbot 40\r\nabide\t+70\r\nABOUT;0050\r\n"
+    "above;5x\r\nabyss\r\nacorn;;99\r\nactor;-5\r\nadapt;50;extra\r\n";
 
 TEST_F(ProgramOptions, PacksAScoredListWithAndWithoutAMinimum) {
   struct Case {
@@ -40,10 +41,12 @@ TEST_F(ProgramOptions, PacksAScoredListWithAndWithoutAMinimum) {
     std::string words;
   };
   const std::vector<Case> cases = {
-      {"every five-letter word, scores ignored", {"list.txt", "words5"},
+      {"every five-letter word, scores ignored",
+       {"list.txt", "words5"},
        "ABBEY\r\nABBOT\r\nABIDE\r\nABOUT\r\nABOVE\r\nABYSS\r\nACORN\r\nACTOR\r\nADAPT\r\n"},
       {"scored 50 or more", {"--min-score=50", "list.txt", "words5"}, "ABBEY\r\nABIDE\r\nABOUT\r\n"},
-      {"the option after the names", {"list.txt", "words5", "--min-score", "-5"},
+      {"the option after the names",
+       {"list.txt", "words5", "--min-score", "-5"},
        "ABBEY\r\nABBOT\r\nABIDE\r\nABOUT\r\nACTOR\r\n"},
       {"eight letters", {"--min-score=50", "list.txt", "words8"}, "AARDVARK\r\n"},
   };

@@ -1,10 +1,9 @@
 // The program end to end: the built binary run in a temporary folder, its plain-text screen,
 // its exit code and the files it leaves.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,7 +28,6 @@ class Program : public ::testing::Test {
   ScratchFolder scratch{"program"};
   fs::path dir = scratch.Path;
 };
-
 
 TEST_F(Program, PacksTheWorkedExampleIntoItsTwentyOneBytes) {
   WriteBytes(dir / "words.txt", WorkedList);
@@ -270,7 +268,8 @@ std::string ManyWords() {
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -284,7 +283,7 @@ TEST_F(Program, ConvertsThroughStandardInputAndOutput) {
   struct Case {
     const char* what;
     std::string line;
-    std::string file;   // what it must hold afterwards
+    std::string file;  // what it must hold afterwards
     std::string bytes;
   };
   const std::vector<Case> cases = {
@@ -300,10 +299,11 @@ TEST_F(Program, ConvertsThroughStandardInputAndOutput) {
        WorkedWords},
       {"packing into standard output with a length", "$LEXPAK --length 4 list.txt - > out4 2> screen.txt", "out4",
        WorkedFile},
-      {"a pipe at both ends", "cat list.txt | $LEXPAK --length=4 - - 2> screen.txt | $LEXPAK --length=4 - out.txt / 2>> screen.txt",
-       "out.txt", WorkedWords},
-      {"unpacking a GRIDLEX file through a FIFO", "mkfifo fifo4 && (cat words4 > fifo4 &) && $LEXPAK fifo4 out.txt / > screen.txt",
-       "out.txt", WorkedWords},
+      {"a pipe at both ends",
+       "cat list.txt | $LEXPAK --length=4 - - 2> screen.txt | $LEXPAK --length=4 - out.txt / 2>> screen.txt", "out.txt",
+       WorkedWords},
+      {"unpacking a GRIDLEX file through a FIFO",
+       "mkfifo fifo4 && (cat words4 > fifo4 &) && $LEXPAK fifo4 out.txt / > screen.txt", "out.txt", WorkedWords},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -311,7 +311,8 @@ TEST_F(Program, ConvertsThroughStandardInputAndOutput) {
     fs::remove(dir / "fifo4");
     EXPECT_EQ(Shell(dir, c.line), 0);
     EXPECT_EQ(ReadBytes(dir / c.file), c.bytes);
-    EXPECT_NE(ReadBytes(dir / "screen.txt").find("conversion complete..."), std::string::npos) << ReadBytes(dir / "screen.txt");
+    EXPECT_NE(ReadBytes(dir / "screen.txt").find("conversion complete..."), std::string::npos)
+        << ReadBytes(dir / "screen.txt");
   }
   EXPECT_NE(ReadBytes(dir / "screen.txt").find("[10]"), std::string::npos) << "the counter of the file itself";
   ASSERT_EQ(Shell(dir, "$LEXPAK words4 - / > out.txt 2> screen.txt"), 0);
@@ -322,7 +323,9 @@ TEST_F(Program, ConvertsThroughStandardInputAndOutput) {
   ASSERT_EQ(Shell(dir, "cat many.txt | $LEXPAK - pipe5 > /dev/null"), 0);
   EXPECT_EQ(ReadBytes(dir / "pipe5"), ReadBytes(dir / "file5"));
   ASSERT_EQ(Shell(dir, "$LEXPAK file5 file.txt / > file-screen.txt"), 0);
-  ASSERT_EQ(Shell(dir, "rm -f fifo5 && mkfifo fifo5 && (cat file5 > fifo5 &) && $LEXPAK fifo5 fifo.txt / > fifo-screen.txt"), 0);
+  ASSERT_EQ(
+      Shell(dir, "rm -f fifo5 && mkfifo fifo5 && (cat file5 > fifo5 &) && $LEXPAK fifo5 fifo.txt / > fifo-screen.txt"),
+      0);
   EXPECT_EQ(ReadBytes(dir / "fifo.txt"), ReadBytes(dir / "file.txt"));
   std::string fileScreen = ReadBytes(dir / "file-screen.txt");
   std::string fifoScreen = ReadBytes(dir / "fifo-screen.txt");

@@ -4,12 +4,11 @@
 // ends with the number on the result screen and the same exit code (or by the signal), leaves
 // the input as it was, and leaves the old output byte for byte, or none, and nothing else.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +38,6 @@ std::string Frame(int number) { return "???  " + std::to_string(number) + "  ???
 bool CommandExists(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
-
 
 // The six-letter words AAAAAA, AAAAAB, ... in order, count of them, each ended by CR LF.
 std::string CountingList(size_t count) {
@@ -157,7 +155,8 @@ TEST_F(RealFaults, ADiskThatFillsInTheMiddleLeavesTheOldOutput) {
       {"unpacking", {"clean6", "small/full.txt", "/"}, "full.txt", unpacked, "GRIDLEX to ASCII conversion failed..."},
   };
   for (const Case& c : cases) {
-    for (const std::optional<std::string>& old : {std::optional<std::string>(), std::optional<std::string>("old\r\n")}) {
+    for (const std::optional<std::string>& old :
+         {std::optional<std::string>(), std::optional<std::string>("old\r\n")}) {
       SCOPED_TRACE(std::string(c.what) + (old ? ", over an old output" : ", no old output"));
       if (old) WriteBytes(small / c.output, *old);
       const ProgramRun run = RunLexpak(dir, c.arguments);
@@ -198,12 +197,24 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"an input nobody may read", {"locked4", "open/a.txt", "/"}, "open/a.txt", std::nullopt, 75,
+      {"an input nobody may read",
+       {"locked4", "open/a.txt", "/"},
+       "open/a.txt",
+       std::nullopt,
+       75,
        "File LOCKED4 access error..."},
       // The create is refused; only the open after it is tested, and it finds no file.
-      {"a folder nobody may write", {"words4", "new.txt", "/"}, "new.txt", std::nullopt, 67,
+      {"a folder nobody may write",
+       {"words4", "new.txt", "/"},
+       "new.txt",
+       std::nullopt,
+       67,
        "File or device I/O error 67 ..."},
-      {"a read-only output", {"words4", "open/old.txt", "/"}, "open/old.txt", "old words\r\n", 75,
+      {"a read-only output",
+       {"words4", "open/old.txt", "/"},
+       "open/old.txt",
+       "old words\r\n",
+       75,
        "File OPEN\\OLD.TXT access error..."},
   };
   for (const Case& c : cases) {
@@ -315,8 +326,8 @@ TEST_F(RealFaults, CtrlCInALongConversionGivesTheCursorBackAndExits130) {
   // The shell in the pane survives the interrupt (a handler, not an ignore, which the program
   // would inherit) to write down how the program ended.
   WriteBytes(dir / "big8", "old words\r\n");
-  const std::string command = "trap : INT; cd " + dir.string() + " && " + LEXPAK_PROGRAM +
-                              " big.txt big8; echo $? > exit.txt; sleep 60";
+  const std::string command =
+      "trap : INT; cd " + dir.string() + " && " + LEXPAK_PROGRAM + " big.txt big8; echo $? > exit.txt; sleep 60";
   Tmux(socket, "new-session -d -s faults -x 80 -y 25 '" + command + "'");
 
   // Wait until the counter runs, then interrupt.

@@ -10,10 +10,7 @@
 const std::string_view BannerText = "     LEXPAK  *  ORBELAN Word List Converter for GRIDLEX Puzzle Word Files     ";
 const std::string_view ProgramIdLine = "LEXPAK.EXE 5.00 - 02/01/1992";
 const std::array<std::string_view, 5> ContactBlock = {
-    "ORBELAN Software Corporation",
-    "4417 Lindell Boulevard, Suite 300",
-    "St. Louis, MO 63108",
-    "U.S.A.",
+    "ORBELAN Software Corporation", "4417 Lindell Boulevard, Suite 300", "St. Louis, MO 63108", "U.S.A.",
     "Telephone (314) 555-0172",
 };
 
@@ -64,7 +61,8 @@ void ShowResult(Conversion& conversion) {
 
   PaintHeader(conversion);
   PaintRow(conversion,
-           conversion.ConvertMode == ConvertDirection::Pack ? "ASCII to GRIDLEX conversion failed..." : "GRIDLEX to ASCII conversion failed...",
+           conversion.ConvertMode == ConvertDirection::Pack ? "ASCII to GRIDLEX conversion failed..."
+                                                            : "GRIDLEX to ASCII conversion failed...",
            7);
   std::string names = conversion.InputName + "  " + conversion.OutputName + "  ";
   if (conversion.ConvertMode == ConvertDirection::Unpack) {
@@ -87,7 +85,8 @@ void ShowInformationLines(Conversion& conversion) {
 
 void ShowCompletion(Conversion& conversion) {
   PaintRow(conversion,
-           conversion.ConvertMode == ConvertDirection::Pack ? "ASCII to GRIDLEX conversion complete..." : "GRIDLEX to ASCII conversion complete...",
+           conversion.ConvertMode == ConvertDirection::Pack ? "ASCII to GRIDLEX conversion complete..."
+                                                            : "GRIDLEX to ASCII conversion complete...",
            15);
 }
 

@@ -9,7 +9,7 @@
 
 #include "wordlist/conversion.h"
 
-extern const std::string_view BannerText;    // 78 characters
+extern const std::string_view BannerText;     // 78 characters
 extern const std::string_view ProgramIdLine;  // "LEXPAK.EXE 5.00 - 02/01/1992"
 // The vendor: company, street, city with state and postal code, country, telephone.
 extern const std::array<std::string_view, 5> ContactBlock;

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "wordlist/conversion.h"
 #include "converter/screens_demo.h"
 #include "dos/video.h"
 #include "host/default_host.h"
 #include "host/host_video.h"
 #include "host/ready_signal.h"
 #include "host/terminal.h"
+#include "wordlist/conversion.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--wait")) {

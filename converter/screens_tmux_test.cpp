@@ -2,11 +2,10 @@
 // pane of its own size and locale and compares what the pane shows, and what it keeps in
 // its scrollback, with the store the demo painted.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "wordlist/conversion.h"
 #include "converter/screens_demo.h"
 #include "dos/video.h"
 #include "host/glyphs.h"
 #include "host/host_video.h"
 #include "host/scratch_folder.h"
 #include "host/terminal.h"
+#include "wordlist/conversion.h"
 
 namespace {
 
@@ -197,7 +196,7 @@ TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsWhatWasThereAndGetsItsCursorBack)
     // The trap keeps the shell alive past an interrupt without ignoring it for the demo.
     inner = "trap : INT; " + inner + "; touch " + Quote(done) + "; exec sleep 600";
     const Output started = Shell(Tmux("new-session -d -s " + name + " -x " + std::to_string(c.columns) + " -y " +
-                                    std::to_string(c.rows) + " " + Quote("sh -c " + Quote(inner))));
+                                      std::to_string(c.rows) + " " + Quote("sh -c " + Quote(inner))));
     ASSERT_EQ(started.status, 0) << started.text;
     if (c.interrupt) {
       ASSERT_TRUE(WaitForFile(ready));
@@ -349,14 +348,27 @@ TEST_F(ScreensOnTmux, CtrlCIntoAPipeLeavesThePlainScreenWithTheCounterReached) {
 // With the converted bytes going down a pipe, the screen is painted live on standard error,
 // the pane here, and the pipe carries the words alone.
 TEST_F(ScreensOnTmux, TheScreenGoesToStandardErrorWhileTheBytesGoDownAPipe) {
-  const std::string words4 = "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
+  const std::string words4 =
+      "\x0D"
+      "BARK"
+      "\x0A"
+      "N"
+      "\x0A"
+      "EAD"
+      "\x0A"
+      "M"
+      "\x0D"
+      "COAT"
+      "\x0A"
+      "X"
+      "\x0A";
   FILE* file = std::fopen((dir_ + "/words4").c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fwrite(words4.data(), 1, words4.size(), file);
   std::fclose(file);
   const std::string done = dir_ + "/pipe.done";
-  const std::string inner = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " words4 - / | cat > out.txt; touch " +
-                            Quote(done) + "; exec sleep 600";
+  const std::string inner = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) +
+                            " words4 - / | cat > out.txt; touch " + Quote(done) + "; exec sleep 600";
   const Output started = Shell(Tmux("new-session -d -s pipe -x 80 -y 25 " + Quote("sh -c " + Quote(inner))));
   ASSERT_EQ(started.status, 0) << started.text;
   ASSERT_TRUE(WaitForFile(done));

@@ -43,13 +43,13 @@ struct Ending {
 };
 
 bool operator==(const Ending& a, const Ending& b) {
-  return a.ExitCode == b.ExitCode && a.Count == b.Count && a.Counter == b.Counter && a.Number == b.Number && a.Completion == b.Completion &&
-         a.Output == b.Output && a.Writes == b.Writes;
+  return a.ExitCode == b.ExitCode && a.Count == b.Count && a.Counter == b.Counter && a.Number == b.Number &&
+         a.Completion == b.Completion && a.Output == b.Output && a.Writes == b.Writes;
 }
 
 std::ostream& operator<<(std::ostream& out, const Ending& run) {
-  return out << "exit " << run.ExitCode << ", count " << run.Count << ", counter \"" << run.Counter << "\", row 13 \"" << run.Number
-             << "\", row 15 \"" << run.Completion << "\", "
+  return out << "exit " << run.ExitCode << ", count " << run.Count << ", counter \"" << run.Counter << "\", row 13 \""
+             << run.Number << "\", row 15 \"" << run.Completion << "\", "
              << (run.Output ? std::to_string(run.Output->size()) + " bytes written" : "no output") << " in "
              << run.Writes.size() << " writes";
 }
@@ -108,7 +108,7 @@ struct WriteSizes : ForwardingFiles {
 class UnpackWorkers : public ::testing::Test {
  protected:
   Ending Unpack(const std::string& file, size_t length, const std::string& option, const HostOptions& options,
-             const Spread& spread, const std::vector<HostFault>& faults = {}) {
+                const Spread& spread, const std::vector<HostFault>& faults = {}) {
     const fs::path input = dir / ("w" + std::to_string(length));
     const fs::path output = dir / "out.txt";
     WriteBytes(input, file);
@@ -159,11 +159,8 @@ struct Way {
 };
 
 const std::vector<Way> Ways = {
-    {"every word", "/", {}},
-    {"words of one letter", "/b", {}},
-    {"words of an accented letter", "/\xC3\xA4", {}},
-    {"UTF-8", "/", Utf8()},
-    {"LF alone", "/", Lf()},
+    {"every word", "/", {}}, {"words of one letter", "/b", {}}, {"words of an accented letter", "/\xC3\xA4", {}},
+    {"UTF-8", "/", Utf8()},  {"LF alone", "/", Lf()},
 };
 
 const std::vector<Spread> Spreads = {{3, 7}, {3, 40}, {2, 300}, {5, 1024}};
@@ -245,36 +242,36 @@ TEST_F(UnpackWorkers, FailuresEndAsTheyEndOnOneWorker) {
       {"a write of one byte", HostService::Write, 0, 1},
   };
   for (const File& file : files) {
-  SCOPED_TRACE(file.What);
-  const Ending clean = Unpack(file.Bytes, 7, "/", file.Options, {});
-  ASSERT_EQ(clean.ExitCode, 0);
-  ASSERT_GT(clean.Output->size(), 3 * 65536u) << "the file must make several reads and writes";
-  for (const Fault& fault : faults) {
-    for (int64_t call = 1; call <= 4; ++call) {
-      for (const bool persistent : {false, true}) {
-        SCOPED_TRACE(std::string(fault.What) + ", call " + std::to_string(call) + (persistent ? " and on" : ""));
-        HostFault hostFault;
-        hostFault.Service = fault.Service;
-        hostFault.Call = call;
-        hostFault.FailureCode = fault.FailureCode;
-        hostFault.ShortCount = fault.ShortCount;
-        hostFault.Persistent = persistent;
-        // A later read and a later write failing together: the one first in the file wins.
-        HostFault other;
-        other.Service = fault.Service == HostService::Read ? HostService::Write : HostService::Read;
-        other.Call = call + 1;
-        other.FailureCode = 6;
-        for (const std::vector<HostFault>& struck : {std::vector<HostFault>{hostFault}, {hostFault, other}}) {
-          const Ending alone = Unpack(file.Bytes, 7, "/", file.Options, {}, struck);
-          for (const Spread& spread : {Spread{3, 5000}, Spread{4, 30000}}) {
-            EXPECT_EQ(Unpack(file.Bytes, 7, "/", file.Options, spread, struck), alone)
-                << spread.Workers << " workers, chunks of " << spread.ChunkBytes << ", " << struck.size()
-                << " faults";
+    SCOPED_TRACE(file.What);
+    const Ending clean = Unpack(file.Bytes, 7, "/", file.Options, {});
+    ASSERT_EQ(clean.ExitCode, 0);
+    ASSERT_GT(clean.Output->size(), 3 * 65536u) << "the file must make several reads and writes";
+    for (const Fault& fault : faults) {
+      for (int64_t call = 1; call <= 4; ++call) {
+        for (const bool persistent : {false, true}) {
+          SCOPED_TRACE(std::string(fault.What) + ", call " + std::to_string(call) + (persistent ? " and on" : ""));
+          HostFault hostFault;
+          hostFault.Service = fault.Service;
+          hostFault.Call = call;
+          hostFault.FailureCode = fault.FailureCode;
+          hostFault.ShortCount = fault.ShortCount;
+          hostFault.Persistent = persistent;
+          // A later read and a later write failing together: the one first in the file wins.
+          HostFault other;
+          other.Service = fault.Service == HostService::Read ? HostService::Write : HostService::Read;
+          other.Call = call + 1;
+          other.FailureCode = 6;
+          for (const std::vector<HostFault>& struck : {std::vector<HostFault>{hostFault}, {hostFault, other}}) {
+            const Ending alone = Unpack(file.Bytes, 7, "/", file.Options, {}, struck);
+            for (const Spread& spread : {Spread{3, 5000}, Spread{4, 30000}}) {
+              EXPECT_EQ(Unpack(file.Bytes, 7, "/", file.Options, spread, struck), alone)
+                  << spread.Workers << " workers, chunks of " << spread.ChunkBytes << ", " << struck.size()
+                  << " faults";
+            }
           }
         }
       }
     }
-  }
   }
 }
 

@@ -1,8 +1,7 @@
 // Faults only Windows gives, against the built lexpak.exe: a file that another program holds
 // open without sharing it.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>

@@ -15,7 +15,19 @@ struct HostFiles;
 // The library's state for one run. Tests make a fresh one for each case.
 // The library's file operations, for a host double that wants to know which made a call.
 enum class DosOperation : uint8_t {
-  None, FileExists, Open, Create, Close, AtEnd, ReadBytes, ReadLine, Length, Seek, Write, SameFile, Commit
+  None,
+  FileExists,
+  Open,
+  Create,
+  Close,
+  AtEnd,
+  ReadBytes,
+  ReadLine,
+  Length,
+  Seek,
+  Write,
+  SameFile,
+  Commit
 };
 
 struct DosLibrary {
@@ -79,7 +91,7 @@ void RecordFailureCode(DosLibrary& dos, uint16_t code);
 void RecordDeviceError(DosLibrary& dos, uint16_t code);
 
 struct ExtendedFailure {
-  uint16_t Code = 0;           // 31 for a sharing violation, 30 for a lock violation, else DOS's code
+  uint16_t Code = 0;  // 31 for a sharing violation, 30 for a lock violation, else DOS's code
   bool SharingOrLock = false;
 };
 // Asks the host for the extended error of the last failure.

@@ -1,12 +1,13 @@
 #include "dos/dos_error.h"
 
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "dos/dos_files.h"
-#include "host/faulty_files.h"
 #include "host/default_host.h"
+#include "host/faulty_files.h"
 #include "host/scratch_folder.h"
 
 namespace {
@@ -18,10 +19,9 @@ struct CodeAndNumber {
 
 TEST(FailureCodeTableTest, TranslatesEveryKindOfCode) {
   const std::vector<CodeAndNumber> cases = {
-      {0, 0},   {1, 127}, {2, 53},  {18, 53}, {3, 76},  {4, 78},  {5, 75},  {16, 75}, {6, 52},
-      {7, 127}, {10, 127}, {14, 127}, {15, 77}, {17, 74}, {19, 64}, {20, 58}, {21, 61}, {22, 67},
-      {23, 62}, {24, 80}, {26, 82}, {27, 83}, {28, 84}, {29, 73}, {30, 85}, {31, 86}, {32, 87},
-      {33, 127}, {40, 127}, {65535, 127}};
+      {0, 0},    {1, 127},  {2, 53},  {18, 53}, {3, 76},  {4, 78},  {5, 75},  {16, 75},  {6, 52},   {7, 127},
+      {10, 127}, {14, 127}, {15, 77}, {17, 74}, {19, 64}, {20, 58}, {21, 61}, {22, 67},  {23, 62},  {24, 80},
+      {26, 82},  {27, 83},  {28, 84}, {29, 73}, {30, 85}, {31, 86}, {32, 87}, {33, 127}, {40, 127}, {65535, 127}};
   DosLibrary dos;
   for (const auto& c : cases) {
     RecordFailureCode(dos, c.Code);
@@ -30,8 +30,8 @@ TEST(FailureCodeTableTest, TranslatesEveryKindOfCode) {
 }
 
 TEST(DeviceErrorTableTest, TranslatesEveryKindOfCode) {
-  const std::vector<CodeAndNumber> cases = {{0, 70},  {1, 68},  {2, 71},  {3, 57},  {4, 57},   {5, 57},
-                                            {6, 57},  {7, 72},  {8, 57},  {9, 27},  {10, 25},  {11, 57},
+  const std::vector<CodeAndNumber> cases = {{0, 70},  {1, 68},   {2, 71},   {3, 57},    {4, 57},    {5, 57},
+                                            {6, 57},  {7, 72},   {8, 57},   {9, 27},    {10, 25},   {11, 57},
                                             {12, 57}, {13, 127}, {14, 127}, {255, 127}, {4000, 127}};
   DosLibrary dos;
   for (const auto& c : cases) {
@@ -102,13 +102,13 @@ struct DenialCase {
 
 TEST_F(DosErrorTest, OpenDenialIsRefinedUnderDos3AndLater) {
   const std::vector<DenialCase> cases = {
-      {"sharing violation", 3, 32, 86},    {"lock violation", 5, 33, 85},
-      {"other extended error", 3, 5, 75},  {"sharing under DOS 2", 2, 32, 75},
-      {"lock under DOS 2", 2, 33, 75},
+      {"sharing violation", 3, 32, 86},   {"lock violation", 5, 33, 85},   {"other extended error", 3, 5, 75},
+      {"sharing under DOS 2", 2, 32, 75}, {"lock under DOS 2", 2, 33, 75},
   };
   for (const auto& c : cases) {
     faulty.MajorVersion = c.Version;
-    faulty.Faults = {HostFault{.Service = HostService::Open, .Call = 1, .FailureCode = 5, .ExtendedError = c.ExtendedError}};
+    faulty.Faults = {
+        HostFault{.Service = HostService::Open, .Call = 1, .FailureCode = 5, .ExtendedError = c.ExtendedError}};
     faulty.Calls = {};
     int16_t handle = 7;
     DosOpen(dos, Name("A.TXT"), handle);
@@ -158,10 +158,14 @@ struct DeviceCase {
 
 TEST_F(DosErrorTest, DeviceErrorDuringReadIsTranslatedByVersion) {
   const std::vector<DeviceCase> cases = {
-      {"write-protected", 5, 0, -1, 70},          {"drive not ready", 3, 2, -1, 71},
-      {"read fault", 5, 11, -1, 57},               {"out of paper", 5, 9, -1, 27},
-      {"code past the table", 5, 200, -1, 127},    {"lock violation", 3, 12, 33, 85},
-      {"sharing violation", 4, 2, 32, 86},         {"lock under DOS 2", 2, 12, 33, 57},
+      {"write-protected", 5, 0, -1, 70},
+      {"drive not ready", 3, 2, -1, 71},
+      {"read fault", 5, 11, -1, 57},
+      {"out of paper", 5, 9, -1, 27},
+      {"code past the table", 5, 200, -1, 127},
+      {"lock violation", 3, 12, 33, 85},
+      {"sharing violation", 4, 2, 32, 86},
+      {"lock under DOS 2", 2, 12, 33, 57},
       {"low 8 bits of the code", 2, 0x100 + 10, -1, 25},
   };
   for (const auto& c : cases) {
@@ -169,8 +173,8 @@ TEST_F(DosErrorTest, DeviceErrorDuringReadIsTranslatedByVersion) {
     int16_t handle = 0;
     DosOpen(dos, Name("A.TXT"), handle);
     ASSERT_EQ(DosFailed(dos), 0);
-    faulty.Faults = {HostFault{.Service = HostService::Read, .Call = 1, .DeviceError = c.DeviceError,
-                               .ExtendedError = c.ExtendedError}};
+    faulty.Faults = {HostFault{
+        .Service = HostService::Read, .Call = 1, .DeviceError = c.DeviceError, .ExtendedError = c.ExtendedError}};
     faulty.Calls = {};
     std::string target = "zz";
     DosReadBytes(dos, handle, target);

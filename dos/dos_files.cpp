@@ -128,9 +128,8 @@ void DosReadBytes(DosLibrary& dos, int16_t handle, std::string& target) {
     if (wanted == 0) {
       RecordFailureCode(dos, BadLengthCode);
     } else {
-      const HostAnswer read = DosCall(dos, [&](HostFiles& host) {
-        return host.Read(handle, target.data(), static_cast<uint32_t>(wanted));
-      });
+      const HostAnswer read = DosCall(
+          dos, [&](HostFiles& host) { return host.Read(handle, target.data(), static_cast<uint32_t>(wanted)); });
       if (Failed(read)) {
         RecordFailureCode(dos, read.FailureCode);
       } else if (read.Value < static_cast<int64_t>(wanted)) {
@@ -192,9 +191,8 @@ void DosWrite(DosLibrary& dos, int16_t handle, std::string_view text) {
     if (text.empty()) {
       RecordFailureCode(dos, BadLengthCode);
     } else {
-      const HostAnswer written = DosCall(dos, [&](HostFiles& host) {
-        return host.Write(handle, text.data(), static_cast<uint32_t>(text.size()));
-      });
+      const HostAnswer written = DosCall(
+          dos, [&](HostFiles& host) { return host.Write(handle, text.data(), static_cast<uint32_t>(text.size())); });
       if (Failed(written)) {
         RecordFailureCode(dos, written.FailureCode);
       } else if (written.Value < static_cast<int64_t>(text.size())) {

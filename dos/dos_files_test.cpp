@@ -1,13 +1,14 @@
 #include "dos/dos_files.h"
 
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "host/faulty_files.h"
 #include "host/default_host.h"
+#include "host/faulty_files.h"
 #include "host/scratch_folder.h"
 
 namespace {
@@ -317,7 +318,9 @@ std::vector<LineCase> LineCases() {
       {"a lone 1Ah", "\x1A", 2048, {{"", 0, 1}, {"", 62, 1}}},
       {"one trailing 1Ah dropped", "ab\x1A\r\nc\x1A\x1A", 2048, {{"ab", 0, 5}, {"c\x1A", 0, 8}}},
       {"longest line", Repeat(2047, 'x') + "\r\n", 2048, {{Repeat(2047, 'x'), 0, 2049}, {"", 62, 2049}}},
-      {"line of the buffer's size", Repeat(2048, 'x') + "\r\nab", 2048,
+      {"line of the buffer's size",
+       Repeat(2048, 'x') + "\r\nab",
+       2048,
        {{Repeat(2048, 'x'), 83, 2048}, {"", 0, 2050}, {"ab", 0, 2052}}},
       {"long line goes on", "abcdef\n", 4, {{"abcd", 83, 4}, {"ef", 0, 7}}},
       {"CR last read, LF next", "abc\r\nde", 4, {{"abc", 0, 5}, {"de", 0, 7}}},
@@ -325,7 +328,9 @@ std::vector<LineCase> LineCases() {
       {"CR last read and last in file", "abc\r", 4, {{"abc", 0, 4}, {"", 62, 4}}},
       {"buffer of one byte", "a\r\n", 1, {{"a", 83, 1}, {"", 0, 3}, {"", 62, 3}}},
       {"CR at the end of the first step", Repeat(63, 'y') + "\r\nz", 2048, {{Repeat(63, 'y'), 0, 65}, {"z", 0, 66}}},
-      {"line past several steps", Repeat(1500, 'w') + "\n" + Repeat(700, 'v') + "\r", 2048,
+      {"line past several steps",
+       Repeat(1500, 'w') + "\n" + Repeat(700, 'v') + "\r",
+       2048,
        {{Repeat(1500, 'w'), 0, 1501}, {Repeat(700, 'v'), 0, 2202}}},
   };
 }
@@ -334,45 +339,45 @@ std::vector<LineCase> LineCases() {
 // host (lines are taken from the bytes it has read ahead): both must give the same.
 TEST_F(DosFilesTest, ReadLineEndsLinesAtCrLfCrOrLf) {
   for (HostFiles* host : {static_cast<HostFiles*>(&faulty), static_cast<HostFiles*>(&files)}) {
-  dos.Host = host;
-  for (const auto& c : LineCases()) {
-    Put("LIST", c.Content);
-    const int16_t handle = OpenFile("LIST");
-    std::string buffer(c.BufferSize, ' ');
-    for (size_t i = 0; i < c.Steps.size(); ++i) {
-      const LineStep& step = c.Steps[i];
-      EXPECT_EQ(DosReadLine(dos, handle, buffer), step.Line) << c.Title << ", line " << i;
-      EXPECT_EQ(DosErrorNumber(dos), step.Number) << c.Title << ", line " << i;
-      EXPECT_EQ(Position(handle), step.Position) << c.Title << ", line " << i;
-      EXPECT_EQ(buffer.size(), c.BufferSize) << c.Title;
+    dos.Host = host;
+    for (const auto& c : LineCases()) {
+      Put("LIST", c.Content);
+      const int16_t handle = OpenFile("LIST");
+      std::string buffer(c.BufferSize, ' ');
+      for (size_t i = 0; i < c.Steps.size(); ++i) {
+        const LineStep& step = c.Steps[i];
+        EXPECT_EQ(DosReadLine(dos, handle, buffer), step.Line) << c.Title << ", line " << i;
+        EXPECT_EQ(DosErrorNumber(dos), step.Number) << c.Title << ", line " << i;
+        EXPECT_EQ(Position(handle), step.Position) << c.Title << ", line " << i;
+        EXPECT_EQ(buffer.size(), c.BufferSize) << c.Title;
+      }
+      DosClose(dos, handle);
     }
-    DosClose(dos, handle);
-  }
   }
 }
 
 // The packing pass asks DosAtEnd before every line; the two must leave each other's position.
 TEST_F(DosFilesTest, ReadLineAndAtEndAlternate) {
   for (HostFiles* host : {static_cast<HostFiles*>(&faulty), static_cast<HostFiles*>(&files)}) {
-  dos.Host = host;
-  for (const auto& c : LineCases()) {
-    Put("LIST", c.Content);
-    const int16_t handle = OpenFile("LIST");
-    std::string buffer(c.BufferSize, ' ');
-    std::vector<std::string> lines;
-    while (DosAtEnd(dos, handle) == 0) {
-      lines.push_back(DosReadLine(dos, handle, buffer));
-      ASSERT_LE(lines.size(), c.Steps.size()) << c.Title;
+    dos.Host = host;
+    for (const auto& c : LineCases()) {
+      Put("LIST", c.Content);
+      const int16_t handle = OpenFile("LIST");
+      std::string buffer(c.BufferSize, ' ');
+      std::vector<std::string> lines;
+      while (DosAtEnd(dos, handle) == 0) {
+        lines.push_back(DosReadLine(dos, handle, buffer));
+        ASSERT_LE(lines.size(), c.Steps.size()) << c.Title;
+      }
+      EXPECT_EQ(DosErrorNumber(dos), 0) << c.Title;
+      EXPECT_EQ(Position(handle), static_cast<int64_t>(c.Content.size())) << c.Title;
+      std::vector<std::string> expected;
+      for (const auto& step : c.Steps) {
+        if (step.Number != 62) expected.push_back(step.Line);
+      }
+      EXPECT_EQ(lines, expected) << c.Title;
+      DosClose(dos, handle);
     }
-    EXPECT_EQ(DosErrorNumber(dos), 0) << c.Title;
-    EXPECT_EQ(Position(handle), static_cast<int64_t>(c.Content.size())) << c.Title;
-    std::vector<std::string> expected;
-    for (const auto& step : c.Steps) {
-      if (step.Number != 62) expected.push_back(step.Line);
-    }
-    EXPECT_EQ(lines, expected) << c.Title;
-    DosClose(dos, handle);
-  }
   }
 }
 
@@ -507,9 +512,11 @@ TEST_F(DosFilesTest, SameFileHoweverSpelled) {
   Put("B.TXT", "b");
   fs::create_directory(folder / "SUB");
   const int16_t handle = OpenFile("A.TXT");
-  const std::vector<std::pair<std::string, int16_t>> cases = {
-      {Name("A.TXT"), -1}, {Name("SUB\\..\\A.TXT"), -1}, {Name("a.txt"), -1},
-      {Name("B.TXT"), 0},  {Name("NONE.TXT"), 0}};
+  const std::vector<std::pair<std::string, int16_t>> cases = {{Name("A.TXT"), -1},
+                                                              {Name("SUB\\..\\A.TXT"), -1},
+                                                              {Name("a.txt"), -1},
+                                                              {Name("B.TXT"), 0},
+                                                              {Name("NONE.TXT"), 0}};
   for (const auto& [name, result] : cases) {
     EXPECT_EQ(DosSameFile(dos, handle, name), result) << name;
     EXPECT_EQ(DosErrorNumber(dos), 0) << name;

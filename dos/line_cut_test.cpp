@@ -50,17 +50,12 @@ TEST(LineCut, CutsEachKindOfLine) {
     size_t length;
   };
   const Case cases[] = {
-      {"abc\r\nd", 2048, true, "abc", 5},
-      {"abc\ndef", 2048, true, "abc", 4},
-      {"abc\rdef", 2048, true, "abc", 4},
-      {"abc\r", 2048, false, "", 0},          // the byte after the carriage return is not there
-      {"abc", 2048, false, "", 0},            // the line may go on
-      {"ab\x1A\r\n", 2048, true, "ab", 5},    // the end-of-file mark is dropped
-      {"\x1A\n", 2048, true, "", 2},
-      {"abcd\n", 4, false, "", 0},            // too long for the buffer
-      {"abc\n", 4, true, "abc", 4},
-      {"\n\r", 2048, true, "", 1},
-      {"  x y\r\n", 2048, true, "  x y", 7},
+      {"abc\r\nd", 2048, true, "abc", 5},  {"abc\ndef", 2048, true, "abc", 4}, {"abc\rdef", 2048, true, "abc", 4},
+      {"abc\r", 2048, false, "", 0},        // the byte after the carriage return is not there
+      {"abc", 2048, false, "", 0},          // the line may go on
+      {"ab\x1A\r\n", 2048, true, "ab", 5},  // the end-of-file mark is dropped
+      {"\x1A\n", 2048, true, "", 2},       {"abcd\n", 4, false, "", 0},  // too long for the buffer
+      {"abc\n", 4, true, "abc", 4},        {"\n\r", 2048, true, "", 1},        {"  x y\r\n", 2048, true, "  x y", 7},
   };
   for (const Case& c : cases) {
     LineCut cut;

@@ -74,9 +74,8 @@ std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
     size_t end = std::string_view::npos;
     bool fileEnded = false;
     for (;;) {
-      const HostAnswer read = DosCall(dos, [&](HostFiles& host) {
-        return host.Read(handle, bytes + have, static_cast<uint32_t>(step));
-      });
+      const HostAnswer read =
+          DosCall(dos, [&](HostFiles& host) { return host.Read(handle, bytes + have, static_cast<uint32_t>(step)); });
       if (read.FailureCode != 0) {
         RecordFailureCode(dos, read.FailureCode);
         DosLeave(dos);
@@ -116,7 +115,8 @@ std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
       }
       if (after < have) {
         const auto move = static_cast<int64_t>(after) - static_cast<int64_t>(have);
-        const HostAnswer moved = DosCall(dos, [&](HostFiles& host) { return host.Seek(handle, move, SeekFromCurrent); });
+        const HostAnswer moved =
+            DosCall(dos, [&](HostFiles& host) { return host.Seek(handle, move, SeekFromCurrent); });
         if (moved.FailureCode != 0) RecordFailureCode(dos, moved.FailureCode);
       }
     }

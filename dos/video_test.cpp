@@ -29,8 +29,8 @@ struct ProbeCase {
   uint16_t retracePort;
 };
 
-VideoAnswers Answers(uint8_t controller, bool combination, uint8_t display, bool ega, uint8_t egaMode,
-                     uint8_t switches, uint8_t monoToggle = 0) {
+VideoAnswers Answers(uint8_t controller, bool combination, uint8_t display, bool ega, uint8_t egaMode, uint8_t switches,
+                     uint8_t monoToggle = 0) {
   VideoAnswers answers;
   answers.ControllerPortLow = controller;
   answers.DisplayCombination = combination;
@@ -92,8 +92,8 @@ struct PrintCase {
   int16_t row;
   int16_t column;
   uint8_t biosColumns;
-  int firstCell;     // where the text lands; ignored when written is 0
-  int written;       // how many of its bytes reach the store
+  int firstCell;  // where the text lands; ignored when written is 0
+  int written;    // how many of its bytes reach the store
 };
 
 TEST(VideoPrintPlacement, OffsetArithmeticAndClipping) {

@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] / 12 % 3 != 0) options.MinScore = data[0] / 12 % 3 == 1 ? 0 : 50;
   const size_t bufferSize = 1 + data[1] % 96;
   const std::filesystem::path input = FuzzFolder() / ("list" + std::to_string(wordLength));
-  std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data) + 2,
-                                                                 static_cast<std::streamsize>(size - 2));
+  std::ofstream(input, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data) + 2, static_cast<std::streamsize>(size - 2));
   const Run window = Pack(input, bufferSize, false, options);
   const Run asked = Pack(input, bufferSize, true, options);
   const Run spread = Pack(input, bufferSize, false, options, 3, 1 + data[1] / 96 * 16, data[1] % 2 == 0);

@@ -18,16 +18,16 @@ using MachineError = uint32_t;
 // The open file as the buffering sees it; each host's open file adds its descriptor.
 struct BufferedFile {
   bool Writable = false;
-  bool Stream = false;        // a pipe, a console or a device: no offsets, bytes come in order
-  int64_t Position = 0;       // the file position the program sees
+  bool Stream = false;   // a pipe, a console or a device: no offsets, bytes come in order
+  int64_t Position = 0;  // the file position the program sees
   // File bytes read ahead, or bytes waiting to be written. The read-ahead window may lend it
   // to a reader that keeps the bytes for later work; a buffer still lent is never written
   // again, the next read or write takes a fresh one.
   std::shared_ptr<char[]> Buffer;
-  size_t BufferSize = 0;      // bytes Buffer holds room for
+  size_t BufferSize = 0;  // bytes Buffer holds room for
   BufferMode Mode = BufferMode::Empty;
-  int64_t BufferStart = 0;    // file offset of Buffer[0]
-  size_t BufferLength = 0;    // bytes of Buffer in use
+  int64_t BufferStart = 0;  // file offset of Buffer[0]
+  size_t BufferLength = 0;  // bytes of Buffer in use
 };
 
 // The machine's calls on one open file. ReadAt reads up to count bytes at offset (a stream

@@ -33,8 +33,8 @@ struct MemoryMachine final : MachineFileCalls {
     Writes.emplace_back(offset, count);
     return Store(data, count, offset, stored);
   }
-  MachineError WriteTwoAt(const char* first, size_t firstCount, const char* second, size_t secondCount,
-                          int64_t offset, size_t& stored) override {
+  MachineError WriteTwoAt(const char* first, size_t firstCount, const char* second, size_t secondCount, int64_t offset,
+                          size_t& stored) override {
     Writes.emplace_back(offset, firstCount + secondCount);
     const std::string both = std::string(first, firstCount) + std::string(second, secondCount);
     return Store(both.data(), both.size(), offset, stored);
@@ -163,8 +163,8 @@ TEST(BufferedFile, AFullDiskShowsHowFarTheBytesGotAndDropsTheRest) {
     const char* what;
     size_t room;
     std::vector<uint32_t> writes;
-    int64_t lastValue;   // how many of the failing write's bytes reached the file
-    size_t stored;       // what the file holds
+    int64_t lastValue;  // how many of the failing write's bytes reached the file
+    size_t stored;      // what the file holds
   };
   const std::vector<Case> cases = {
       {"a large write straight to the file", 1500, {3000}, 1500, 1500},

@@ -7,8 +7,8 @@
 #include "host/typed_word.h"
 
 struct CommandLine {
-  std::string Tail;                // code page 437, words joined by single blanks
-  std::vector<TypedWord> Words;    // each word as typed, so files are found by their own spelling
+  std::string Tail;              // code page 437, words joined by single blanks
+  std::vector<TypedWord> Words;  // each word as typed, so files are found by their own spelling
 };
 
 // A DOS tail cannot hold a blank inside a name, nor an empty name: each argument here is one

@@ -31,20 +31,24 @@ TEST(BuildCommandTail, JoinsArgumentsIntoTheTailDosWouldHandOver) {
       {{"w\xC3\xB6rter5"}, "w\x94rter5"},
       {{"a", "b", "/\xC3\xA4"}, "a b /\x84"},
       {{"caf\xC3\xA9", "\xC3\x86on"}, "caf\x82 \x92on"},
-      {{"a\xE2\x82\xAC" "b"}, "a?b"},   // the euro sign is not in code page 437
-      {{"x\xFFy"}, "x?y"},              // a byte that is no UTF-8 at all
-      {{"\xE2\x94\x8C"}, "\xDA"},        // box drawing is in code page 437
+      {{"a\xE2\x82\xAC"
+        "b"},
+       "a?b"},                     // the euro sign is not in code page 437
+      {{"x\xFFy"}, "x?y"},         // a byte that is no UTF-8 at all
+      {{"\xE2\x94\x8C"}, "\xDA"},  // box drawing is in code page 437
       // One argument is one name: its blanks are carried apart from the blanks between words,
       // and an empty argument is a word of its own.
       {{"word list.txt", "My Puzzles/w5"}, "word\x01list.txt My\x01Puzzles\\w5"},
       {{"", "", "w5"}, "\x02 \x02 w5"},
       {{" "}, "\x01"},
       {{"/ "}, "/ "},  // the option keeps its blank, which makes the filter empty
-      {{"a\x01" "b\x02"}, "a?b?"},  // typed, the two bytes are characters code page 437 lacks
+      {{"a\x01"
+        "b\x02"},
+       "a?b?"},  // typed, the two bytes are characters code page 437 lacks
   };
   for (const TailCase& c : cases) {
-    EXPECT_EQ(BuildCommandTail(c.arguments).Tail, c.tail) << c.arguments.size() << " arguments, first "
-                                                          << (c.arguments.empty() ? "" : c.arguments[0]);
+    EXPECT_EQ(BuildCommandTail(c.arguments).Tail, c.tail)
+        << c.arguments.size() << " arguments, first " << (c.arguments.empty() ? "" : c.arguments[0]);
   }
 }
 

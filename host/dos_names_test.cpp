@@ -22,11 +22,8 @@ TEST(DosNamesTest, UpperCasesLettersAndTheEightAccentedOnes) {
 
 TEST(DosNamesTest, DosNamesBecomeHostPaths) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"LISTS\\WORDS5", "LISTS/WORDS5"},
-      {"\\TMP\\A.TXT", "/TMP/A.TXT"},
-      {"CAF\x82.TXT", "CAF\xC3\xA9.TXT"},
-      {"\xDA\xC4", "\xE2\x94\x8C\xE2\x94\x80"},
-      {std::string("AB\0CD", 5), "AB"},
+      {"LISTS\\WORDS5", "LISTS/WORDS5"},        {"\\TMP\\A.TXT", "/TMP/A.TXT"},   {"CAF\x82.TXT", "CAF\xC3\xA9.TXT"},
+      {"\xDA\xC4", "\xE2\x94\x8C\xE2\x94\x80"}, {std::string("AB\0CD", 5), "AB"},
   };
   for (const auto& [dos, host] : cases) EXPECT_EQ(DosNameToHostPath(dos), host) << dos;
 }
@@ -75,7 +72,10 @@ TEST_F(FindHostPathTest, FindsTheFileTheUserMeant) {
       {"typed spelling exists", {"words.txt", "WORDS.TXT"}, {{"words.txt", "words.txt"}}, "WORDS.TXT", "words.txt"},
       {"name as given exists", {"WORDS.TXT"}, {}, "WORDS.TXT", "WORDS.TXT"},
       {"only another case exists", {"Words.Txt"}, {}, "WORDS.TXT", "Words.Txt"},
-      {"typed spelling missing, other case found", {"Words.txt"}, {{"words.txt", "words.txt"}}, "WORDS.TXT",
+      {"typed spelling missing, other case found",
+       {"Words.txt"},
+       {{"words.txt", "words.txt"}},
+       "WORDS.TXT",
        "Words.txt"},
       {"first in byte order", {"wordS", "Words", "wORDS"}, {}, "WORDS", "Words"},
       {"new file takes the typed spelling", {}, {{"words5", "words5"}}, "WORDS5", "words5"},
@@ -105,9 +105,9 @@ TEST(Cp437Test, EveryByteTravelsThroughUtf8AndBack) {
 }
 
 TEST(Cp437Test, KnownGlyphs) {
-  const std::vector<std::pair<int, char32_t>> cases = {
-      {0x01, 0x263A}, {0x10, 0x25BA}, {0x7F, 0x2302}, {0x80, 0x00C7}, {0x82, 0x00E9}, {0x9E, 0x20A7},
-      {0xB3, 0x2502}, {0xC0, 0x2514}, {0xC4, 0x2500}, {0xDA, 0x250C}, {0xE1, 0x00DF}, {0xFF, 0x00A0}};
+  const std::vector<std::pair<int, char32_t>> cases = {{0x01, 0x263A}, {0x10, 0x25BA}, {0x7F, 0x2302}, {0x80, 0x00C7},
+                                                       {0x82, 0x00E9}, {0x9E, 0x20A7}, {0xB3, 0x2502}, {0xC0, 0x2514},
+                                                       {0xC4, 0x2500}, {0xDA, 0x250C}, {0xE1, 0x00DF}, {0xFF, 0x00A0}};
   for (const auto& [byte, code] : cases) EXPECT_EQ(Cp437ToUnicode[byte], code) << byte;
   std::string target = "kept";
   EXPECT_FALSE(Utf8ToCp437("\xE2\x82\xAC", target));  // the euro sign is not in the code page

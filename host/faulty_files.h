@@ -14,7 +14,18 @@
 #include "host/forwarding_files.h"
 
 enum class HostService : uint8_t {
-  FindFirst, Open, Create, Close, Read, Write, Seek, GetAttributes, SameFile, Commit, ExtendedError, Version,
+  FindFirst,
+  Open,
+  Create,
+  Close,
+  Read,
+  Write,
+  Seek,
+  GetAttributes,
+  SameFile,
+  Commit,
+  ExtendedError,
+  Version,
   Any  // in a fault: the k-th call of any service that can fail, counted over all of them
 };
 constexpr size_t HostServiceCount = static_cast<size_t>(HostService::Any);
@@ -24,7 +35,7 @@ constexpr size_t HostServiceCount = static_cast<size_t>(HostService::Any);
 // with a short count (0 or more) a read or write is passed on for at most that many bytes.
 struct HostFault {
   HostService Service = HostService::Any;
-  int64_t Call = 1;            // which call, counting from 1
+  int64_t Call = 1;  // which call, counting from 1
   uint16_t FailureCode = 0;
   int16_t DeviceError = -1;
   int64_t ShortCount = -1;

@@ -1,9 +1,9 @@
 #include "host/glyphs.h"
 
+#include <string_view>
+
 #include "host/cp437.h"
 #include "host/utf8.h"
-
-#include <string_view>
 
 namespace {
 
@@ -11,13 +11,13 @@ namespace {
 // shades and blocks #, accented letters their plain letter.
 constexpr std::string_view LowStandIns = " oo****oooo*****><|!PS_|^v><L-^v";
 constexpr std::string_view HighStandIns =
-    "CueaaaaceeeiiiAA"  // 80
-    "EaAooouuyOUcLYPf"  // 90
-    "aiounNao?--%%!<>"  // A0
-    "###|++++++|+++++"  // B0
-    "++++-++++++++=++"  // C0
-    "+++++++++++#####"  // D0
-    "aBGpSsutFTOd8fen"  // E0
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--%%!<>"   // A0
+    "###|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFTOd8fen"   // E0
     "=+><()/~o..vn2# ";  // F0
 static_assert(LowStandIns.size() == 32 && HighStandIns.size() == 128);
 

@@ -89,13 +89,13 @@ struct HostFiles {
 
   // Names are DOS names: code page 437 bytes with "\" between folders.
   virtual HostAnswer FindFirst(const std::string& name, uint16_t attributeMask) = 0;
-  virtual HostAnswer Open(const std::string& name, HostAccess access) = 0;       // Value: handle
-  virtual HostAnswer Create(const std::string& name, uint16_t attributes) = 0;   // Value: handle
+  virtual HostAnswer Open(const std::string& name, HostAccess access) = 0;      // Value: handle
+  virtual HostAnswer Create(const std::string& name, uint16_t attributes) = 0;  // Value: handle
   virtual HostAnswer Close(int16_t handle) = 0;
-  virtual HostAnswer Read(int16_t handle, char* target, uint32_t count) = 0;     // Value: bytes read
+  virtual HostAnswer Read(int16_t handle, char* target, uint32_t count) = 0;       // Value: bytes read
   virtual HostAnswer Write(int16_t handle, const char* data, uint32_t count) = 0;  // Value: bytes stored
-  virtual HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) = 0;   // Value: new position
-  virtual HostAnswer GetAttributes(const std::string& name) = 0;                 // Value: attribute bits
+  virtual HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) = 0;     // Value: new position
+  virtual HostAnswer GetAttributes(const std::string& name) = 0;                   // Value: attribute bits
   virtual HostAnswer ExtendedError() = 0;  // Value: extended error code of the last failure
   virtual HostAnswer Version() = 0;        // Value: major version number
   // Value 1 when name is the very file open as handle (same device and file), else 0.

@@ -41,8 +41,8 @@ struct OptionRule {
 };
 
 constexpr OptionRule Rules[] = {
-    {"--help", Kind::Flag},         {"--version", Kind::Flag}, {"--utf8", Kind::Flag}, {"--lf", Kind::Flag},
-    {"--min-score", Kind::Number}, {"--length", Kind::Number},
+    {"--help", Kind::Flag}, {"--version", Kind::Flag},     {"--utf8", Kind::Flag},
+    {"--lf", Kind::Flag},   {"--min-score", Kind::Number}, {"--length", Kind::Number},
 };
 
 // Applies one option with its value (empty for a flag); "" or the reason it is refused.

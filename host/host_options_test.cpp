@@ -25,27 +25,36 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
       {"no options", {"list.txt", "words5"}, {"list.txt", "words5"}, {}},
       {"the DOS option is a name here", {"words5", "out.txt", "/b"}, {"words5", "out.txt", "/b"}, {}},
       {"/? stays for the usage screen", {"/?"}, {"/?"}, {}},
-      {"a minimum score with =", {"--min-score=50", "l", "w5"}, {"l", "w5"},
-       With([](HostOptions& o) { o.MinScore = 50; })},
-      {"a minimum score as the next argument, after the names", {"l", "w5", "--min-score", "-5"}, {"l", "w5"},
+      {"a minimum score with =", {"--min-score=50", "l", "w5"}, {"l", "w5"}, With([](HostOptions& o) {
+         o.MinScore = 50;
+       })},
+      {"a minimum score as the next argument, after the names",
+       {"l", "w5", "--min-score", "-5"},
+       {"l", "w5"},
        With([](HostOptions& o) { o.MinScore = -5; })},
       {"a plus sign and leading zeros", {"--min-score=+0050"}, {}, With([](HostOptions& o) { o.MinScore = 50; })},
-      {"a score past any nine digits", {"--min-score=99999999999999999999999"}, {},
-       With([](HostOptions& o) { o.MinScore = 10'000'000'000; })},
-      {"a length between the names", {"w.dat", "--length", "5", "out.txt", "/"}, {"w.dat", "out.txt", "/"},
+      {"a score past any nine digits", {"--min-score=99999999999999999999999"}, {}, With([](HostOptions& o) {
+         o.MinScore = 10'000'000'000;
+       })},
+      {"a length between the names",
+       {"w.dat", "--length", "5", "out.txt", "/"},
+       {"w.dat", "out.txt", "/"},
        With([](HostOptions& o) { o.Length = 5; })},
       {"the longest length", {"--length=32767"}, {}, With([](HostOptions& o) { o.Length = 32767; })},
-      {"the two unpacking switches", {"--utf8", "w5", "--lf", "o"}, {"w5", "o"},
-       With([](HostOptions& o) { o.Utf8 = o.Lf = true; })},
+      {"the two unpacking switches", {"--utf8", "w5", "--lf", "o"}, {"w5", "o"}, With([](HostOptions& o) {
+         o.Utf8 = o.Lf = true;
+       })},
       {"a switch leaves the next argument a name", {"--utf8", "5"}, {"5"}, With([](HostOptions& o) { o.Utf8 = true; })},
-      {"the last of a repeated option counts", {"--length=4", "--length=6"}, {},
-       With([](HostOptions& o) { o.Length = 6; })},
+      {"the last of a repeated option counts", {"--length=4", "--length=6"}, {}, With([](HostOptions& o) {
+         o.Length = 6;
+       })},
       {"help", {"--help"}, {}, With([](HostOptions& o) { o.Help = true; })},
       {"-h is help", {"-h"}, {}, With([](HostOptions& o) { o.Help = true; })},
       {"help among names", {"--help", "x"}, {"x"}, With([](HostOptions& o) { o.Help = true; })},
       {"version", {"--version"}, {}, With([](HostOptions& o) { o.Version = true; })},
-      {"-- ends the options", {"--lf", "--", "--utf8", "-h", "--x"}, {"--utf8", "-h", "--x"},
-       With([](HostOptions& o) { o.Lf = true; })},
+      {"-- ends the options", {"--lf", "--", "--utf8", "-h", "--x"}, {"--utf8", "-h", "--x"}, With([](HostOptions& o) {
+         o.Lf = true;
+       })},
       {"a lone dash and single-dash words are names", {"-", "-x"}, {"-", "-x"}, {}},
   };
   for (const OptionsCase& c : cases) {
@@ -70,16 +79,24 @@ struct RefusalCase {
 
 TEST(ReadHostOptions, RefusesWithOneLineThatNamesTheArgumentAndSaysWhy) {
   const std::vector<RefusalCase> cases = {
-      {"an unknown option", {"l", "--frobnicate", "w5"}, "lexpak: --frobnicate: no such option (lexpak --help lists them)"},
-      {"an unknown option with a value", {"--colour=red"}, "lexpak: --colour=red: no such option (lexpak --help lists them)"},
-      {"a value missing at the end", {"l", "w5", "--min-score"}, "lexpak: --min-score: a value is missing, as in --min-score=5"},
+      {"an unknown option",
+       {"l", "--frobnicate", "w5"},
+       "lexpak: --frobnicate: no such option (lexpak --help lists them)"},
+      {"an unknown option with a value",
+       {"--colour=red"},
+       "lexpak: --colour=red: no such option (lexpak --help lists them)"},
+      {"a value missing at the end",
+       {"l", "w5", "--min-score"},
+       "lexpak: --min-score: a value is missing, as in --min-score=5"},
       {"an empty value", {"--length="}, "lexpak: --length=: the value is empty"},
       {"an empty next argument", {"--length", ""}, "lexpak: --length : the value is empty"},
       {"letters", {"--min-score=abc"}, "lexpak: --min-score=abc: \"abc\" is not a decimal integer"},
       {"a number with more after it", {"--min-score=5x"}, "lexpak: --min-score=5x: \"5x\" is not a decimal integer"},
       {"a sign alone", {"--min-score=-"}, "lexpak: --min-score=-: \"-\" is not a decimal integer"},
       {"blanks around digits", {"--length= 5"}, "lexpak: --length= 5: \" 5\" is not a decimal integer"},
-      {"an option taken as the value", {"--length", "--lf"}, "lexpak: --length --lf: \"--lf\" is not a decimal integer"},
+      {"an option taken as the value",
+       {"--length", "--lf"},
+       "lexpak: --length --lf: \"--lf\" is not a decimal integer"},
       {"length 0", {"--length=0"}, "lexpak: --length=0: the word length must be from 1 to 32767"},
       {"length below 0", {"--length", "-5"}, "lexpak: --length -5: the word length must be from 1 to 32767"},
       {"length past 32767", {"--length=32768"}, "lexpak: --length=32768: the word length must be from 1 to 32767"},

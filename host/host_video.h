@@ -16,19 +16,19 @@ struct VideoCell {
 // What the BIOS and the ports of this machine answer. The defaults are those of a VGA
 // with a colour display; a test fills in the answers of another adapter.
 struct VideoAnswers {
-  uint8_t ModeColumns = 80;          // service 0Fh: character columns of the current mode
-  uint8_t ModeNumber = 3;            // service 0Fh: the mode itself
-  uint8_t ControllerPortLow = 0xD4;  // BIOS data byte 0040:0063 (0xB4: monochrome controller)
-  bool DisplayCombination = true;    // service 1Ah/00h exists
-  uint8_t ActiveDisplay = 0x08;      // its active display code (8: colour analogue)
-  bool EgaInformation = true;        // service 12h/10h exists
-  uint8_t EgaMode = 0;               // 0 colour, 1 monochrome
-  uint8_t EgaSwitches = 0x09;        // switch settings as the BIOS reports them
-  uint8_t MonoStatus = 0x00;         // port 3BAh
-  uint8_t MonoStatusToggle = 0x00;   // bits of 3BAh that flip after each read (0x80: Hercules)
-  uint8_t ColourStatus = 0x00;       // port 3DAh
+  uint8_t ModeColumns = 80;           // service 0Fh: character columns of the current mode
+  uint8_t ModeNumber = 3;             // service 0Fh: the mode itself
+  uint8_t ControllerPortLow = 0xD4;   // BIOS data byte 0040:0063 (0xB4: monochrome controller)
+  bool DisplayCombination = true;     // service 1Ah/00h exists
+  uint8_t ActiveDisplay = 0x08;       // its active display code (8: colour analogue)
+  bool EgaInformation = true;         // service 12h/10h exists
+  uint8_t EgaMode = 0;                // 0 colour, 1 monochrome
+  uint8_t EgaSwitches = 0x09;         // switch settings as the BIOS reports them
+  uint8_t MonoStatus = 0x00;          // port 3BAh
+  uint8_t MonoStatusToggle = 0x00;    // bits of 3BAh that flip after each read (0x80: Hercules)
+  uint8_t ColourStatus = 0x00;        // port 3DAh
   uint8_t ColourStatusToggle = 0x01;  // bit 0 of 3DAh follows the retrace
-  uint32_t PortReads = 0;            // every port read so far
+  uint32_t PortReads = 0;             // every port read so far
 };
 
 enum class PresentMode : uint8_t {
@@ -48,8 +48,8 @@ struct PresenterState {
   bool EverDrawn = false;
   int64_t LastDrawNs = 0;
   int32_t ChangesBeforeClock = 0;  // changes left before the clock is read again
-  int64_t (*Clock)() = nullptr;  // monotonic nanoseconds; a test puts its own clock here
-  int TerminalRows = 0;          // the terminal's size when it was last brought up to date; 0 before
+  int64_t (*Clock)() = nullptr;    // monotonic nanoseconds; a test puts its own clock here
+  int TerminalRows = 0;            // the terminal's size when it was last brought up to date; 0 before
   int TerminalColumns = 0;
   bool Resized = false;      // resized since then in ways the size alone does not tell (several times)
   bool ScreenShown = false;  // the terminal's earlier content is in its scrollback and the screen drawn

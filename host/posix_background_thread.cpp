@@ -1,6 +1,6 @@
-#include "host/background_thread.h"
-
 #include <sched.h>
+
+#include "host/background_thread.h"
 
 void MarkAsBackgroundThread() {
 #if defined(__linux__)

@@ -1,7 +1,6 @@
-#include "host/default_host.h"
-
 #include <unistd.h>
 
+#include "host/default_host.h"
 #include "host/posix_files.h"
 #include "host/terminal.h"
 

@@ -84,28 +84,40 @@ HostAnswer Translate(int error, Service service, const std::string& path = {}) {
       return Failure(folderThere ? FileNotFoundCode : PathNotFoundCode);
     }
     case ENOTDIR:
-    case ELOOP: return Failure(PathNotFoundCode);
-    case ENAMETOOLONG: return Failure(BadNameCode);
-    case EXDEV: return Failure(NotSameDeviceCode);
+    case ELOOP:
+      return Failure(PathNotFoundCode);
+    case ENAMETOOLONG:
+      return Failure(BadNameCode);
+    case EXDEV:
+      return Failure(NotSameDeviceCode);
     case EMFILE:
-    case ENFILE: return Failure(NoHandleLeftCode);
+    case ENFILE:
+      return Failure(NoHandleLeftCode);
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
     case EBUSY:
-    case ETXTBSY: return Failure(AccessDeniedCode);
-    case EBADF: return Failure(InvalidHandleCode);
-    case ENOMEM: return Failure(InsufficientMemoryCode);
+    case ETXTBSY:
+      return Failure(AccessDeniedCode);
+    case EBADF:
+      return Failure(InvalidHandleCode);
+    case ENOMEM:
+      return Failure(InsufficientMemoryCode);
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return service == Service::Write ? HostAnswer{} : Failure(ShortWriteCode);
-    case EIO: return DeviceFailure(service == Service::Read ? 11 : service == Service::Name ? 12 : 10);
+    case EFBIG:
+      return service == Service::Write ? HostAnswer{} : Failure(ShortWriteCode);
+    case EIO:
+      return DeviceFailure(service == Service::Read ? 11 : service == Service::Name ? 12 : 10);
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return DeviceFailure(2);
-    case EROFS: return DeviceFailure(0);
-    default: return Failure(InvalidFunctionCode);
+    case ENOMEDIUM:
+      return DeviceFailure(2);
+    case EROFS:
+      return DeviceFailure(0);
+    default:
+      return Failure(InvalidFunctionCode);
   }
 }
 
@@ -159,8 +171,8 @@ struct PosixFileCalls final : MachineFileCalls {
   MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) override {
     return static_cast<MachineError>(WriteToFile(File, nullptr, 0, data, count, offset, stored));
   }
-  MachineError WriteTwoAt(const char* first, size_t firstCount, const char* second, size_t secondCount,
-                          int64_t offset, size_t& stored) override {
+  MachineError WriteTwoAt(const char* first, size_t firstCount, const char* second, size_t secondCount, int64_t offset,
+                          size_t& stored) override {
     return static_cast<MachineError>(WriteToFile(File, first, firstCount, second, secondCount, offset, stored));
   }
   const OpenFile& File;
@@ -360,7 +372,8 @@ HostAnswer PosixFiles::Create(const std::string& name, uint16_t attributes) {
   const bool exists = stat(path.c_str(), &old) == 0;
   if (!exists || (S_ISREG(old.st_mode) && !SameAsStandardOutput(old))) {
     // An old file that may not be written is refused as writing it in place would be.
-    if (exists && (ReadOnlyMode(old.st_mode) || access(path.c_str(), W_OK) != 0)) return Failed(Failure(AccessDeniedCode));
+    if (exists && (ReadOnlyMode(old.st_mode) || access(path.c_str(), W_OK) != 0))
+      return Failed(Failure(AccessDeniedCode));
     HostAnswer answer = CreateReplacement(path, FollowLinks(path), exists ? &old : nullptr);
     if (answer.FailureCode == 0 && answer.DeviceError < 0 && (attributes & AttrReadOnly) != 0) {
       fchmod(Find(static_cast<int16_t>(answer.Value))->Fd, 0444);
@@ -388,7 +401,8 @@ HostAnswer PosixFiles::CreateReplacement(const std::string& path, const std::str
   // only at the commit.
   const std::string folder = FolderOf(target);
   const long nameLimit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  if (nameLimit > 0 && target.size() - folder.size() > static_cast<size_t>(nameLimit)) return Failed(Failure(BadNameCode));
+  if (nameLimit > 0 && target.size() - folder.size() > static_cast<size_t>(nameLimit))
+    return Failed(Failure(BadNameCode));
   std::string hidden;
   const int fd = MakeHiddenFile(folder, hidden);
   if (fd < 0) {

@@ -18,7 +18,6 @@
 #include "host/host_files.h"
 #include "host/typed_word.h"
 
-
 constexpr size_t DefaultFileBufferSize = 64 * 1024;
 
 struct OpenFile;
@@ -73,7 +72,7 @@ struct PosixFiles : HostFiles {
   void Discard(Replacement& replacement);
 
   size_t BufferSize;
-  std::vector<std::unique_ptr<OpenFile>> Files;  // slot i holds handle i + FirstHandle
+  std::vector<std::unique_ptr<OpenFile>> Files;            // slot i holds handle i + FirstHandle
   std::vector<std::unique_ptr<Replacement>> Replacements;  // created files not yet committed
   int64_t LastExtendedError = 0;
 };

@@ -1,10 +1,9 @@
 #include "host/posix_files.h"
-#include "host/scratch_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "host/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class PosixFilesTest : public ::testing::Test {
  protected:
-
   std::string Name(const std::string& leaf) const { return (folder / leaf).string(); }
   void Put(const std::string& leaf, const std::string& content) const {
     std::ofstream(folder / leaf, std::ios::binary) << content;
@@ -191,12 +191,22 @@ std::vector<Action> Script(uint32_t seed, size_t steps) {
     switch (next(8)) {
       case 0:
       case 1:
-      case 2: script.push_back({Step::Read, static_cast<int64_t>(next(40))}); break;
+      case 2:
+        script.push_back({Step::Read, static_cast<int64_t>(next(40))});
+        break;
       case 3:
-      case 4: script.push_back({Step::Write, static_cast<int64_t>(1 + next(30))}); break;
-      case 5: script.push_back({Step::SeekStart, static_cast<int64_t>(next(300))}); break;
-      case 6: script.push_back({Step::SeekCurrent, static_cast<int64_t>(next(41)) - 20}); break;
-      default: script.push_back({Step::SeekEnd, -static_cast<int64_t>(next(20))}); break;
+      case 4:
+        script.push_back({Step::Write, static_cast<int64_t>(1 + next(30))});
+        break;
+      case 5:
+        script.push_back({Step::SeekStart, static_cast<int64_t>(next(300))});
+        break;
+      case 6:
+        script.push_back({Step::SeekCurrent, static_cast<int64_t>(next(41)) - 20});
+        break;
+      default:
+        script.push_back({Step::SeekEnd, -static_cast<int64_t>(next(20))});
+        break;
     }
   }
   return script;
@@ -237,11 +247,16 @@ HostAnswer Apply(ModelFile& file, const Action& action, char* target, const char
 HostAnswer Apply(PosixFiles& files, int16_t handle, const Action& action, char* target, const char* data) {
   const auto count = static_cast<uint32_t>(action.Amount);
   switch (action.Kind) {
-    case Step::Read: return files.Read(handle, target, count);
-    case Step::Write: return files.Write(handle, data, count);
-    case Step::SeekStart: return files.Seek(handle, action.Amount, SeekFromStart);
-    case Step::SeekCurrent: return files.Seek(handle, action.Amount, SeekFromCurrent);
-    default: return files.Seek(handle, action.Amount, SeekFromEnd);
+    case Step::Read:
+      return files.Read(handle, target, count);
+    case Step::Write:
+      return files.Write(handle, data, count);
+    case Step::SeekStart:
+      return files.Seek(handle, action.Amount, SeekFromStart);
+    case Step::SeekCurrent:
+      return files.Seek(handle, action.Amount, SeekFromCurrent);
+    default:
+      return files.Seek(handle, action.Amount, SeekFromEnd);
   }
 }
 
@@ -333,9 +348,9 @@ TEST_F(PosixFilesTest, AFullDeviceSurfacesAtTheWriteOrTheClose) {
     uint16_t CloseCode;
   };
   const std::vector<Case> cases = {
-      {0, 10, 0, 0},          // straight to the device: a short write
-      {64, 10, 10, 21},       // waits in the buffer; the close cannot store it
-      {64, 100, 0, 0},        // fills a block: the write itself comes back short
+      {0, 10, 0, 0},     // straight to the device: a short write
+      {64, 10, 10, 21},  // waits in the buffer; the close cannot store it
+      {64, 100, 0, 0},   // fills a block: the write itself comes back short
   };
   for (const auto& c : cases) {
     PosixFiles files(c.BufferSize);
@@ -412,7 +427,8 @@ namespace {
 
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -445,7 +461,8 @@ TEST_F(PosixFilesTest, CreatedFilesTakeTheirNamesOnlyWhenCommitted) {
     EXPECT_EQ(files.Close(handle).FailureCode, 0);
     // Until the commit the name is untouched and the new bytes wait under a hidden name.
     const std::vector<std::string> during = Entries(folder);
-    EXPECT_EQ(std::count_if(during.begin(), during.end(), [](const std::string& n) { return n.starts_with(".lexpak-"); }), 1);
+    EXPECT_EQ(
+        std::count_if(during.begin(), during.end(), [](const std::string& n) { return n.starts_with(".lexpak-"); }), 1);
     EXPECT_EQ(files.Commit(c.keep).FailureCode, 0);
     EXPECT_EQ(Entries(folder), c.after);
     EXPECT_EQ(Get(c.leaf), c.content);

@@ -1,7 +1,7 @@
-#include "host/process_runner.h"
-
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "host/process_runner.h"
 
 ProcessRun RunProcess(const std::filesystem::path& dir, const std::vector<std::string>& arguments) {
   int out[2];

@@ -1,7 +1,7 @@
-#include "host/ready_signal.h"
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "host/ready_signal.h"
 
 void SignalReadyAndWait(const std::string& readyFile) {
   close(open(readyFile.c_str(), O_WRONLY | O_CREAT, 0644));

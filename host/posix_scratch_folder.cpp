@@ -1,8 +1,8 @@
-#include "host/scratch_folder.h"
-
 #include <stdlib.h>
 
 #include <stdexcept>
+
+#include "host/scratch_folder.h"
 
 std::filesystem::path MakeScratchFolder(std::string_view name) {
   std::string pattern = (std::filesystem::temp_directory_path() / ("lexpak-" + std::string(name) + "-XXXXXX")).string();

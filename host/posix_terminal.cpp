@@ -1,5 +1,3 @@
-#include "host/terminal.h"
-
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -16,6 +14,7 @@
 
 #include "host/glyphs.h"
 #include "host/interruption.h"
+#include "host/terminal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "host/usable_cores.h"
-
 #include <sched.h>
 #include <unistd.h>
+
+#include "host/usable_cores.h"
 
 size_t UsableCores() {
   cpu_set_t set;

@@ -1,12 +1,11 @@
 #include "host/terminal.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <clocale>
 #include <csignal>
@@ -297,7 +296,8 @@ void PresentTheEnd(HostVideo& video, FakeTerminal& terminal) {
 void ExpectScreenShown(const HostVideo& video, const FakeTerminal& terminal, bool utf8, const std::string& where) {
   for (int row = 1; row <= terminal.rows; ++row) {
     if (row <= 24) {
-      EXPECT_EQ(terminal.Row(row), ExpectedRow(video, row, terminal.rows, terminal.columns, utf8)) << where << " row " << row;
+      EXPECT_EQ(terminal.Row(row), ExpectedRow(video, row, terminal.rows, terminal.columns, utf8))
+          << where << " row " << row;
     } else {
       EXPECT_EQ(terminal.Row(row), std::string(static_cast<size_t>(terminal.columns), ' ')) << where << " row " << row;
     }
@@ -313,7 +313,7 @@ TEST(TerminalUpdate, EachTerminalSizeShowsTheWholeScreenAndKeepsWhatWasThere) {
     int rows;
     int columns;
   };
-  const std::vector<SizeCase> cases = {{20, 60}, {25, 79}, {24, 80}, {25, 80}, {40, 120},
+  const std::vector<SizeCase> cases = {{20, 60},  {25, 79}, {24, 80}, {25, 80}, {40, 120},
                                        {50, 132}, {5, 10},  {30, 79}, {1, 1}};
   for (const bool utf8 : {true, false}) {
     for (const SizeCase& c : cases) {
@@ -411,7 +411,8 @@ TEST(TerminalUpdate, AResizeDuringTheRunIsFollowedAtTheNextDraw) {
       const std::vector<std::string> text = WrappedPlainScreen(video, terminal.columns, true);
       ASSERT_GE(text.size(), static_cast<size_t>(terminal.rows));
       for (int row = 1; row <= terminal.rows; ++row) {
-        EXPECT_EQ(FakeTerminal::Trimmed(terminal.Row(row)), text[text.size() - static_cast<size_t>(terminal.rows) + static_cast<size_t>(row) - 1])
+        EXPECT_EQ(FakeTerminal::Trimmed(terminal.Row(row)),
+                  text[text.size() - static_cast<size_t>(terminal.rows) + static_cast<size_t>(row) - 1])
             << c.what << " row " << row;
       }
       EXPECT_TRUE(terminal.cursorVisible) << c.what;
@@ -465,7 +466,8 @@ TEST(PlainScreen, RowsUpToTheLastNonBlankOneWithoutTrailingBlanks) {
     rule += "\u2550";
   }
   const std::string upToRow12 = "\n" + rule + "\nRow three \u263A\u25BA\u25BC and \u00E9t\u00E9\n\n\n\n\n" +
-                                "\u250C\u2500 WORDS.TXT  /B\n\u2514\u2500\u25BAWORDS5\n\n\n" + std::string(80, 'x') + "\n";
+                                "\u250C\u2500 WORDS.TXT  /B\n\u2514\u2500\u25BAWORDS5\n\n\n" + std::string(80, 'x') +
+                                "\n";
   EXPECT_EQ(PlainScreen(video), upToRow12 + std::string(11, '\n') + std::string(80, '-') + "\nrow 25 of the store\n");
 
   ClearRows(video, 24, 25);

@@ -1,5 +1,4 @@
 #include "host/default_host.h"
-
 #include "host/terminal.h"
 #include "host/win32_files.h"
 

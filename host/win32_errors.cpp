@@ -64,23 +64,31 @@ Win32Failure TranslateWin32Error(unsigned long error, Win32Step step) {
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_INVALID_DRIVE:
     case ERROR_NOT_SAME_DEVICE:
-    case ERROR_NO_MORE_FILES: return Failure(static_cast<uint16_t>(error));
-    case ERROR_OUTOFMEMORY: return Failure(InsufficientMemoryCode);
+    case ERROR_NO_MORE_FILES:
+      return Failure(static_cast<uint16_t>(error));
+    case ERROR_OUTOFMEMORY:
+      return Failure(InsufficientMemoryCode);
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return Failure(AccessDeniedCode);
+    case ERROR_ALREADY_EXISTS:
+      return Failure(AccessDeniedCode);
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return step == Win32Step::Name ? Failure(AccessDeniedCode, error) : DeviceFailure(12, error);
     case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE: return Failure(BadNameCode);
+    case ERROR_FILENAME_EXCED_RANGE:
+      return Failure(BadNameCode);
     case ERROR_BAD_PATHNAME:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_DIRECTORY: return Failure(PathNotFoundCode);
+    case ERROR_DIRECTORY:
+      return Failure(PathNotFoundCode);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return step == Win32Step::Write ? Win32Failure{} : step == Win32Step::Name ? Failure(AccessDeniedCode) : Failure(ShortWriteCode);
-    case ERROR_IO_DEVICE: return device(12);
+      return step == Win32Step::Write  ? Win32Failure{}
+             : step == Win32Step::Name ? Failure(AccessDeniedCode)
+                                       : Failure(ShortWriteCode);
+    case ERROR_IO_DEVICE:
+      return device(12);
     default:
       if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return device(static_cast<int16_t>(error - 19));
       return Failure(InvalidFunctionCode);

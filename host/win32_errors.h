@@ -10,7 +10,7 @@
 enum class Win32Step : uint8_t { Name, Read, Write, Flush };
 
 struct Win32Failure {
-  HostAnswer Answer;          // all zero for a write that stores fewer bytes: a full disk
+  HostAnswer Answer;           // all zero for a write that stores fewer bytes: a full disk
   int64_t ExtendedError = -1;  // what DOS's extended-error service reports, -1: as the answer says
 };
 

@@ -36,8 +36,8 @@ struct Win32OpenFile : BufferedFile {
 
 // A created file written under a hidden name beside the one it is to take.
 struct Win32Replacement {
-  std::wstring Name;               // the output's path
-  DWORD Attributes = 0;            // what the file gets once it has its name; 0: as made
+  std::wstring Name;     // the output's path
+  DWORD Attributes = 0;  // what the file gets once it has its name; 0: as made
   // The hidden name, where the interrupt step can reach it without allocating.
   std::array<wchar_t, HiddenPathCapacity> Temporary{};
   int InterruptSlot = -1;
@@ -67,7 +67,7 @@ DWORD NameError(DWORD error, const std::wstring& path) {
   if (folder.empty()) return error;
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? ERROR_PATH_NOT_FOUND
-                                                                                                : error;
+                                                                                               : error;
 }
 
 // Reads up to count bytes at offset; got receives what arrived. Returns 0 or the error.
@@ -146,8 +146,8 @@ bool SameIdentity(HANDLE handle, const std::wstring& path) {
   uint64_t openIndex = 0;
   if (!Identity(handle, openVolume, openIndex)) return false;
   // No access asked: the attributes are enough, and a file open without sharing still answers.
-  const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   DWORD volume = 0;
   uint64_t index = 0;
@@ -158,8 +158,7 @@ bool SameIdentity(HANDLE handle, const std::wstring& path) {
 
 bool SameAsStandardOutput(const std::wstring& path) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  return out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_DISK &&
-         SameIdentity(out, path);
+  return out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_DISK && SameIdentity(out, path);
 }
 
 // A new file under a random hidden name in folder, made with exclusive creation so that no
@@ -172,9 +171,9 @@ HANDLE MakeHiddenFile(const std::wstring& folder, std::wstring& path) {
     path = folder + L".lexpak-";
     // One case only: the file system would take two spellings for one name.
     for (int i = 0; i < 12; ++i) path += Letters[random() % (sizeof Letters / sizeof Letters[0] - 1)];
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
   }
   SetLastError(ERROR_FILE_EXISTS);
@@ -245,7 +244,8 @@ HostAnswer Win32Files::FindFirst(const std::string& name, uint16_t attributeMask
   const HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_NO_MORE_FILES ? Failed(Failure(FileNotFoundCode)) : FailedWith(NameError(error, path), Win32Step::Name);
+    return error == ERROR_NO_MORE_FILES ? Failed(Failure(FileNotFoundCode))
+                                        : FailedWith(NameError(error, path), Win32Step::Name);
   }
   FindClose(search);
   const auto attributes = static_cast<uint16_t>(found.dwFileAttributes & DosAttributeBits);
@@ -333,8 +333,8 @@ HostAnswer Win32Files::Create(const std::string& name, uint16_t attributes) {
     // A device (NUL, CON, COM1) cannot be replaced: it is written where it is, as DOS writes
     // it. Only its handle tells it from a file: Wine answers its attributes as a file's.
     // Asked for writing alone: the console refuses to be opened for both under the name CON.
-    const HANDLE device = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE device = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (device != INVALID_HANDLE_VALUE) {
       if (GetFileType(device) != FILE_TYPE_DISK) return AddFile(device, true, true);
       CloseHandle(device);

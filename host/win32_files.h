@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "host/host_files.h"
-#include "host/win32_errors.h"
 #include "host/typed_word.h"
+#include "host/win32_errors.h"
 
 // The buffer of each handle, as on the POSIX host.
 constexpr size_t Win32FileBufferSize = 64 * 1024;
@@ -71,7 +71,7 @@ struct Win32Files : HostFiles {
   void Discard(Win32Replacement& replacement);
 
   size_t BufferSize;
-  std::vector<std::unique_ptr<Win32OpenFile>> Files;  // slot i holds handle i + FirstHandle
+  std::vector<std::unique_ptr<Win32OpenFile>> Files;            // slot i holds handle i + FirstHandle
   std::vector<std::unique_ptr<Win32Replacement>> Replacements;  // created files not yet committed
   int64_t LastExtendedError = 0;
 };

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -55,7 +55,8 @@ class Win32FilesTest : public ::testing::Test {
   }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(WideToUtf8(entry.path().filename().wstring()));
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(WideToUtf8(entry.path().filename().wstring()));
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -70,8 +70,8 @@ ProcessRun RunProcess(const std::filesystem::path& dir, const std::vector<std::s
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process{};
   const std::wstring folder = dir.wstring();
-  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                                      &startup, &process) != 0;
+  const bool started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &process) != 0;
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (started) {

@@ -14,8 +14,8 @@ std::filesystem::path MakeScratchFolder(std::string_view name) {
   static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const char* root = std::getenv("LEXPAK_SCRATCH_ROOT");
   std::error_code error;
-  const std::filesystem::path base = root != nullptr && *root != '\0' ? std::filesystem::path(root)
-                                                                      : std::filesystem::temp_directory_path(error);
+  const std::filesystem::path base =
+      root != nullptr && *root != '\0' ? std::filesystem::path(root) : std::filesystem::temp_directory_path(error);
   std::filesystem::create_directories(base, error);
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -24,7 +24,8 @@ std::filesystem::path MakeScratchFolder(std::string_view name) {
     if (std::filesystem::create_directory(base / leaf, error)) return base / leaf;
     if (error) break;
   }
-  throw std::runtime_error("cannot make a folder like " + (base / ("lexpak-" + std::string(name) + "-XXXXXX")).string());
+  throw std::runtime_error("cannot make a folder like " +
+                           (base / ("lexpak-" + std::string(name) + "-XXXXXX")).string());
 }
 
 // Windows deletes no file that has the read-only attribute, which several tests give their

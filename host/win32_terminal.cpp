@@ -16,7 +16,7 @@ constexpr int ProgramRows = 24;  // row 25 belongs to whoever used the console b
 // The console being painted. One program has one console; BeginPresenting sets it afresh.
 struct ConsoleTarget {
   HANDLE Output = INVALID_HANDLE_VALUE;
-  COORD Origin{0, 0};   // the buffer cell of row 1, column 1
+  COORD Origin{0, 0};     // the buffer cell of row 1, column 1
   DWORD CursorSize = 25;  // the height of the cursor the console had, given back with it
 };
 
@@ -197,7 +197,8 @@ std::vector<ConsoleCell> ConsoleRow(const HostVideo& video, int row, int width) 
     const VideoCell& cell = video.Cells[(row - 1) * HostVideo::Columns + (column - 1)];
     const char32_t glyph = Cp437Glyph(cell.Character);
     // Code 0 shows an empty cell; every glyph of the chart lies in UTF-16's first plane.
-    line[static_cast<size_t>(column - 1)] = ConsoleCell{glyph == 0 ? L' ' : static_cast<wchar_t>(glyph), cell.Attribute};
+    line[static_cast<size_t>(column - 1)] =
+        ConsoleCell{glyph == 0 ? L' ' : static_cast<wchar_t>(glyph), cell.Attribute};
   }
   return line;
 }

@@ -21,9 +21,10 @@ TEST(Win32Console, ARowBecomesTheScreensGlyphsAndAttributes) {
     std::vector<ConsoleCell> Want;  // the first cells, then the last
   };
   const std::vector<Case> cases = {
-      {"row 1 in an 80-column console", 1, 80,
-       {{L'\x263A', 0x1E}, {L' ', 0x07}, {L'\x2550', 0x4F}, {L'Z', 0x8A}}},
-      {"row 1 in a wider console: blanks beyond", 1, 100,
+      {"row 1 in an 80-column console", 1, 80, {{L'\x263A', 0x1E}, {L' ', 0x07}, {L'\x2550', 0x4F}, {L'Z', 0x8A}}},
+      {"row 1 in a wider console: blanks beyond",
+       1,
+       100,
        {{L'\x263A', 0x1E}, {L' ', 0x07}, {L'\x2550', 0x4F}, {L' ', 0x07}}},
       {"row 2", 2, 80, {{L'\x25BA', 0x02}, {L' ', 0x07}, {L' ', 0x07}, {L' ', 0x07}}},
   };

@@ -1,9 +1,9 @@
-#include "host/usable_cores.h"
-
 #include <windows.h>
 
 #include <bit>
 #include <cstdint>
+
+#include "host/usable_cores.h"
 
 size_t UsableCores() {
   DWORD_PTR process = 0;

@@ -18,5 +18,17 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 inline const std::string WorkedList =
     "bark\r\nBarn  a place for animals\r\n  BEAD\r\nbead\r\nBEAM\r\ncat\r\nCOAT\r\nCOAX\r\n";
 inline const std::string WorkedFile =
-    "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
+    "\x0D"
+    "BARK"
+    "\x0A"
+    "N"
+    "\x0A"
+    "EAD"
+    "\x0A"
+    "M"
+    "\x0D"
+    "COAT"
+    "\x0A"
+    "X"
+    "\x0A";
 inline const std::string WorkedWords = "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\n";

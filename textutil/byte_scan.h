@@ -64,7 +64,8 @@ LEXPAK_ALWAYS_INLINE unsigned BelowMask16(const char* at, __m128i highest) {
 
 LEXPAK_ALWAYS_INLINE unsigned LineEndMask16(const char* at) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  const __m128i ends =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
   return static_cast<unsigned>(_mm_movemask_epi8(ends));
 }
 
@@ -111,8 +112,8 @@ LEXPAK_TARGET_AVX2 inline unsigned BelowMask32(const char* at, __m256i highest) 
 
 LEXPAK_TARGET_AVX2 inline unsigned LineEndMask32(const char* at) {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i ends =
-      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
+  const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                       _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
   return static_cast<unsigned>(_mm256_movemask_epi8(ends));
 }
 
@@ -210,7 +211,8 @@ inline const char* FindHighBytePortable(const char* next, const char* end) {
 inline const char* FindHighByteSse2(const char* next, const char* end) {
   const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   while (end - next >= 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(load(next), load(next + 16)), _mm_or_si128(load(next + 32), load(next + 48)));
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(load(next), load(next + 16)), _mm_or_si128(load(next + 32), load(next + 48)));
     if (_mm_movemask_epi8(any) != 0) break;
     next += 64;
   }

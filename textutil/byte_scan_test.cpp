@@ -137,10 +137,14 @@ TEST(ByteScan, EveryFormAgreesWithThePortableOneOnRandomBlocks) {
     std::string bytes(size, 'W');
     for (char& byte : bytes) {
       const unsigned pick = random() % rarity;
-      if (pick == 0) byte = static_cast<char>(random() % 34);
-      else if (pick == 1) byte = static_cast<char>(127 + random() % 3);
-      else if (pick == 2) byte = static_cast<char>(0x80 | (random() % 34));
-      else if (pick == 3) byte = '\xFF';
+      if (pick == 0)
+        byte = static_cast<char>(random() % 34);
+      else if (pick == 1)
+        byte = static_cast<char>(127 + random() % 3);
+      else if (pick == 2)
+        byte = static_cast<char>(0x80 | (random() % 34));
+      else if (pick == 3)
+        byte = '\xFF';
     }
     const auto copy = ExactCopy(bytes);
     const size_t from = size == 0 ? 0 : random() % (size + 1);
@@ -169,14 +173,15 @@ TEST(ByteScan, TheOneStepScanLooksOnlyAtItsCount) {
     const auto copy = ExactCopy(bytes);
     const size_t count = random() % 17;
     const unsigned char limit = random() % 2 == 0 ? 33 : static_cast<unsigned char>(1 + random() % 128);
-    ASSERT_EQ(FindByteBelowInReach(copy.get(), count, limit), FindByteBelowPortable(copy.get(), copy.get() + count, limit))
+    ASSERT_EQ(FindByteBelowInReach(copy.get(), count, limit),
+              FindByteBelowPortable(copy.get(), copy.get() + count, limit))
         << "round " << round << ", count " << count << ", limit " << +limit;
   }
 }
 
 TEST(ByteScan, EveryFormFindsTheFirstHighByte) {
-  std::vector<std::pair<std::string, FindEnd>> forms = {{"portable", FindHighBytePortable},
-                                                        {"chosen", [](const char* n, const char* e) { return FindHighByte(n, e); }}};
+  std::vector<std::pair<std::string, FindEnd>> forms = {
+      {"portable", FindHighBytePortable}, {"chosen", [](const char* n, const char* e) { return FindHighByte(n, e); }}};
 #if LEXPAK_HAVE_SSE2
   forms.emplace_back("sse2", FindHighByteSse2);
 #endif
@@ -218,7 +223,8 @@ TEST(ByteScan, EveryFormMarksTheSeparatorsAndLineEndsOf64Bytes) {
   };
   std::vector<Case> cases = {
       {"words in CR LF lines", "ABCDEFGH\r\nABCDEFGI\r\nABCDEFGJ\r\nABCDEFGK\r\nABCDEFGL\r\nABCDEFGM\r\nABC"},
-      {"the bytes next to 32 and to the line ends", std::string("\x20\x21\x0C\x0D\x0E\x09\x0A\x0B\x00\x01\x1F\x7F", 12)},
+      {"the bytes next to 32 and to the line ends",
+       std::string("\x20\x21\x0C\x0D\x0E\x09\x0A\x0B\x00\x01\x1F\x7F", 12)},
       {"bytes of 80h or more are no separators", "\x80\x8D\x8A\xA0\xFF\x8A\x0D\x0A\xA0"},
       {"the first and the last byte", std::string("\n") + std::string(62, 'W') + "\r"},
   };

@@ -63,11 +63,7 @@ std::string LetterVariants(const std::string& letter) {
     std::string_view variants;
   };
   static constexpr Group Groups[] = {
-      {"A\x8E\x8F", "A\x8E\x8F"},
-      {"E\x90", "E\x90"},
-      {"O\x99", "O\x99"},
-      {"U\x9A", "U\x9A"},
-      {"N\xA5", "N\xA5"},
+      {"A\x8E\x8F", "A\x8E\x8F"}, {"E\x90", "E\x90"}, {"O\x99", "O\x99"}, {"U\x9A", "U\x9A"}, {"N\xA5", "N\xA5"},
   };
   if (letter.size() == 1) {
     for (const Group& group : Groups) {

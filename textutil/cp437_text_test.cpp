@@ -24,12 +24,12 @@ TEST(Orblfunc, CenterPlacesTextInField) {
     std::string field, text, expected;
   };
   const std::vector<Case> cases = {
-      {"", "abc", ""},                // an empty field wins over any text
-      {"     ", "abcde", "abcde"},    // as long as the field
-      {"   ", "abcdef", "abc"},       // longer: cut, no field character left
-      {"-----", "ab", "-ab--"},       // odd difference: the extra one on the right
-      {"......", "ab", "..ab.."},     // even difference: equal margins
-      {"<====>", "", "<====>"},       // nothing to write
+      {"", "abc", ""},              // an empty field wins over any text
+      {"     ", "abcde", "abcde"},  // as long as the field
+      {"   ", "abcdef", "abc"},     // longer: cut, no field character left
+      {"-----", "ab", "-ab--"},     // odd difference: the extra one on the right
+      {"......", "ab", "..ab.."},   // even difference: equal margins
+      {"<====>", "", "<====>"},     // nothing to write
       {"xyz", "Q", "xQz"},
   };
   for (const Case& c : cases) {
@@ -44,8 +44,12 @@ TEST(Orblfunc, PadRightGivesExactWidth) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"[12]", 10, "[12]      "}, {"abc", 3, "abc"}, {"abcdef", 4, "abcd"},
-      {"abc", 0, ""},             {"abc", -1, ""},   {"", 2, "  "},
+      {"[12]", 10, "[12]      "},
+      {"abc", 3, "abc"},
+      {"abcdef", 4, "abcd"},
+      {"abc", 0, ""},
+      {"abc", -1, ""},
+      {"", 2, "  "},
       {"x", INT16_MIN, ""},
   };
   for (const Case& c : cases) {
@@ -75,9 +79,12 @@ TEST(Orblfunc, CaseFunctionsMapEveryByte) {
     lower[pair[1]] = pair[0];
   }
   const std::vector<std::pair<int, std::vector<int>>> foldGroups = {
-      {'A', {134, 143, 132, 142, 131, 133, 160}}, {'E', {137, 136, 138, 130, 144}},
-      {'I', {139, 140, 141, 161}},                {'O', {148, 153, 147, 149, 162}},
-      {'U', {129, 154, 150, 151, 163}},           {'Y', {152}},
+      {'A', {134, 143, 132, 142, 131, 133, 160}},
+      {'E', {137, 136, 138, 130, 144}},
+      {'I', {139, 140, 141, 161}},
+      {'O', {148, 153, 147, 149, 162}},
+      {'U', {129, 154, 150, 151, 163}},
+      {'Y', {152}},
       {'N', {164, 165}},
   };
   for (const auto& [plain, accented] : foldGroups) {
@@ -164,12 +171,12 @@ TEST(Orblfunc, FormatDateFillsFirstCodes) {
   const std::vector<Case> cases = {
       {"12-25-1987", "##/@@/%%$$", "12/25/1987"},
       {"12-25-1987", "@@.##.$$", "25.12.87"},
-      {"12-25-1987", "## ##", "12 ##"},        // only the first occurrence
+      {"12-25-1987", "## ##", "12 ##"},  // only the first occurrence
       {"12-25-1987", "'$$", "'87"},
       {"12-25-1987", "no codes", "no codes"},
       {"07x04y2001z", "%%$$-##-@@", "2001-07-04"},  // separators and extra text ignored
-      {"12-25-19", "##@@%%$$", "122519$$"},    // year pair wholly missing
-      {"12-25-198", "##@@%%$$", "1225198$"},   // year pair cut short
+      {"12-25-19", "##@@%%$$", "122519$$"},         // year pair wholly missing
+      {"12-25-198", "##@@%%$$", "1225198$"},        // year pair cut short
       {"", "##", "##"},
   };
   for (const Case& c : cases) {

@@ -27,7 +27,7 @@ TEST(TextToLong, ReadsSignedDecimalAndNeverFails) {
       {"12A34", 12},
       {"007", 7},
       {"  5 ", 5},
-      {"5-3", 5},  // a second sign ends the number
+      {"5-3", 5},   // a second sign ends the number
       {"1\t2", 1},  // only the blank is skipped
       {"2147483647", 2147483647},
       {"4294967296", 0},

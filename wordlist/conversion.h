@@ -22,8 +22,8 @@ constexpr size_t SpreadFromChunks = 4;
 struct Conversion {
   // The request, filled from the command line (WordLength by the driver).
   ConvertDirection ConvertMode = ConvertDirection::Usage;
-  std::string InputName;    // always the file that is read
-  std::string OutputName;   // always the file that is written
+  std::string InputName;     // always the file that is read
+  std::string OutputName;    // always the file that is written
   std::string LetterFilter;  // empty or one character; unpacking only
   int16_t WordLength = 0;
   HostOptions Options;  // the host's own options (host/host_options.h)

@@ -73,7 +73,20 @@ std::vector<std::string> Unpack(const std::string& file, int16_t length) {
 const std::vector<std::string> ExampleLines = {
     "bark", "Barn  a place for animals", "  BEAD", "bead", "BEAM", "cat", "COAT", "COAX",
 };
-const std::string ExampleFile = "\x0D" "BARK" "\x0A" "N" "\x0A" "EAD" "\x0A" "M" "\x0D" "COAT" "\x0A" "X" "\x0A";
+const std::string ExampleFile =
+    "\x0D"
+    "BARK"
+    "\x0A"
+    "N"
+    "\x0A"
+    "EAD"
+    "\x0A"
+    "M"
+    "\x0D"
+    "COAT"
+    "\x0A"
+    "X"
+    "\x0A";
 const std::vector<std::string> ExampleWords = {"BARK", "BARN", "BEAD", "BEAM", "COAT", "COAX"};
 
 TEST(GridlexFormat, WorkedExampleByteForByte) {
@@ -89,14 +102,26 @@ TEST(GridlexFormat, EncodeWordAgainstPrevWord) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"BARK", "    ", 4, "\x0D" "BARK"},
-      {"BARN", "BARK", 4, "\x0A" "N"},
-      {"BEAD", "BARN", 4, "\x0A" "EAD"},
+      {"BARK", "    ", 4,
+       "\x0D"
+       "BARK"},
+      {"BARN", "BARK", 4,
+       "\x0A"
+       "N"},
+      {"BEAD", "BARN", 4,
+       "\x0A"
+       "EAD"},
       {"BEAD", "BEAD", 4, ""},
-      {"ABCD", "BBCD", 4, "\x0D" "ABCD"},  // only a shared prefix counts, not shared tails
-      {"A", " ", 1, "\x0D" "A"},
+      {"ABCD", "BBCD", 4,
+       "\x0D"
+       "ABCD"},  // only a shared prefix counts, not shared tails
+      {"A", " ", 1,
+       "\x0D"
+       "A"},
       {"A", "A", 1, ""},
-      {"B", "A", 1, "\x0D" "B"},
+      {"B", "A", 1,
+       "\x0D"
+       "B"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EncodeWord(c.word, c.prev, c.length), c.expected) << c.word << " after " << c.prev;
@@ -110,12 +135,10 @@ TEST(GridlexFormat, RebuildWordKeepsWhatTheDataDoesNotReplace) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"N", "BARK", 4, "BARN"},
-      {"COAT", "BEAM", 4, "COAT"},
-      {"AB", "", 4, "AB"},     // a first record that is a suffix: nothing to keep
-      {"C", "AB", 4, "ABC"},   // three bytes asked for, two there
-      {"Q", "A", 1, "Q"},
-      {"EF", "ABCD", 4, "ABEF"},
+      {"N", "BARK", 4, "BARN"}, {"COAT", "BEAM", 4, "COAT"},
+      {"AB", "", 4, "AB"},    // a first record that is a suffix: nothing to keep
+      {"C", "AB", 4, "ABC"},  // three bytes asked for, two there
+      {"Q", "A", 1, "Q"},       {"EF", "ABCD", 4, "ABEF"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RebuildWord(c.data, c.prev, c.length), c.expected) << c.data << " on " << c.prev;
@@ -137,17 +160,66 @@ TEST(GridlexFormat, ReaderCutsAnyByteStream) {
       {"empty file", "", 4, {}},
       {"end byte only", "\x0A", 4, {}},
       {"markers exchanged", swapped, 4, ExampleWords},
-      {"suffix first", "\x0A" "AB" "\x0A" "C" "\x0A", 4, {"AB", "ABC"}},
-      {"ended by length", "\x0D" "ABCDEF" "\x0A", 4, {"ABCD", "ABEF"}},
+      {"suffix first",
+       "\x0A"
+       "AB"
+       "\x0A"
+       "C"
+       "\x0A",
+       4,
+       {"AB", "ABC"}},
+      {"ended by length",
+       "\x0D"
+       "ABCDEF"
+       "\x0A",
+       4,
+       {"ABCD", "ABEF"}},
       {"last suffix without end byte", ExampleFile.substr(0, 20), 4, {"BARK", "BARN", "BEAD", "BEAM", "COAT"}},
-      {"last whole word without end byte", "\x0D" "BARK", 4, {"BARK"}},
+      {"last whole word without end byte",
+       "\x0D"
+       "BARK",
+       4,
+       {"BARK"}},
       {"separators after the end", ExampleFile + "\x1A \x0D", 4, ExampleWords},
-      {"any low byte separates", "\x0D" "AB" "\x00" "CD" "\x09" "E" "\x0A"s, 4, {"AB", "ABCD", "ABCE"}},
-      {"runs of separators", "  \x0D\x0D" "AB \x0A\x0A" "C\x0A", 4, {"AB", "ABC"}},
+      {"any low byte separates",
+       "\x0D"
+       "AB"
+       "\x00"
+       "CD"
+       "\x09"
+       "E"
+       "\x0A"s,
+       4,
+       {"AB", "ABCD", "ABCE"}},
+      {"runs of separators",
+       "  \x0D\x0D"
+       "AB \x0A\x0A"
+       "C\x0A",
+       4,
+       {"AB", "ABC"}},
       {"long run cut after N bytes", "ABCDEFGHIJ", 4, {"ABCD", "EFGH"}},
-      {"written with 4, read with 5", "\x0D" "BARK" "\x0A" "N" "\x0A", 5, {"BARK", "BARKN"}},
-      {"one-letter words", "\x0D" "A" "\x0D" "B" "\x0A", 1, {"A", "B"}},
-      {"high bytes are data", "\x0D" "\x80\xFF" "\x0A", 2, {"\x80\xFF"}},
+      {"written with 4, read with 5",
+       "\x0D"
+       "BARK"
+       "\x0A"
+       "N"
+       "\x0A",
+       5,
+       {"BARK", "BARKN"}},
+      {"one-letter words",
+       "\x0D"
+       "A"
+       "\x0D"
+       "B"
+       "\x0A",
+       1,
+       {"A", "B"}},
+      {"high bytes are data",
+       "\x0D"
+       "\x80\xFF"
+       "\x0A",
+       2,
+       {"\x80\xFF"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Unpack(c.file, c.length), c.expected) << c.name;
@@ -157,8 +229,20 @@ TEST(GridlexFormat, ReaderCutsAnyByteStream) {
 TEST(GridlexFormat, PackingDropsWhatItCannotStore) {
   EXPECT_EQ(Pack({}, 4), "\x0A");
   EXPECT_EQ(Pack({"cat", "", "   ", "horses"}, 4), "\x0A");
-  EXPECT_EQ(Pack({"a", "A", "b", "a"}, 1), "\x0D" "A" "\x0D" "B" "\x0D" "A" "\x0A");
-  EXPECT_EQ(Pack({"bark\t50", "barn"}, 4), "\x0D" "BARK" "\x0A" "N" "\x0A");
+  EXPECT_EQ(Pack({"a", "A", "b", "a"}, 1),
+            "\x0D"
+            "A"
+            "\x0D"
+            "B"
+            "\x0D"
+            "A"
+            "\x0A");
+  EXPECT_EQ(Pack({"bark\t50", "barn"}, 4),
+            "\x0D"
+            "BARK"
+            "\x0A"
+            "N"
+            "\x0A");
 }
 
 // Whatever a list of N-byte words holds, packing and reading back gives the same list less

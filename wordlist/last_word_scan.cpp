@@ -27,7 +27,8 @@ struct TailScan {
 // later record brought are taken.
 void TakeRecord(TailScan& scan, size_t from, size_t count) {
   const size_t first = scan.Length - count;
-  for (size_t at = first; at < scan.Lent; ++at) scan.Word[at] = static_cast<char>(UpperIntlMap[scan.At(from + at - first)]);
+  for (size_t at = first; at < scan.Lent; ++at)
+    scan.Word[at] = static_cast<char>(UpperIntlMap[scan.At(from + at - first)]);
   scan.Lent = std::min(scan.Lent, first);
 }
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_files.h"
@@ -79,8 +79,8 @@ LEXPAK_ALWAYS_INLINE void PackShortWord(Packer& packer, LineState& state, uint64
 // Codes a line's first word when it has WordLength bytes; readable bytes may be read from
 // where the word starts (at least its size).
 // An ascii word holds no byte of 80h or more.
-LEXPAK_ALWAYS_INLINE void PackWord(Packer& packer, LineState& state, const char* word, size_t size,
-                                            size_t readable, bool ascii = false) {
+LEXPAK_ALWAYS_INLINE void PackWord(Packer& packer, LineState& state, const char* word, size_t size, size_t readable,
+                                   bool ascii = false) {
   const size_t length = packer.Length;
   if (size != length) return;
   if (IsShortWord(length)) {
@@ -109,8 +109,8 @@ LEXPAK_NEVER_INLINE std::string_view WordByRules(Packer& packer, std::string_vie
 // bytes may be read from there). Such a word with no ";" and no byte of 80h or more among the
 // bytes that count is the word as it stands, or no word; only a word that may hold more than
 // its bytes show goes to the rules.
-LEXPAK_ALWAYS_INLINE void PackRun(Packer& packer, LineState& state, std::string_view line, const char* run,
-                                           size_t size, size_t readable) {
+LEXPAK_ALWAYS_INLINE void PackRun(Packer& packer, LineState& state, std::string_view line, const char* run, size_t size,
+                                  size_t readable) {
   const size_t length = packer.Length;
   if (size < length) return;
   const bool plain = !HoldsRuleByte(run, size == length ? length : length + 1, readable);
@@ -254,12 +254,12 @@ int64_t PackWholeLines(Packer& packer, std::string_view bytes, size_t& taken) {
 // loop of one worker makes, in the same order and with the same sizes: it takes the whole
 // lines of each read-ahead window, and the line after them the long way, as that loop does
 // (which lines those are depends on the bytes alone), and hands them out in chunks: where the
-// host read them when it lends its buffer, else copied. Workers code each chunk on its own, its first word against no word at all, so that its first record
-// is a whole word. The pass's thread then takes the chunks in file order: it codes that first
-// word again against the last word kept before the chunk, gathers the records, writes them in
-// the very blocks the one-worker loop writes, and moves the counter where that loop moves it.
-// Reading runs ahead of writing by a few chunks, so a failure is taken where the one-worker
-// loop meets it: a write's at its block, a read's after every record of the lines before it.
+// host read them when it lends its buffer, else copied. Workers code each chunk on its own, its first word against no
+// word at all, so that its first record is a whole word. The pass's thread then takes the chunks in file order: it
+// codes that first word again against the last word kept before the chunk, gathers the records, writes them in the very
+// blocks the one-worker loop writes, and moves the counter where that loop moves it. Reading runs ahead of writing by a
+// few chunks, so a failure is taken where the one-worker loop meets it: a write's at its block, a read's after every
+// record of the lines before it.
 
 // The threads that code chunks at most, the pass's own included. The pass's thread, which reads
 // and writes every byte, keeps fewer than that busy; the spare ones take up the slack when one
@@ -369,8 +369,8 @@ struct PackCrew {
   size_t Workers = 0;
   std::vector<std::unique_ptr<ChunkWork>> Slots;  // the chunks in flight, at most
   size_t ChunkBytes = 0;
-  size_t Started = 0;   // chunks handed to the crew
-  size_t Finished = 0;  // chunks taken into the output
+  size_t Started = 0;       // chunks handed to the crew
+  size_t Finished = 0;      // chunks taken into the output
   int64_t WindowLines = 0;  // the lines of the window being taken, counted once it is written
   // No threads until a first chunk fills up: a short list is coded on the pass's own thread.
   // Last, so that its threads have ended before the chunks' memory goes back to the system,
@@ -560,7 +560,8 @@ void EndPass(Conversion& conversion, Packer& packer) {
   packer.Output[state.Gathered++] = EndByte;
   if (IsShortWord(packer.Length)) std::memcpy(state.Prev, &state.ShortPrev, packer.Length);
   if (state.Wrote) conversion.PrevWord.assign(state.Prev, packer.Length);
-  if (!WriteGathered(conversion, packer.Output, state.Gathered)) return FailPass(conversion, DosErrorNumber(*conversion.Dos));
+  if (!WriteGathered(conversion, packer.Output, state.Gathered))
+    return FailPass(conversion, DosErrorNumber(*conversion.Dos));
 }
 
 void PackOnCrew(Conversion& conversion, Packer& packer) {
@@ -637,7 +638,8 @@ void PackWordList(Conversion& conversion) {
     // A list that has filled a few chunks goes on over the workers, from the same point of
     // its loop: a short one never starts their threads.
     linesBytes += taken;
-    if (conversion.Workers > 1 && linesBytes >= SpreadFromChunks * conversion.ChunkBytes) return PackOnCrew(conversion, packer);
+    if (conversion.Workers > 1 && linesBytes >= SpreadFromChunks * conversion.ChunkBytes)
+      return PackOnCrew(conversion, packer);
 
     // The next line goes the long way: the end of the file, a line that runs past the bytes
     // read so far, or one too long for the buffer.

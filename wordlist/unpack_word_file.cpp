@@ -246,8 +246,8 @@ struct BlockEnd {
 // they lie. It is read into again once no chunk holds bytes of it.
 struct ReadBlock {
   std::string Bytes;
-  int Holders = 0;      // chunks in hand with bytes of it
-  bool Open = false;    // it has bytes in no chunk yet
+  int Holders = 0;    // chunks in hand with bytes of it
+  bool Open = false;  // it has bytes in no chunk yet
 };
 
 // Bytes of one block.
@@ -258,15 +258,15 @@ struct Piece {
 
 struct UnpackChunk {
   std::vector<Piece> Input;  // in the order of the file; no piece crosses the end of a block
-  int64_t Start = 0;     // the file position of Input's first byte
-  bool FileEnd = false;  // the chunk ends the file: its last cycle finds the end
-  std::string Before;    // the word rebuilt before the chunk, once known
+  int64_t Start = 0;         // the file position of Input's first byte
+  bool FileEnd = false;      // the chunk ends the file: its last cycle finds the end
+  std::string Before;        // the word rebuilt before the chunk, once known
   bool BeforeKnown = false;
   bool Started = false;  // the rebuilding is under way
   // The scan rebuilds the chunk on Before itself, rather than finding its last word on the
   // stand-in from its end: for a word before of fewer than WordLength bytes.
   bool ScanExact = false;
-  std::string ScanLast;  // the last word the scan found
+  std::string ScanLast;                 // the last word the scan found
   std::vector<std::string_view> Parts;  // Input's bytes, for the scan from the end
   std::string Output;
   std::vector<BlockEnd> BlockEnds;
@@ -393,8 +393,7 @@ struct SpreadUnpack {
 // The counter as a one-worker run leaves it when the write ending at output byte end fails,
 // and what it may show once that write succeeds: the cycles at the last block end before.
 void PassBlockEnds(SpreadUnpack& spread, const UnpackChunk& chunk, size_t& next, int64_t end) {
-  while (next < chunk.BlockEnds.size() &&
-         spread.OutputAt + static_cast<int64_t>(chunk.BlockEnds[next].Output) < end) {
+  while (next < chunk.BlockEnds.size() && spread.OutputAt + static_cast<int64_t>(chunk.BlockEnds[next].Output) < end) {
     spread.ShownCycles = spread.CyclesAt + chunk.BlockEnds[next].Cycles;
     ++next;
   }
@@ -647,7 +646,8 @@ void UnpackSpread(Conversion& conversion) {
 
 void UnpackWordFile(Conversion& conversion) {
   if (conversion.Workers > 1 && conversion.InputLength != NoLength &&
-      conversion.InputLength - conversion.ReadPosition > static_cast<int64_t>(SpreadFromChunks * conversion.ChunkBytes)) {
+      conversion.InputLength - conversion.ReadPosition >
+          static_cast<int64_t>(SpreadFromChunks * conversion.ChunkBytes)) {
     return UnpackSpread(conversion);
   }
   DosLibrary& dos = *conversion.Dos;

@@ -43,9 +43,7 @@ WorkerCrew::WorkerCrew(size_t threads) {
 
 WorkerCrew::~WorkerCrew() {
   Ending.store(true);
-  {
-    const std::lock_guard<std::mutex> hold(Lock);
-  }
+  { const std::lock_guard<std::mutex> hold(Lock); }
   Ready.notify_all();
   for (std::thread& thread : Crew) thread.join();
 }

@@ -58,6 +58,6 @@ class WorkerCrew {
   // Threads watching for work, which take a new job without being woken: a sleeper is woken
   // only when none watches, so that a pass wakes only the threads its jobs need.
   std::atomic<size_t> Idle{0};
-  std::atomic<size_t> Watchers{0};   // callers of Wait asleep on Finished
+  std::atomic<size_t> Watchers{0};  // callers of Wait asleep on Finished
   std::vector<std::thread> Crew;
 };
