@@ -1,7 +1,7 @@
 add_library(lexpak_driver
   ${CMAKE_CURRENT_LIST_DIR}/convert_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_sequence.cpp)
-target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lexpak_screens lexpak_dos_files
+target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lexpak_screens lexpak_word_set lexpak_dos_files
                                            lexpak_dos_video lexpak_host_video lexpak_textutil
                                            lexpak_command_tail)
 

@@ -22,3 +22,4 @@ HostAnswer ForwardingFiles::ExtendedError() { return Inner.ExtendedError(); }
 HostAnswer ForwardingFiles::Version() { return Inner.Version(); }
 HostAnswer ForwardingFiles::SameFile(int16_t handle, const std::string& name) { return Inner.SameFile(handle, name); }
 HostAnswer ForwardingFiles::Commit(bool keep) { return Inner.Commit(keep); }
+HostAnswer ForwardingFiles::WritesInPlace(const std::string& name) { return Inner.WritesInPlace(name); }

@@ -32,4 +32,5 @@ struct ForwardingFiles : HostFiles {
   HostAnswer Version() override;
   HostAnswer SameFile(int16_t handle, const std::string& name) override;
   HostAnswer Commit(bool keep) override;
+  HostAnswer WritesInPlace(const std::string& name) override;
 };

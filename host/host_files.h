@@ -104,5 +104,15 @@ struct HostFiles {
   // own until then: with keep, each such file now takes the name it was created as, in one
   // step; without, each is removed and the names keep what they held. A host that writes in
   // place answers success and does nothing.
+  // On a failure to put a file under its name, Value is the number of files that took their
+  // names before it, in the order they were created.
   virtual HostAnswer Commit(bool keep) = 0;
+  // Value 1 when a Create of name would write the file where it is (a device, a pipe, standard
+  // output, an old file whose folder takes no new one) rather than under a name of its own
+  // until the commit, else 0. A host that writes everything in place answers 0: it keeps no
+  // old file either way.
+  virtual HostAnswer WritesInPlace(const std::string& name) {
+    (void)name;
+    return {};
+  }
 };

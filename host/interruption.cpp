@@ -85,6 +85,33 @@ void Uninstall() {
 
 }  // namespace
 
+HeldSignals::HeldSignals(bool hold) : Holding(hold), Saved{} {
+  static_assert(sizeof(sigset_t) <= sizeof Saved);
+  if (!Holding) return;
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signalNumber : HandledSignals) sigaddset(&set, signalNumber);
+  sigprocmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(Saved));
+}
+
+HeldSignals::~HeldSignals() {
+  if (!Holding) return;
+  sigset_t pending;
+  sigpending(&pending);
+  for (const int signalNumber : HandledSignals) {
+    const sigset_t* saved = reinterpret_cast<const sigset_t*>(Saved);
+    // Blocked before we held it: not ours to drop.
+    if (sigismember(saved, signalNumber) || !sigismember(&pending, signalNumber)) continue;
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signalNumber);
+    const struct timespec now {};
+    while (sigtimedwait(&one, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  sigprocmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(Saved), nullptr);
+}
+
 int AddInterruptStep(InterruptStep step, void* context) {
   const SignalBlock block;
   for (int i = 0; i < MaxInterruptSteps; ++i) {

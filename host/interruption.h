@@ -16,5 +16,21 @@ int AddInterruptStep(InterruptStep step, void* context);
 // are put back.
 void RemoveInterruptStep(int slot);
 
-// Steps that can be registered at once.
-constexpr int MaxInterruptSteps = 8;
+// Steps that can be registered at once: a hidden file for each of the 64 files of a set, and
+// the screen's few.
+constexpr int MaxInterruptSteps = 72;
+
+// While one lives (and hold is true), Ctrl-C, SIGTERM and SIGHUP wait: a run that has begun to
+// put its files under their names finishes doing so. A signal that came meanwhile is dropped
+// when it ends, so the run ends as it would have without it.
+class HeldSignals {
+ public:
+  explicit HeldSignals(bool hold);
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  bool Holding;
+  unsigned char Saved[128];  // the signal mask before, a sigset_t
+};

@@ -447,18 +447,47 @@ void PosixFiles::Discard(Replacement& replacement) {
 
 HostAnswer PosixFiles::Commit(bool keep) {
   HostAnswer answer;
+  int64_t renamed = 0;
+  // From the first rename on the run has succeeded: a signal then is held until the last
+  // rename is done, and dropped, so that no file of several is left behind its others.
+  const HeldSignals held(keep && Replacements.size() > 1);
   for (const auto& replacement : Replacements) {
     if (keep && answer.FailureCode == 0 && answer.DeviceError < 0) {
       if (rename(replacement->Temporary.data(), replacement->Target.c_str()) == 0) {
         RemoveInterruptStep(replacement->InterruptSlot);
+        ++renamed;
         continue;
       }
       answer = Translate(errno, Service::Name, replacement->Target);
+      answer.Value = renamed;
     }
     Discard(*replacement);
   }
   Replacements.clear();
   return Failed(answer);
+}
+
+HostAnswer PosixFiles::WritesInPlace(const std::string& name) {
+  HostAnswer answer;
+  if (IsStandardName(name)) {
+    answer.Value = 1;
+    return answer;
+  }
+  const std::string path = OutputPath(name);
+  struct stat old;
+  if (path.empty() || stat(path.c_str(), &old) != 0) return answer;
+  if (!S_ISREG(old.st_mode)) {
+    // A folder is refused by the create itself.
+    answer.Value = S_ISDIR(old.st_mode) ? 0 : 1;
+    return answer;
+  }
+  // A read-only old file is refused by the create too; one whose folder takes no new file is
+  // written in place.
+  const std::string folder = FolderOf(FollowLinks(path));
+  const bool folderTakesFile = access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+  const bool writable = !ReadOnlyMode(old.st_mode) && access(path.c_str(), W_OK) == 0;
+  answer.Value = SameAsStandardOutput(old) || (writable && !folderTakesFile) ? 1 : 0;
+  return answer;
 }
 
 bool PosixFiles::IsStandardOutput(const std::string& name) {

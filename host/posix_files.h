@@ -49,6 +49,7 @@ struct PosixFiles : HostFiles {
   HostAnswer Version() override;
   HostAnswer SameFile(int16_t handle, const std::string& name) override;
   HostAnswer Commit(bool keep) override;
+  HostAnswer WritesInPlace(const std::string& name) override;
 
   // True when the output name is standard output: "-", or a name of the file standard output is.
   bool IsStandardOutput(const std::string& name);

@@ -403,19 +403,44 @@ void Win32Files::Discard(Win32Replacement& replacement) {
 
 HostAnswer Win32Files::Commit(bool keep) {
   HostAnswer answer;
+  int64_t renamed = 0;
+  // From the first rename on the run has succeeded: Ctrl-C then waits for the last one.
+  const HeldSignals held(keep && Replacements.size() > 1);
   for (const auto& replacement : Replacements) {
     if (keep && answer.FailureCode == 0 && answer.DeviceError < 0) {
       // The old file is replaced in one step; the typed spelling is the name the file takes.
       if (MoveFileExW(replacement->Temporary.data(), replacement->Name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         RemoveInterruptStep(replacement->InterruptSlot);
         if (replacement->Attributes != 0) SetFileAttributesW(replacement->Name.c_str(), replacement->Attributes);
+        ++renamed;
         continue;
       }
       answer = FailedWith(GetLastError(), Win32Step::Name);
+      answer.Value = renamed;
     }
     Discard(*replacement);
   }
   Replacements.clear();
+  return answer;
+}
+
+HostAnswer Win32Files::WritesInPlace(const std::string& name) {
+  HostAnswer answer;
+  answer.Value = 1;
+  if (IsStandardName(name)) return answer;
+  const std::wstring path = WidePathFor(name, TypedWords);
+  answer.Value = 0;
+  if (path.empty()) return answer;
+  const DWORD old = GetFileAttributesW(path.c_str());
+  if (old == INVALID_FILE_ATTRIBUTES || (old & FILE_ATTRIBUTE_DIRECTORY) != 0) return answer;
+  // As the create tells them: a device by its handle, a file that is standard output.
+  const HANDLE device = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (device != INVALID_HANDLE_VALUE) {
+    if (GetFileType(device) != FILE_TYPE_DISK) answer.Value = 1;
+    CloseHandle(device);
+  }
+  if ((old & FILE_ATTRIBUTE_DEVICE) != 0 || SameAsStandardOutput(path)) answer.Value = 1;
   return answer;
 }
 

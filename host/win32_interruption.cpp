@@ -17,8 +17,11 @@ Slot Slots[MaxInterruptSteps];
 int StepCount = 0;
 bool Installed = false;
 SRWLOCK Lock = SRWLOCK_INIT;
+volatile LONG HoldCount = 0;  // HeldSignals alive
 
 BOOL WINAPI RunInterruptSteps(DWORD event) {
+  // Held: the run is putting its files under their names and ends as a success.
+  if (HoldCount > 0 && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) return TRUE;
   AcquireSRWLockExclusive(&Lock);
   for (int i = MaxInterruptSteps - 1; i >= 0; --i) {
     const Slot slot = Slots[i];
@@ -37,6 +40,14 @@ BOOL WINAPI RunInterruptSteps(DWORD event) {
 }
 
 }  // namespace
+
+HeldSignals::HeldSignals(bool hold) : Holding(hold), Saved{} {
+  if (Holding) InterlockedIncrement(&HoldCount);
+}
+
+HeldSignals::~HeldSignals() {
+  if (Holding) InterlockedDecrement(&HoldCount);
+}
 
 int AddInterruptStep(InterruptStep step, void* context) {
   AcquireSRWLockExclusive(&Lock);
