@@ -69,18 +69,6 @@ std::string RefuseStem(const CommandLine& line, const std::string& stem) {
   return "lexpak: " + typed + ": " + why;
 }
 
-// Each member is written under the spelling its stem was typed in, as a one-file output is.
-void AddMemberWords(CommandLine& line, const std::string& stem, const std::vector<int16_t>& lengths) {
-  const std::vector<TypedWord> words = line.Words;
-  for (const TypedWord& word : words) {
-    if (UpperIntl(word.Dos) != stem) continue;
-    for (const int16_t length : lengths) {
-      const std::string digits = std::to_string(length);
-      line.Words.push_back(TypedWord{word.Dos + digits, word.Host + digits});
-    }
-  }
-}
-
 }  // namespace
 
 int ProgramMain(const std::vector<std::string>& words) {
@@ -96,7 +84,7 @@ int ProgramMain(const std::vector<std::string>& words) {
   if (!arguments.Options.Lengths.empty()) {
     if (const std::optional<std::string> stem = GridlexName(line.Tail)) {
       if (const std::string stemRefusal = RefuseStem(line, *stem); !stemRefusal.empty()) return Refuse(stemRefusal);
-      AddMemberWords(line, *stem, arguments.Options.Lengths);
+      AddMemberWords(line.Words, *stem, arguments.Options.Lengths);
     }
   }
 

@@ -1,5 +1,7 @@
 #include "converter/word_set.h"
 
+#include "textutil/cp437_text.h"
+
 std::string StemRefusal(std::string_view stem) {
   if (stem.empty()) return "the stem of the set is empty";
   if (stem == "-") return "a set is files: its stem cannot be standard input or output";
@@ -24,4 +26,15 @@ std::string SetText(std::string_view stem, const std::vector<int16_t>& lengths) 
     i = last + 1;
   }
   return text + "}";
+}
+
+void AddMemberWords(std::vector<TypedWord>& words, std::string_view stem, const std::vector<int16_t>& lengths) {
+  const std::vector<TypedWord> typed = words;
+  for (const TypedWord& word : typed) {
+    if (UpperIntl(word.Dos) != stem) continue;
+    for (const int16_t length : lengths) {
+      const std::string digits = std::to_string(length);
+      words.push_back(TypedWord{word.Dos + digits, word.Host + digits});
+    }
+  }
 }

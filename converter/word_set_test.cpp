@@ -59,4 +59,14 @@ TEST(SetText, ShowsTheLengthsInBracesWithRunsAsRanges) {
   }
 }
 
+TEST(AddMemberWords, GivesEachMemberTheSpellingOfItsStem) {
+  // The words in code page 437 ("\x94" is ö, "\x99" Ö) and as typed.
+  std::vector<TypedWord> words = {{"list.txt", "list.txt"}, {"lists\\W\x94rter", "lists/Wörter"}};
+  AddMemberWords(words, "LISTS\\W\x99RTER", {3, 15});
+  ASSERT_EQ(words.size(), 4u);
+  EXPECT_EQ(words[2].Dos, "lists\\W\x94rter3");
+  EXPECT_EQ(words[2].Host, "lists/Wörter3");
+  EXPECT_EQ(words[3].Host, "lists/Wörter15");
+}
+
 }  // namespace
