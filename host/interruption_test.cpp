@@ -113,4 +113,36 @@ TEST(InterruptSteps, SlotsRunOutAndComeBack) {
   EXPECT_EQ(run.Marks, "F");
 }
 
+// Held, a signal waits and is then dropped: the run goes on to its end and exits as it would.
+TEST(HeldSignals, ASignalWhileHeldRunsNoStepAndIsDropped) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    const ChildRun run = RunChild([signalNumber](int fd) {
+      static Mark mark{};
+      mark = {fd, 'a'};
+      AddInterruptStep(WriteMark, &mark);
+      {
+        const HeldSignals held(true);
+        raise(signalNumber);
+        if (write(fd, "h", 1) < 0) {
+        }
+      }
+      if (write(fd, "z", 1) < 0) {
+      }
+    });
+    EXPECT_EQ(run.Marks, "hz") << signalNumber;
+    ASSERT_TRUE(WIFEXITED(run.Status)) << signalNumber;
+    EXPECT_EQ(WEXITSTATUS(run.Status), 0);
+  }
+  // Not held, the signal runs the steps at once.
+  const ChildRun run = RunChild([](int fd) {
+    static Mark mark{};
+    mark = {fd, 'a'};
+    AddInterruptStep(WriteMark, &mark);
+    const HeldSignals held(false);
+    raise(SIGTERM);
+  });
+  EXPECT_EQ(run.Marks, "a");
+  EXPECT_TRUE(WIFSIGNALED(run.Status));
+}
+
 }  // namespace
