@@ -153,7 +153,7 @@ TEST(FoldToLetters, ReducesEachWordByTheRules) {
   }
 }
 
-// The output of command, or nullopt-like false when it could not run or failed.
+// Runs command through the shell with its standard output in output; false when it failed.
 bool RunToText(const std::string& command, std::string& output) {
   std::random_device random;
   const fs::path file = fs::temp_directory_path() / ("lexpak_letters_" + std::to_string(random()) + ".txt");
