@@ -3,7 +3,11 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/gathered_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_word.cpp
   ${CMAKE_CURRENT_LIST_DIR}/last_word_scan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_coder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unpack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache_lines.cpp)
