@@ -38,7 +38,8 @@ namespace {
 // pass's own thread never has to code one. Each costs a chunk slot of about 1 MB of memory.
 constexpr size_t MostWorkers = 6;
 
-// Lines of a chunk, in the order of the file.
+// A piece of a chunk: whole lines of one read-ahead window, or one line from the line reader.
+// A chunk's pieces are in the order of the file.
 struct PackPiece {
   size_t Begin = 0;  // the piece's bytes in the chunk, when they were copied there
   size_t End = 0;
@@ -51,6 +52,7 @@ struct PackPiece {
   size_t RecordsEnd = 0;        // where the piece's records end in Records
 };
 
+// A chunk: the pieces a worker codes as one job, and the records it codes them into.
 struct PackChunk {
   CrewJob Job;
   LineCoder Coder;
@@ -110,6 +112,7 @@ void CodeChunk(PackChunk& chunk) {
   }
 }
 
+// The chunks in flight, in a ring of slots, and the crew that codes them.
 struct PackPipeline {
   size_t Workers = 0;
   std::vector<std::unique_ptr<PackChunk>> Slots;  // the chunks in flight, at most

@@ -58,6 +58,7 @@ struct UnpackPiece {
   std::string_view Bytes;
 };
 
+// A chunk: the pieces a worker scans and rebuilds as two jobs, and the lines it rebuilds.
 struct UnpackChunk {
   std::vector<UnpackPiece> Pieces;  // in the order of the file; no piece crosses the end of a block
   int64_t Start = 0;                // the file position of the first piece's first byte
@@ -156,6 +157,8 @@ constexpr size_t MostRebuilders = 4;
 constexpr size_t RebuildChunkShare = 2;
 constexpr size_t ChunksInFlightBeyondThreads = 6;
 
+// The chunks in flight, the block pool they take their bytes from, the output gathered towards
+// the next flush, and the crew.
 struct UnpackPipeline {
   Conversion& Pass;
   const RecordDecoder Model;
