@@ -15,7 +15,7 @@
 
 namespace {
 
-void BM_LastWordOnStandIn(benchmark::State& state) {
+void BM_LastWordOnPlaceholder(benchmark::State& state) {
   constexpr size_t Length = 9;
   std::string chunk;
   std::string prev(Length, ' ');
@@ -29,9 +29,9 @@ void BM_LastWordOnStandIn(benchmark::State& state) {
   std::vector<std::string_view> parts;
   for (size_t at = 0; at < chunk.size(); at += 64 * 1024)
     parts.push_back(std::string_view(chunk).substr(at, 64 * 1024));
-  for (auto _ : state) benchmark::DoNotOptimize(LastWordOnStandIn(parts, Length, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(LastWordOnPlaceholder(parts, Length, 1));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(chunk.size()));
 }
-BENCHMARK(BM_LastWordOnStandIn)->Arg(40000);
+BENCHMARK(BM_LastWordOnPlaceholder)->Arg(40000);
 
 }  // namespace

@@ -14,7 +14,7 @@ struct TailScan {
   std::vector<size_t> Starts;  // the position of each part's first byte
   size_t Length = 0;
   std::string Word;
-  size_t Lent = 0;  // the word's bytes before this are still the stand-in's
+  size_t Placeholders = 0;  // the word's bytes before this are still placeholder bytes
 
   unsigned char At(size_t position) const {
     size_t part = Parts.size() - 1;
@@ -27,9 +27,9 @@ struct TailScan {
 // later record brought are taken.
 void TakeRecord(TailScan& scan, size_t from, size_t count) {
   const size_t first = scan.Length - count;
-  for (size_t at = first; at < scan.Lent; ++at)
+  for (size_t at = first; at < scan.Placeholders; ++at)
     scan.Word[at] = static_cast<char>(UpperIntlMap[scan.At(from + at - first)]);
-  scan.Lent = std::min(scan.Lent, first);
+  scan.Placeholders = std::min(scan.Placeholders, first);
 }
 
 // A run of size data bytes at start that a separator (or the stretch's start) begins and one
@@ -42,7 +42,7 @@ void TakeRun(TailScan& scan, size_t start, size_t size) {
 }
 
 // A run brings a byte not yet known when it is at least this long.
-size_t Needed(const TailScan& scan) { return scan.Length - scan.Lent + 1; }
+size_t Needed(const TailScan& scan) { return scan.Length - scan.Placeholders + 1; }
 
 // The bits i of mask for which bits i to i + size - 1 are all set.
 uint64_t RunsOfAtLeast(uint64_t mask, size_t size) {
@@ -67,7 +67,7 @@ size_t TakeBlock(TailScan& scan, const char* block, size_t end, size_t carry) {
   const auto bottom = static_cast<size_t>(std::countr_one(data));
   // The runs between the block's first and last separators, whole within it.
   uint64_t inner = data & (top == 0 ? ~uint64_t{0} : ~uint64_t{0} >> top) & (~uint64_t{0} << bottom);
-  while (inner != 0 && scan.Lent > 0 && Needed(scan) <= 62) {
+  while (inner != 0 && scan.Placeholders > 0 && Needed(scan) <= 62) {
     const uint64_t starts = RunsOfAtLeast(inner, Needed(scan));
     if (starts == 0) break;
     const auto in = static_cast<size_t>(63 - std::countl_zero(starts));
@@ -83,8 +83,8 @@ size_t TakeBlock(TailScan& scan, const char* block, size_t end, size_t carry) {
 
 }  // namespace
 
-std::string LastWordOnStandIn(const std::vector<std::string_view>& parts, size_t length, char standIn) {
-  TailScan scan{parts, {}, length, std::string(length, standIn), length};
+std::string LastWordOnPlaceholder(const std::vector<std::string_view>& parts, size_t length, char placeholder) {
+  TailScan scan{parts, {}, length, std::string(length, placeholder), length};
   size_t total = 0;
   for (const std::string_view part : parts) {
     scan.Starts.push_back(total);
@@ -95,19 +95,19 @@ std::string LastWordOnStandIn(const std::vector<std::string_view>& parts, size_t
   while (end > 0 && scan.At(end - 1) > 32) --end;
   const size_t last = total - end;
   TakeRun(scan, end, last - last % length);
-  if (end == 0 || scan.Lent == 0) return scan.Word;
+  if (end == 0 || scan.Placeholders == 0) return scan.Word;
   // Back from the separator before it, part by part, 64 bytes at a time where they lie whole
   // in a part.
   --end;
   size_t carry = 0;
-  for (size_t part = parts.size(); part-- > 0 && scan.Lent > 0;) {
+  for (size_t part = parts.size(); part-- > 0 && scan.Placeholders > 0;) {
     const size_t first = scan.Starts[part];
     if (end <= first) continue;
-    while (end - first >= 64 && scan.Lent > 0) {
+    while (end - first >= 64 && scan.Placeholders > 0) {
       carry = TakeBlock(scan, parts[part].data() + (end - 64 - first), end, carry);
       end -= 64;
     }
-    for (; end > first && scan.Lent > 0; --end) {
+    for (; end > first && scan.Placeholders > 0; --end) {
       if (static_cast<unsigned char>(parts[part][end - 1 - first]) > 32) {
         ++carry;
         continue;
@@ -116,6 +116,6 @@ std::string LastWordOnStandIn(const std::vector<std::string_view>& parts, size_t
       carry = 0;
     }
   }
-  if (end == 0 && carry >= Needed(scan) && scan.Lent > 0) TakeRun(scan, 0, carry);
+  if (end == 0 && carry >= Needed(scan) && scan.Placeholders > 0) TakeRun(scan, 0, carry);
   return scan.Word;
 }

@@ -9,12 +9,13 @@
 #include <vector>
 
 // The last word that the bytes of parts (in file order, read as one stretch that begins where
-// no record is open) rebuild on a word before of length bytes all standIn, upper-cased as
-// rebuilding cases them. The first bytes still standIn are those the word before lends it.
-// A record that the stretch's end cuts short stands for no word. standIn must be a byte of
+// no record is open) rebuild on a word before of length bytes, each of them the byte
+// placeholder, upper-cased as rebuilding cases them. The first bytes that are still placeholder
+// bytes are those the last word keeps from the word before.
+// A record that the stretch's end cuts short stands for no word. placeholder must be a byte of
 // 32 or less, which no data byte equals, and length at least 1.
 //
 // Only the records that bring a byte no later record brings are looked at: going back from
 // the end, a record matters when its run of data bytes is longer than any after it, and the
 // runs are measured 64 bytes at a time.
-std::string LastWordOnStandIn(const std::vector<std::string_view>& parts, size_t length, char standIn);
+std::string LastWordOnPlaceholder(const std::vector<std::string_view>& parts, size_t length, char placeholder);

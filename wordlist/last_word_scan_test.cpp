@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr char StandIn = 1;
+constexpr char Placeholder = 1;
 
 // What rebuilding the bytes record by record leaves as the last word: a record ends at a
 // separator or at its length-th data byte, and a record the end cuts short counts for nothing.
 std::string RebuiltLast(const std::string& bytes, size_t length) {
-  std::string word(length, StandIn);
+  std::string word(length, Placeholder);
   std::string data;
   const auto take = [&] {
     for (size_t i = 0; i < data.size(); ++i) {
@@ -52,31 +52,31 @@ struct ScanCase {
   std::string last;
 };
 
-TEST(LastWordOnStandIn, KeepsTheBytesOnlyTheLastRecordsBring) {
-  const std::string lent(1, StandIn);
+TEST(LastWordOnPlaceholder, KeepsTheBytesOnlyTheLastRecordsBring) {
+  const std::string held(1, Placeholder);
   const std::vector<ScanCase> cases = {
-      {"nothing", "", 4, std::string(4, StandIn)},
+      {"nothing", "", 4, std::string(4, Placeholder)},
       {"one whole word", "\rBARK\n", 4, "BARK"},
-      {"suffixes lend the first bytes", "\nRK\nNK\n", 4, lent + lent + "NK"},
-      {"a longer suffix before a shorter one", "\nARK\nT\n", 4, lent + "ART"},
-      {"lower case is cased", "\nark\n", 4, lent + "ARK"},
-      {"accents are cased", "\n\x82t\x82\n", 4, lent + "\x90T\x90"},
+      {"suffixes keep the first bytes of the word before", "\nRK\nNK\n", 4, held + held + "NK"},
+      {"a longer suffix before a shorter one", "\nARK\nT\n", 4, held + "ART"},
+      {"lower case is cased", "\nark\n", 4, held + "ARK"},
+      {"accents are cased", "\n\x82t\x82\n", 4, held + "\x90T\x90"},
       {"a record ends at its length", "BARKS", 4, "BARK"},
       {"a long run is cut from its start", "\nBARKDOG\n", 4, "BDOG"},
       {"the end cuts the last record short", "\rBARK\rDO", 4, "BARK"},
       {"a whole number of records at the end", "\rBARK\rDOGSCATS", 4, "CATS"},
-      {"empty records between separators", "\nAB\r\n\r\n \n", 4, lent + lent + "AB"},
+      {"empty records between separators", "\nAB\r\n\r\n \n", 4, held + held + "AB"},
       {"words of one byte", "\nA\nB\n", 1, "B"},
   };
   for (const ScanCase& c : cases) {
     EXPECT_EQ(RebuiltLast(c.bytes, c.length), c.last) << c.what;
-    EXPECT_EQ(LastWordOnStandIn({c.bytes}, c.length, StandIn), c.last) << c.what;
+    EXPECT_EQ(LastWordOnPlaceholder({c.bytes}, c.length, Placeholder), c.last) << c.what;
   }
 }
 
 // Runs of every length against every block edge and part edge: the scan measures runs 64
 // bytes at a time, and a run may cross both.
-TEST(LastWordOnStandIn, FindsWhatRebuildingFindsInRandomStretches) {
+TEST(LastWordOnPlaceholder, FindsWhatRebuildingFindsInRandomStretches) {
   std::mt19937 random(20261221);
   const std::string alphabet = std::string("abcdefghijKLMNOP") + "\x82\x94\xA4" + "\r\n \t" + std::string(1, '\0');
   for (const size_t length : {1, 3, 8, 9, 20}) {
@@ -98,7 +98,7 @@ TEST(LastWordOnStandIn, FindsWhatRebuildingFindsInRandomStretches) {
         sizes.push_back(random() % (left + 1));
         left -= sizes.back();
       }
-      ASSERT_EQ(LastWordOnStandIn(Cut(bytes, sizes), length, StandIn), RebuiltLast(bytes, length))
+      ASSERT_EQ(LastWordOnPlaceholder(Cut(bytes, sizes), length, Placeholder), RebuiltLast(bytes, length))
           << "length " << length << " round " << round;
     }
   }

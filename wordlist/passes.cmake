@@ -3,8 +3,12 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/gathered_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_word.cpp
   ${CMAKE_CURRENT_LIST_DIR}/last_word_scan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_coder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unpack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache_lines.cpp)
@@ -17,3 +21,5 @@ lexpak_test(lexpak_progress_counter_test ${CMAKE_CURRENT_LIST_DIR}/progress_coun
 lexpak_test(lexpak_line_word_test ${CMAKE_CURRENT_LIST_DIR}/line_word_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_last_word_scan_test ${CMAKE_CURRENT_LIST_DIR}/last_word_scan_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_worker_crew_test ${CMAKE_CURRENT_LIST_DIR}/worker_crew_test.cpp LIBS lexpak_passes)
+lexpak_test(lexpak_line_coder_test ${CMAKE_CURRENT_LIST_DIR}/line_coder_test.cpp LIBS lexpak_passes)
+lexpak_test(lexpak_record_decoder_test ${CMAKE_CURRENT_LIST_DIR}/record_decoder_test.cpp LIBS lexpak_passes)

@@ -1,6 +1,6 @@
-// Threads that run a pass's jobs beside the thread that makes its host calls. The pass hands
-// out jobs in the order of its file and waits for them in that order, so it takes their
-// results as one thread would have made them.
+// The crew: a small pool of worker threads that run a pass's jobs beside the thread that makes
+// its host calls. The pass hands out jobs in the order of its file and waits for them in that
+// order, so it takes their results as one thread would have made them.
 #pragma once
 
 #include <atomic>
@@ -43,8 +43,9 @@ class WorkerCrew {
   CrewJob* TakeJob(CrewJob* wanted = nullptr);
 
   // A pass hands out jobs a few microseconds apart, far less than a thread takes to fall
-  // asleep and be woken: an idle thread first watches for work for a while, and the queue is
-  // held only for the moment a job goes in or out, by a lock that never sleeps.
+  // asleep and be woken: an idle thread spins, watching for work, for a while before it sleeps
+  // (spin-then-sleep), and the queue is held only for the moment a job goes in or out, by a
+  // spin lock.
   std::atomic_flag QueueHeld;
   std::deque<CrewJob*> Waiting;   // under QueueHeld
   std::atomic<size_t> Queued{0};  // jobs in Waiting

@@ -1,0 +1,63 @@
+// The line coder of the packing pass: takes the first word of each line of an ASCII list, as
+// the line rules give it, and front-codes it against the word written before into GRIDLEX
+// records, gathered towards the next write of a block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "wordlist/conversion.h"
+#include "wordlist/line_word.h"
+
+// The line buffer of the line reader: the longest line read whole has one byte less.
+constexpr size_t LineBufferSize = 2048;
+
+// What changes with every line, apart from the rest: the loop over the lines works on a copy
+// of it that can stay in registers, where bytes stored into the buffers might otherwise be
+// any variable in memory and force it to be read again.
+struct LineState {
+  char* Token = nullptr;   // the line's word, upper-cased
+  char* Prev = nullptr;    // the last word written (zero bytes before the first)
+  uint64_t ShortPrev = 0;  // Prev of a short word (gridlex_format.h)
+  size_t Gathered = 0;     // bytes of Records waiting to be written
+  bool Wrote = false;
+};
+
+// One output of the coder: the length of the words it takes, the previous word and the records
+// gathered towards its next write. Everything that belongs to one output is here, apart from
+// what belongs to the list that is read.
+struct PackOutput {
+  size_t Length = 0;    // WordLength
+  std::string Words;    // room for Token and Prev
+  std::string Records;  // OutputBlock bytes and room for one more record
+  LineState State;
+};
+
+struct LineCoder {
+  PackOutput Output;
+  const int64_t* MinScore = nullptr;  // the lowest score kept, when scores count
+  bool FirstLine = true;              // the next line is the file's first
+  LineScratch Scratch;
+  RuleBytesAhead Ahead;  // where the rule bytes lie in the bytes read ahead
+};
+
+// A coder for the conversion's word length, its previous word taken from PrevWord.
+LineCoder StartLineCoder(const Conversion& conversion);
+
+// Codes the lines that lie whole in bytes from taken on, until they run out or the gathered
+// records fill a block; moves taken past them and returns how many there were. Each line is
+// the one the line reader would give. Ahead must be cleared when bytes are new.
+int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken);
+
+// Codes a line as the line reader (DosReadLine) gave it.
+void PackReadLine(LineCoder& coder, std::string_view line);
+
+// How far the lines of bytes lie whole, as PackWholeLines takes them: up to the last line end,
+// unless a line there is too long for the line buffer.
+size_t WholeLinesIn(std::string_view bytes);
+
+// Ends the output with its end byte, keeps the last word written in PrevWord and writes what
+// was gathered; sets ErrorNumber when the write fails.
+void EndPass(Conversion& conversion, PackOutput& output);

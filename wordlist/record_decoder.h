@@ -1,0 +1,53 @@
+// The record decoder of the unpacking pass: cuts the records of a GRIDLEX file, rebuilds the
+// word each one stands for from the word before, and gathers the words that pass the letter
+// filter as lines of the list, towards the next write of a block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "wordlist/conversion.h"
+#include "wordlist/gridlex_format.h"
+
+// The GRIDLEX file is read in blocks rather than a byte per request: the bytes, their order
+// and the cycles are the same, and a failed read still ends the pass before any byte after it
+// is used.
+constexpr int64_t ReadBlockSize = 64 * 1024;
+
+// What changes with every record, apart from the rest: the loop over a block works on a copy
+// of it that can stay in registers, where bytes stored into the buffers might otherwise be
+// any variable in memory and force it to be read again.
+struct RecordState {
+  uint64_t ShortDecoded = 0;  // Decoded of a short word (gridlex_format.h)
+  size_t DecodedSize = 0;
+  int64_t Cycles = 0;   // cycles not yet counted on the screen
+  size_t Gathered = 0;  // bytes of Output waiting to be written
+};
+
+struct RecordDecoder {
+  int16_t WordLength = 0;
+  RecordCutter Cutter;
+  std::string Decoded;  // PrevDecoded: the word rebuilt last, upper-cased, in WordLength bytes
+  int Filter = -1;      // the letter a word must begin with; -1 keeps all, -2 none
+  std::string Output;   // OutputBlock bytes and room for one more line
+  RecordState State;
+  uint16_t LineEnd = 0;    // the line end's bytes, the first in the low bits
+  size_t LineEndSize = 0;  // 2 for CR LF, 1 for LF alone
+  bool Utf8 = false;       // words are written as UTF-8
+  std::string Utf8Word;    // room for a word in UTF-8
+};
+
+// A decoder for the conversion's word length, filter and line ends, with no word before.
+RecordDecoder StartRecordDecoder(const Conversion& conversion);
+
+// Starts the decoder anew, with no record open and word as the word before.
+void RestartDecoder(RecordDecoder& decoder, std::string_view word);
+
+// Decodes records from bytes until they run out or the gathered words fill a block. Returns
+// how many bytes were used; a record they leave open is completed by the next bytes.
+size_t DecodeRecords(RecordDecoder& decoder, std::string_view bytes);
+
+// The word rebuilt last.
+std::string DecodedWord(const RecordDecoder& decoder);
