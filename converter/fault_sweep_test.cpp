@@ -552,12 +552,16 @@ TEST_F(SetFaultSweep, EveryFailedCallLeavesEveryOldFileOrEveryNewOne) {
             const bool harmless = fault.ShortCount >= 0 && call.Count <= fault.ShortCount;
             const bool readOrWrite = (call.Service == HostService::Write && call.Kind == DosOperation::Write) ||
                                      (call.Service == HostService::Read && call.Kind != DosOperation::Create);
-            if (readOrWrite && !harmless) EXPECT_EQ(run.ExitCode, fault.Number);
+            if (readOrWrite && !harmless) {
+              EXPECT_EQ(run.ExitCode, fault.Number);
+            }
             // A failed move back in the end test is not examined: the byte it did not move back
             // over is missing from the next line, in every member as in one file.
             const bool lostByte = call.Kind == DosOperation::AtEnd && call.Service == HostService::Seek;
             if (run.ExitCode == 0) {
-              if (!lostByte) EXPECT_EQ(run.Members, clean.Members);
+              if (!lostByte) {
+                EXPECT_EQ(run.Members, clean.Members);
+              }
               EXPECT_NE(run.Row15.find("conversion complete..."), std::string::npos) << run.Row15;
             } else {
               EXPECT_EQ(run.Row13, Frame(run.ExitCode));
