@@ -23,37 +23,8 @@ struct SetPacker {
   Conversion* Run = nullptr;
   std::vector<int16_t> MemberOf;  // by word length: the member's index, or -1
   std::string Token;              // the word upper-cased, with room for the longest
-  const int64_t* MinScore = nullptr;
-  bool FirstLine = true;
-  LineScratch Scratch;
+  WordRules Rules;
 };
-
-std::string_view WordByRules(SetPacker& packer, std::string_view line) {
-  const LineEntry entry = ReadLineEntry(packer.Scratch, line, packer.FirstLine);
-  packer.FirstLine = false;
-  return KeepsEntry(entry, packer.MinScore) ? entry.Word : std::string_view();
-}
-
-// The word a line gives to the one-file run of its length, or "". Such a run of length n takes
-// the line's first run of bytes above 32 as it stands when none of its first n + 1 bytes is a
-// rule byte (and scores do not count): the word then is that run, or there is none; otherwise
-// it asks the rules, whose word has at least as many bytes before a rule byte as the run has.
-// So a line's word fits one length alone, the same for every run.
-std::string_view LineWord(SetPacker& packer, std::string_view line) {
-  if (packer.FirstLine) return WordByRules(packer, line);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  size_t start = 0;
-  while (start < line.size() && bytes[start] <= 32) ++start;
-  const char* const run = line.data() + start;
-  const size_t size = static_cast<size_t>(FindByteBelow(run, line.data() + line.size(), 33) - run);
-  const size_t readable = line.size() - start;
-  if (packer.MinScore == nullptr && !HoldsRuleByte(run, size, readable)) return std::string_view(run, size);
-  const std::string_view word = WordByRules(packer, line);
-  const size_t length = word.size();
-  // The run of that length would have found the run plain and too long, and looked no further.
-  if (size < length || (size > length && !HoldsRuleByte(run, length + 1, readable))) return {};
-  return word;
-}
 
 // Writes what a member has gathered; false (with the member named) when the write failed.
 bool WriteMember(Conversion& conversion, SetMember& member) {
@@ -68,7 +39,7 @@ bool WriteMember(Conversion& conversion, SetMember& member) {
 
 // Codes a line's word into the member of its length. False when a write failed.
 bool PackSetLine(SetPacker& packer, std::string_view line) {
-  const std::string_view word = LineWord(packer, line);
+  const std::string_view word = AnyLengthWord(packer.Rules, line);
   if (word.empty() || word.size() >= packer.MemberOf.size()) return true;
   const int16_t index = packer.MemberOf[word.size()];
   if (index < 0) return true;
@@ -95,7 +66,7 @@ void PackWordSet(Conversion& conversion) {
   const int16_t handle = conversion.InputHandle;
   SetPacker packer;
   packer.Run = &conversion;
-  if (conversion.Options.MinScore) packer.MinScore = &*conversion.Options.MinScore;
+  packer.Rules = RulesFor(conversion.Options);
   const auto longest = static_cast<size_t>(conversion.Members.back().WordLength);
   packer.MemberOf.assign(longest + 1, -1);
   packer.Token.assign(longest + ChunkSlack, '\0');
