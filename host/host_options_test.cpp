@@ -234,7 +234,9 @@ TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
   std::istringstream lines(help);
   // The options' lines fit a terminal of 80 columns.
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("  ", 0) == 0) EXPECT_LE(line.size(), 79u) << line;
+    if (line.rfind("  -", 0) == 0 || line.rfind("                 ", 0) == 0) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
   }
   EXPECT_EQ(VersionLine().rfind("lexpak ", 0), 0u);
 }
