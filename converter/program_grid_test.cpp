@@ -265,6 +265,23 @@ TEST_F(ProgramGrid, CountsAnEntryWithoutAScoreAsTheDefault) {
   }
 }
 
+// A byte of code page 437 may give two letters (E1h is SS), so a word's letters may outrun the
+// longest line: a set takes such a word as its one-file run does.
+TEST_F(ProgramGrid, ASetTakesAWordLongerThanTheLongestLine) {
+  WriteBytes(dir / "list.txt", std::string(1500, '\xE1') + "\r\nshort\r\n");
+  for (const bool sort : {false, true}) {
+    SCOPED_TRACE(sort);
+    std::vector<std::string> one = {"--letters", "list.txt", "one3000"};
+    std::vector<std::string> set = {"--letters", "list.txt", "set", "--lengths=5,3000"};
+    if (sort) one.push_back("--sort"), set.push_back("--sort");
+    ASSERT_EQ(RunLexpak(dir, one).exitCode, 0);
+    ASSERT_EQ(RunLexpak(dir, set).exitCode, 0);
+    EXPECT_EQ(ReadBytes(dir / "one3000"), "\r" + std::string(3000, 'S') + "\n");
+    EXPECT_EQ(ReadBytes(dir / "set3000"), ReadBytes(dir / "one3000"));
+    EXPECT_EQ(ReadBytes(dir / "set5"), "\rSHORT\n");
+  }
+}
+
 TEST_F(ProgramGrid, RefusesTheOptionsWhereTheyCannotServe) {
   struct Case {
     std::vector<std::string> arguments;

@@ -30,8 +30,8 @@ struct SortedOutput {
   int16_t Handle = 0;
   size_t Length = 0;
   const std::string* Name = nullptr;  // the member, for a set; nullptr for the one file
-  std::string* PrevWord = nullptr;    // the previous word it starts from, made the last word written
-  bool* Wrote = nullptr;
+  std::string PrevWord;               // the previous word it starts from
+  bool Wrote = false;
   HeldWords Words;
 };
 
@@ -90,7 +90,7 @@ bool WriteSorted(Conversion& conversion, SortedOutput& output, std::string& reco
   // Words move in chunks of eight: room past each word.
   std::string token(length + ChunkSlack, '\0');
   std::string prev(length + ChunkSlack, '\0');
-  output.PrevWord->copy(prev.data(), length);
+  output.PrevWord.copy(prev.data(), length);
   size_t gathered = 0;
   for (size_t i = 0; i < output.Words.Count; ++i) {
     std::memcpy(token.data(), HeldWord(output.Words, i), length);
@@ -98,11 +98,11 @@ bool WriteSorted(Conversion& conversion, SortedOutput& output, std::string& reco
     if (record == 0) continue;
     gathered += record;
     std::swap(token, prev);
-    *output.Wrote = true;
+    output.Wrote = true;
     if (gathered >= OutputBlock && !WriteRecords(conversion, output, records, gathered)) return false;
   }
   ReleaseHeldWords(output.Words);
-  if (*output.Wrote) output.PrevWord->assign(prev.data(), length);
+  if (output.Wrote) output.PrevWord.assign(prev.data(), length);
   records[gathered++] = EndByte;
   return WriteRecords(conversion, output, records, gathered);
 }
@@ -121,23 +121,19 @@ void PackSortedWords(Conversion& conversion) {
   SortedPacker packer;
   packer.Run = &conversion;
   packer.Rules = RulesFor(conversion.Options);
-  bool wroteOne = false;  // the one file's: the members keep their own
   if (conversion.Members.empty()) {
     SortedOutput& output = packer.Outputs.emplace_back();
     output.Handle = conversion.OutputHandle;
     output.Length = static_cast<size_t>(conversion.WordLength);
-    output.PrevWord = &conversion.PrevWord;
-    output.Wrote = &wroteOne;
+    output.PrevWord = conversion.PrevWord;
   }
   for (SetMember& member : conversion.Members) {
     const auto length = static_cast<size_t>(member.WordLength);
-    member.PrevWord.assign(length, ' ');
     SortedOutput& output = packer.Outputs.emplace_back();
     output.Handle = member.Handle;
     output.Length = length;
     output.Name = &member.Name;
-    output.PrevWord = &member.PrevWord;
-    output.Wrote = &member.Wrote;
+    output.PrevWord.assign(length, ' ');
   }
   size_t longest = 0;
   for (SortedOutput& output : packer.Outputs) {
@@ -181,4 +177,6 @@ void PackSortedWords(Conversion& conversion) {
   for (SortedOutput& output : packer.Outputs) {
     if (!WriteSorted(conversion, output, records)) return;
   }
+  // The one file's last word written, as the pass without --sort leaves it.
+  if (conversion.Members.empty() && packer.Outputs[0].Wrote) conversion.PrevWord = packer.Outputs[0].PrevWord;
 }
