@@ -9,7 +9,7 @@
 
 #include "bench/bench_words.h"
 #include "dos/dos_files.h"
-#include "host/posix_files.h"
+#include "host/posix/files.h"
 #include "host/scratch_folder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "fuzz/fuzz_support.h"
-#include "host/posix_files.h"
+#include "host/posix/files.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "host/command_tail.h"
 #include "host/host_video.h"
-#include "host/posix_files.h"
+#include "host/posix/files.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "dos/dos_files.h"
-#include "host/cp437.h"
-#include "host/utf8.h"
 #include "textutil/byte_scan.h"
 #include "textutil/compiler_attributes.h"
+#include "textutil/cp437.h"
 #include "textutil/upper_intl_map.h"
+#include "textutil/utf8.h"
 #include "wordlist/cache_lines.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
