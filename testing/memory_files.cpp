@@ -7,7 +7,10 @@
 namespace {
 
 // The machine's reasons for a failure.
-enum MemoryError : MachineError { NotThere = 1, Denied, Full, NoSuchHandle };
+constexpr MachineError NotThere = 1;
+constexpr MachineError Denied = 2;
+constexpr MachineError Full = 3;
+constexpr MachineError NoSuchHandle = 4;
 
 HostAnswer Failure(uint16_t code) {
   HostAnswer answer;

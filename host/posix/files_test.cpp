@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -476,6 +478,60 @@ TEST_F(PosixFilesTest, CreatedFilesTakeTheirNamesOnlyWhenCommitted) {
   }
   EXPECT_EQ(Entries(folder), (std::vector<std::string>{"NEW", "OLD"}));
   EXPECT_EQ(Get("OLD"), "new");
+}
+
+// An interrupt before the commit removes every hidden file and commits nothing: the run ends
+// by the signal with the old files as they were.
+TEST_F(PosixFilesTest, AnInterruptBeforeTheCommitLeavesTheOldFiles) {
+  Put("OLD", "old");
+  const pid_t child = fork();
+  if (child == 0) {
+    PosixFiles files;
+    for (const char* leaf : {"OLD", "NEW"}) {
+      const auto handle = static_cast<int16_t>(files.Create(Name(leaf), AttrArchive).Value);
+      files.Write(handle, "new", 3);
+      files.Close(handle);
+    }
+    raise(SIGTERM);
+    files.Commit(true);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"OLD"});
+  EXPECT_EQ(Get("OLD"), "old");
+}
+
+// What a create of each kind of name does, as WritesInPlace tells it beforehand.
+TEST_F(PosixFilesTest, WritesInPlaceSaysWhetherACreateWritesUnderAHiddenName) {
+  Put("OLD", "old");
+  ASSERT_EQ(mkfifo((folder / "FIFO").c_str(), 0600), 0);
+  fs::create_directory(folder / "SHUT");
+  Put("SHUT/OLD", "old");
+  fs::permissions(folder / "SHUT", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool folderRefuses = access((folder / "SHUT").c_str(), W_OK) != 0;  // not so for root
+  struct Case {
+    const char* what;
+    std::string name;
+    int64_t inPlace;
+  };
+  const std::vector<Case> cases = {
+      {"a new file", Name("NEW"), 0},
+      {"an old file", Name("OLD"), 0},
+      {"standard output", "-", 1},
+      {"a device", "/dev/null", 1},
+      {"a named pipe", Name("FIFO"), 1},
+      {"an old file in a folder that takes no new file", Name("SHUT/OLD"), folderRefuses ? 1 : 0},
+  };
+  PosixFiles files;
+  for (const Case& c : cases) {
+    const std::vector<std::string> before = Entries(folder);
+    EXPECT_EQ(files.WritesInPlace(c.name).Value, c.inPlace) << c.what;
+    EXPECT_EQ(Entries(folder), before) << c.what;
+  }
+  fs::permissions(folder / "SHUT", fs::perms::owner_all);
 }
 
 // Devices and pipes are written in place; a pipe has no length, and bytes read from it can be

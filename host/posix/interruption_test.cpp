@@ -113,4 +113,39 @@ TEST(InterruptSteps, SlotsRunOutAndComeBack) {
   EXPECT_EQ(run.Marks, "F");
 }
 
+// While a commit renames, an interrupt runs no step. When nothing was committed it then ends
+// the program as it would have; after a commit it is dropped, until a new set of outputs.
+TEST(InterruptSteps, ACommitHoldsThemAndOnlyANewSetLetsThemEndTheProgram) {
+  struct Case {
+    const char* what;
+    bool committed;
+    const char* marks;
+    int endedBy;  // 0: the program went on to its end
+  };
+  const Case cases[] = {
+      {"nothing committed", false, "ha", SIGINT},
+      {"committed", true, "hza", SIGHUP},
+  };
+  for (const Case& c : cases) {
+    const ChildRun run = RunChild([&c](int fd) {
+      static Mark step{}, held{}, later{};
+      step = {fd, 'a'};
+      held = {fd, 'h'};
+      later = {fd, 'z'};
+      AddInterruptStep(WriteMark, &step);
+      if (!HoldInterrupts()) return;
+      raise(SIGINT);
+      WriteMark(&held);
+      EndHoldingInterrupts(c.committed);
+      raise(SIGTERM);
+      WriteMark(&later);
+      ResumeInterrupts();
+      raise(SIGHUP);
+    });
+    EXPECT_EQ(run.Marks, c.marks) << c.what;
+    ASSERT_TRUE(WIFSIGNALED(run.Status)) << c.what;
+    EXPECT_EQ(WTERMSIG(run.Status), c.endedBy) << c.what;
+  }
+}
+
 }  // namespace

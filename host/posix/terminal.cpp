@@ -16,6 +16,7 @@
 
 #include "host/glyphs.h"
 #include "host/interruption.h"
+#include "host/posix/terminal.h"
 
 namespace {
 

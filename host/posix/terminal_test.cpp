@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/glyphs.h"
+#include "host/posix/terminal.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/win32/errors.h"
 #include "host/win32/names.h"
 
 namespace {
