@@ -15,9 +15,9 @@
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
 #include "host/default_host.h"
-#include "host/faulty_files.h"
 #include "host/host_video.h"
 #include "host/scratch_folder.h"
+#include "testing/faulty_files.h"
 #include "testing/test_files.h"
 
 namespace fs = std::filesystem;

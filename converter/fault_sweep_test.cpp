@@ -26,10 +26,10 @@
 #include "dos/dos_error.h"
 #include "host/command_tail.h"
 #include "host/default_host.h"
-#include "host/faulty_files.h"
-#include "host/forwarding_files.h"
 #include "host/host_video.h"
 #include "host/scratch_folder.h"
+#include "testing/faulty_files.h"
+#include "testing/forwarding_files.h"
 #include "testing/test_files.h"
 
 namespace fs = std::filesystem;
@@ -121,9 +121,9 @@ std::vector<Injected> FaultsFor(HostService service) {
 }
 
 const char* ServiceName(HostService service) {
-  static const char* const names[] = {"find first", "open",   "create",         "close",
-                                      "read",       "write",  "seek",           "get attributes",
-                                      "same file",  "commit", "extended error", "version"};
+  static const char* const names[] = {
+      "find first",     "open",      "create", "close",          "read",    "write",           "seek",
+      "get attributes", "same file", "commit", "extended error", "version", "writes in place", "is standard output"};
   return names[static_cast<size_t>(service)];
 }
 

@@ -1,4 +1,4 @@
-// DosReadLine over arbitrary files, through the buffered host layer, line after line to the
+// DosReadLine over arbitrary files, through the buffered host layer (the in-memory host), line after line to the
 // end, with the end test between reads the way the packing pass calls them. Every line, error
 // number and file position must be the one a plain reading of the line rules gives: a CR LF,
 // a lone LF or a lone CR ends a line, one trailing byte 26 is dropped, a buffer filled
@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "fuzz/fuzz_support.h"
-#include "host/posix_files.h"
+#include "testing/memory_files.h"
 
 namespace {
 
@@ -45,13 +45,6 @@ Expected ModelReadLine(const std::string& file, size_t position, size_t bufferSi
   return expected;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  Check(!out.fail());
-}
-
 // The buffer sizes of the host layer and of the reader that the first two bytes choose from:
 // the ones that meet the reader's growing steps and the host's refills at odd places.
 constexpr size_t HostBuffers[] = {0, 1, 7, 64, 100, DefaultFileBufferSize};
@@ -65,16 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t lineBuffer = LineBuffers[(data[1] & 0x7F) % std::size(LineBuffers)];
   const bool endTests = (data[1] & 0x80) != 0;
   const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::string path = (FuzzFolder() / "lines.txt").string();
-  WriteFile(path, file);
-
-  PosixFiles host(hostBuffer);
+  auto disk = std::make_shared<MemoryDisk>();
+  disk->Put("LINES.TXT", file);
+  MemoryFiles host(disk, hostBuffer);
   DosLibrary dos;
   dos.Host = &host;
-  std::string dosName = path;
-  for (char& c : dosName) c = c == '/' ? '\\' : c;
   int16_t handle = 0;
-  DosOpen(dos, dosName, handle, DosAccess::ReadOnly);
+  DosOpen(dos, "LINES.TXT", handle, DosAccess::ReadOnly);
   Check(DosFailed(dos) == 0);
 
   std::string buffer(lineBuffer, ' ');

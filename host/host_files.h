@@ -105,4 +105,12 @@ struct HostFiles {
   // step; without, each is removed and the names keep what they held. A host that writes in
   // place answers success and does nothing.
   virtual HostAnswer Commit(bool keep) = 0;
+  // Value 1 when a Create of name now would write the file in place (a device, a pipe, a
+  // terminal, standard output, an old file whose folder takes no new file, or a folder, which
+  // the create then refuses), 0 when it would write it under a hidden name until the commit (or
+  // refuse a read-only old file). A driver asks it before it creates the outputs of one set.
+  virtual HostAnswer WritesInPlace(const std::string& name) = 0;
+  // Value 1 when name, as an output, is standard output: "-", or a name of the file standard
+  // output writes; else 0.
+  virtual HostAnswer IsStandardOutput(const std::string& name) = 0;
 };

@@ -18,3 +18,17 @@ void RemoveInterruptStep(int slot);
 
 // Steps that can be registered at once.
 constexpr int MaxInterruptSteps = 8;
+
+// The point of no return of a commit, called before its first rename. From then on an
+// interrupt is held: it runs no step and does not end the program, so that the renames are
+// done whole (on Windows the console's handler, on its own thread, waits for them). Installs
+// the handlers when no step has. False when an interrupt got in first: its steps have run or
+// are running and the program is ending by it, so nothing may be committed.
+bool HoldInterrupts();
+// After the last rename. With committed (a rename was done) interrupts stay held, and the run
+// ends as the success it is; without, the hold ends, and an interrupt held meanwhile now runs
+// the steps and ends the program as it would have.
+void EndHoldingInterrupts(bool committed);
+// A new set of outputs begins: interrupts held after an earlier commit end the program again,
+// and one held then is forgotten.
+void ResumeInterrupts();

@@ -38,13 +38,6 @@ size_t PlainScreenInto(const HostVideo& video, bool utf8, char* out);
 
 // True when a terminal of terminalRows x terminalColumns shows the program's rows whole.
 bool ScreenFits(int terminalRows, int terminalColumns);
-// The control sequences and glyphs that bring a terminal of terminalRows x terminalColumns
-// up to date with the store; the changes count as drawn afterwards. A terminal that fits
-// is drawn whole the first time, after the earlier content has been scrolled into its
-// scrollback, and again after any resize (a change of size, or Presenter.Resized). One
-// that does not fit gets nothing until finalDraw, and then the screen as text below what
-// it shows. finalDraw leaves the cursor visible whatever the store says.
-std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColumns, bool finalDraw);
 
 // A presenter's state at the start of presenting on outputFd; clock is the platform's, kept
 // only where no other (a test's) is set.

@@ -1,6 +1,6 @@
 #include "wordlist/line_word.h"
 
-#include "host/cp437.h"
+#include "textutil/cp437.h"
 
 namespace {
 
