@@ -1,11 +1,14 @@
 #include "converter/convert_files.h"
 
+#include <cstdio>
 #include <string>
 
 #include "converter/screens.h"
+#include "converter/word_set.h"
 #include "dos/dos_files.h"
 #include "textutil/text_to_long.h"
 #include "wordlist/pack_word_list.h"
+#include "wordlist/pack_word_set.h"
 #include "wordlist/unpack_word_file.h"
 
 namespace {
@@ -80,30 +83,164 @@ bool PrepareAndRun(Conversion& conversion) {
   return true;
 }
 
+// Creates and opens a file to write, as the one-file run does its output. Returns 0 or the
+// number to fail with.
+int16_t CreateOutput(DosLibrary& dos, const std::string& name, int16_t& handle) {
+  DosCreate(dos, name);
+  const int16_t createError = DosErrorNumber(dos);
+  DosOpen(dos, name, handle);
+  if (DosFailed(dos)) {
+    const int16_t openError = DosErrorNumber(dos);
+    return createError != 0 && openError == 53 ? createError : openError;
+  }
+  return createError;
+}
+
+// Packs the list into every member of the set from one read of it. The members are all
+// prepared, each under a name of its own until the commit, before the list is read.
+bool PackSet(Conversion& conversion) {
+  DosLibrary& dos = *conversion.Dos;
+  auto fail = [&conversion](int16_t number) {
+    conversion.ErrorNumber = number;
+    ShowResult(conversion);
+    return false;
+  };
+  conversion.CurrentFileName = conversion.InputName;
+  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
+  DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
+  if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+  for (const SetMember& member : conversion.Members) {
+    if (DosSameFile(dos, conversion.InputHandle, member.Name) == DosTrue) return fail(BadFileSpec);
+    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+  }
+  for (SetMember& member : conversion.Members) {
+    conversion.CurrentFileName = member.Name;
+    // Written in place, a member could not keep its old bytes when another one fails.
+    if (DosWritesInPlace(dos, member.Name) == DosTrue) {
+      std::fputs(("lexpak: " + member.Name + ": a set is never written in place (a device, a pipe, or an old " +
+                  "file in a folder that takes no new file)\n")
+                     .c_str(),
+                 stderr);
+      return fail(BadFileSpec);
+    }
+    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    if (const int16_t number = CreateOutput(dos, member.Name, member.Handle); number != 0) return fail(number);
+  }
+  PackWordSet(conversion);
+  if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
+  return true;
+}
+
+// Unpacks every member of the set, in ascending order, into the one list. Every member is
+// opened before the list is created.
+bool UnpackSet(Conversion& conversion) {
+  DosLibrary& dos = *conversion.Dos;
+  auto fail = [&conversion](int16_t number) {
+    conversion.ErrorNumber = number;
+    ShowResult(conversion);
+    return false;
+  };
+  for (SetMember& member : conversion.Members) {
+    conversion.CurrentFileName = member.Name;
+    if (DosFileExists(dos, member.Name) != DosTrue) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
+    DosOpen(dos, member.Name, member.Handle, DosAccess::ReadOnly);
+    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    member.Length = DosLength(dos, member.Handle);
+    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    DosSeek(dos, member.Handle, 0);
+    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+  }
+  for (const SetMember& member : conversion.Members) {
+    conversion.CurrentFileName = member.Name;
+    if (DosSameFile(dos, member.Handle, conversion.OutputName) == DosTrue) return fail(BadFileSpec);
+    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+  }
+  conversion.CurrentFileName = conversion.OutputName;
+  if (const int16_t number = CreateOutput(dos, conversion.OutputName, conversion.OutputHandle); number != 0)
+    return fail(number);
+  // Each member as its one-file run unpacks it, the counter going on from the one before.
+  for (const SetMember& member : conversion.Members) {
+    conversion.InputHandle = member.Handle;
+    conversion.WordLength = member.WordLength;
+    conversion.InputLength = member.Length;
+    conversion.ReadPosition = 0;
+    UnpackWordFile(conversion);
+    conversion.InputHandle = 0;  // closed with the members
+    if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
+  }
+  return true;
+}
+
+// The steps of a set of word files in place of the one GRIDLEX file.
+bool PrepareAndRunSet(Conversion& conversion) {
+  auto fail = [&conversion](int16_t number) {
+    conversion.ErrorNumber = number;
+    ShowResult(conversion);
+    return false;
+  };
+  PaintHeader(conversion);
+  if (conversion.InputName.empty() || conversion.OutputName.empty()) return fail(BadFileSpec);
+  const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
+  const std::string& stem = packing ? conversion.OutputName : conversion.InputName;
+  if (!StemRefusal(stem).empty()) return fail(BadFileSpec);
+  conversion.Members.clear();
+  for (const int16_t length : conversion.Options.Lengths) {
+    SetMember& member = conversion.Members.emplace_back();
+    member.Name = MemberName(stem, length);
+    member.WordLength = length;
+  }
+  conversion.WordLength = conversion.Members.front().WordLength;
+  ShowInformationLines(conversion);
+  if (!(packing ? PackSet(conversion) : UnpackSet(conversion))) return false;
+  ShowCompletion(conversion);
+  return true;
+}
+
 }  // namespace
 
 void ConvertFiles(Conversion& conversion) {
   bool passSucceeded = false;
+  const bool set = !conversion.Options.Lengths.empty();
   if (conversion.ConvertMode == ConvertDirection::Usage) {
     ShowUsage(conversion);
+  } else if (set) {
+    passSucceeded = PrepareAndRunSet(conversion);
   } else {
     passSucceeded = PrepareAndRun(conversion);
   }
   DosLibrary& dos = *conversion.Dos;
   DosClose(dos, conversion.InputHandle);
-  DosClose(dos, conversion.OutputHandle);
-  // Closing the output stores its last gathered bytes; a failure there means the file
-  // does not hold what the completion line claimed.
+  // Closing an output stores its last gathered bytes; a failure there means the file does
+  // not hold what the completion line claimed.
   bool keep = passSucceeded;
-  if (passSucceeded && DosFailed(dos)) {
-    keep = false;
-    conversion.ErrorNumber = DosErrorNumber(dos);
-    ShowResult(conversion);
+  const auto closeOutput = [&](int16_t handle, const std::string& name) {
+    DosClose(dos, handle);
+    if (keep && DosFailed(dos)) {
+      keep = false;
+      conversion.ErrorNumber = DosErrorNumber(dos);
+      conversion.CurrentFileName = name;
+      ShowResult(conversion);
+    }
+  };
+  // Packing a set, the members are the outputs; unpacking one, the inputs, closed before the list.
+  for (const SetMember& member : conversion.Members) {
+    if (conversion.ConvertMode == ConvertDirection::Pack) {
+      closeOutput(member.Handle, member.Name);
+    } else {
+      DosClose(dos, member.Handle);
+    }
   }
-  // Only a whole output takes the output's name; after any failure the old file stays.
-  DosCommit(dos, keep);
+  if (!set || conversion.ConvertMode != ConvertDirection::Pack) {
+    closeOutput(conversion.OutputHandle, conversion.CurrentFileName);
+  }
+  // Only whole outputs take their names; after any failure the old files stay.
+  const int64_t committed = DosCommit(dos, keep);
   if (keep && DosFailed(dos)) {
     conversion.ErrorNumber = DosErrorNumber(dos);
+    if (set && conversion.ConvertMode == ConvertDirection::Pack && committed >= 0 &&
+        static_cast<size_t>(committed) < conversion.Members.size()) {
+      conversion.CurrentFileName = conversion.Members[static_cast<size_t>(committed)].Name;
+    }
     ShowResult(conversion);
   }
 }

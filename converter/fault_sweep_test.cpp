@@ -11,6 +11,7 @@
 // service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
+#include "converter/word_set.h"
 #include "dos/dos_error.h"
 #include "host/command_tail.h"
 #include "host/default_host.h"
@@ -31,6 +33,7 @@
 #include "testing/faulty_files.h"
 #include "testing/forwarding_files.h"
 #include "testing/test_files.h"
+#include "textutil/cp437_text.h"
 
 namespace fs = std::filesystem;
 
@@ -432,5 +435,143 @@ INSTANTIATE_TEST_SUITE_P(OneWorkerOrMore, FaultSweep, ::testing::Values(Spread{}
                            return info.param.Workers == 1 ? std::string("OneWorker")
                                                           : std::to_string(info.param.Workers) + "Workers";
                          });
+
+// A set of word files over old files: whatever call fails, either the run ends as the clean one
+// did, every member new, or it ends on its result screen with every old file as it was and no
+// hidden file left. A failed read or write ends it with that fault's number.
+struct SetFixture {
+  const char* What;
+  std::string List;
+  std::vector<int16_t> Lengths;
+  bool WindowOnly = false;
+};
+
+struct SetResult {
+  int ExitCode = -1;
+  std::string Row11, Row13, Row15;
+  std::string Input;
+  std::vector<std::optional<std::string>> Members;
+  std::vector<std::string> Others;
+  int64_t FaultsRaised = 0;
+  std::vector<HostCall> Calls;
+};
+
+std::string OldMember(int16_t length) { return "old words of length " + std::to_string(length) + "\r\n"; }
+
+class SetFaultSweep : public ::testing::Test {
+ protected:
+  SetResult Convert(const SetFixture& fixture, bool window, const std::vector<HostFault>& faults) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    WriteBytes(dir / "list.txt", fixture.List);
+    for (const int16_t length : fixture.Lengths) WriteBytes(dir / ("w" + std::to_string(length)), OldMember(length));
+    CommandLine line = BuildCommandTail({(dir / "list.txt").string(), (dir / "w").string()});
+    AddMemberWords(line.Words, UpperIntl(line.Words[1].Dos), fixture.Lengths);
+
+    SetResult result;
+    {
+      const std::unique_ptr<HostFiles> machineFiles = MakeHostFiles(line.Words);
+      TracingFiles tracing(*machineFiles);
+      FaultyFiles faulty(tracing);
+      if (!window) faulty.HideReadAhead();
+      faulty.Faults = faults;
+      ConversionMachine machine(faulty);
+      machine.Record.Options.Lengths = fixture.Lengths;
+      tracing.Dos = &machine.Dos;
+      result.ExitCode = MainSequence(machine.Record, line.Tail);
+      result.Row11 = RowCharacters(machine.Screen, 11);
+      result.Row13 = RowCharacters(machine.Screen, 13);
+      result.Row15 = RowCharacters(machine.Screen, 15);
+      result.FaultsRaised = faulty.FaultsRaised;
+      result.Calls = tracing.Calls;
+    }
+    result.Input = ReadBytes(dir / "list.txt");
+    std::vector<std::string> known = {"list.txt"};
+    for (const int16_t length : fixture.Lengths) {
+      const fs::path member = dir / ("w" + std::to_string(length));
+      result.Members.push_back(fs::exists(member) ? std::optional<std::string>(ReadBytes(member)) : std::nullopt);
+      known.push_back(member.filename().string());
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(known.begin(), known.end(), name) == known.end()) result.Others.push_back(name);
+    }
+    return result;
+  }
+
+  ScratchFolder scratch{"set-sweep"};
+  fs::path dir = scratch.Path;
+};
+
+std::string SetList() {
+  std::string list = WorkedList;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string digits = std::to_string(100 + i);
+    list += std::string(digits.rbegin(), digits.rend()) + (i % 3 == 0 ? "x" : "") + (i % 5 == 0 ? "yz" : "") + "\r\n";
+  }
+  return list;
+}
+
+TEST_F(SetFaultSweep, EveryFailedCallLeavesEveryOldFileOrEveryNewOne) {
+  const std::vector<SetFixture> fixtures = {
+      {"the worked example into 3 to 5", WorkedList, {3, 4, 5}},
+      {"a longer list into 3 to 6", SetList(), {3, 4, 5, 6}, true},
+  };
+  for (const SetFixture& fixture : fixtures) {
+    for (const bool window : {true, false}) {
+      if (!window && fixture.WindowOnly) continue;
+      SCOPED_TRACE(std::string(fixture.What) + (window ? ", lines from the window" : ", every line the long way"));
+      std::vector<std::optional<std::string>> old;
+      for (const int16_t length : fixture.Lengths) old.emplace_back(OldMember(length));
+      const SetResult clean = Convert(fixture, window, {});
+      ASSERT_EQ(clean.ExitCode, 0) << clean.Row11;
+      ASSERT_EQ(clean.Others, std::vector<std::string>{});
+      ASSERT_NE(clean.Members, old);
+      std::array<int64_t, HostServiceCount> ofService{};
+      for (size_t i = 0; i < clean.Calls.size(); ++i) {
+        const HostCall& call = clean.Calls[i];
+        const int64_t serviceCall = ++ofService[static_cast<size_t>(call.Service)];
+        for (const Injected& fault : FaultsFor(call.Service)) {
+          for (const bool persistent : {false, true}) {
+            SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(clean.Calls.size()) + ", " +
+                         ServiceName(call.Service) + ": " + fault.What + (persistent ? ", and every later one" : ""));
+            HostFault hostFault;
+            if (persistent) {
+              hostFault.Service = call.Service;
+              hostFault.Call = serviceCall;
+              hostFault.Persistent = true;
+            } else {
+              hostFault.Call = static_cast<int64_t>(i + 1);
+            }
+            hostFault.FailureCode = fault.FailureCode;
+            hostFault.DeviceError = fault.DeviceError;
+            hostFault.ShortCount = fault.ShortCount;
+            const SetResult run = Convert(fixture, window, {hostFault});
+            ASSERT_GE(run.FaultsRaised, 1);
+            EXPECT_EQ(run.Input, fixture.List);
+            EXPECT_EQ(run.Others, std::vector<std::string>{}) << "left in the folder";
+            const bool harmless = fault.ShortCount >= 0 && call.Count <= fault.ShortCount;
+            const bool readOrWrite = (call.Service == HostService::Write && call.Kind == DosOperation::Write) ||
+                                     (call.Service == HostService::Read && call.Kind != DosOperation::Create);
+            if (readOrWrite && !harmless) {
+              EXPECT_EQ(run.ExitCode, fault.Number);
+            }
+            // A failed move back in the end test is not examined: the byte it did not move back
+            // over is missing from the next line, in every member as in one file.
+            const bool lostByte = call.Kind == DosOperation::AtEnd && call.Service == HostService::Seek;
+            if (run.ExitCode == 0) {
+              if (!lostByte) {
+                EXPECT_EQ(run.Members, clean.Members);
+              }
+              EXPECT_NE(run.Row15.find("conversion complete..."), std::string::npos) << run.Row15;
+            } else {
+              EXPECT_EQ(run.Row13, Frame(run.ExitCode));
+              EXPECT_EQ(run.Members, old) << "a failed run changed the set";
+            }
+          }
+        }
+      }
+    }
+  }
+}
 
 }  // namespace

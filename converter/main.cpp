@@ -1,18 +1,21 @@
 // lexpak: converts a plain word list into a GRIDLEX word file and back.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "converter/parse_command_line.h"
+#include "converter/word_set.h"
 #include "host/command_tail.h"
 #include "host/default_host.h"
 #include "host/host_options.h"
 #include "host/program_entry.h"
 #include "host/terminal.h"
 #include "host/usable_cores.h"
+#include "textutil/cp437_text.h"
 
 namespace {
 
@@ -43,6 +46,29 @@ ScreenStream ScreenFor(HostFiles& files, const std::string& tail) {
              : ScreenStream::StandardOutput;
 }
 
+// The GRIDLEX name of the command line (the set's stem, when the options name a set); nothing
+// for the usage screen.
+std::optional<std::string> GridlexName(const std::string& tail) {
+  std::string input, output, filter;
+  ConvertDirection mode = ConvertDirection::Usage;
+  ParseCommandLine(tail, input, output, mode, filter);
+  std::string& name = mode == ConvertDirection::Unpack ? input : output;
+  RestoreTypedName(name);
+  if (mode == ConvertDirection::Usage) return std::nullopt;
+  return name;
+}
+
+// "" or the refusal of a stem that cannot name a set, naming it as typed.
+std::string RefuseStem(const CommandLine& line, const std::string& stem) {
+  const std::string why = StemRefusal(stem);
+  if (why.empty()) return "";
+  std::string typed = stem.empty() ? std::string("--lengths") : stem;
+  for (const TypedWord& word : line.Words) {
+    if (!stem.empty() && UpperIntl(word.Dos) == stem) typed = word.Host;
+  }
+  return "lexpak: " + typed + ": " + why;
+}
+
 }  // namespace
 
 int ProgramMain(const std::vector<std::string>& words) {
@@ -52,9 +78,15 @@ int ProgramMain(const std::vector<std::string>& words) {
     std::fputs((arguments.Options.Help ? HelpText() : VersionLine()).c_str(), stdout);
     return 0;
   }
-  const CommandLine line = BuildCommandTail(arguments.Names);
+  CommandLine line = BuildCommandTail(arguments.Names);
   const std::string refusal = RefuseForDirection(arguments.Options, Unpacks(line.Tail));
   if (!refusal.empty()) return Refuse(refusal);
+  if (!arguments.Options.Lengths.empty()) {
+    if (const std::optional<std::string> stem = GridlexName(line.Tail)) {
+      if (const std::string stemRefusal = RefuseStem(line, *stem); !stemRefusal.empty()) return Refuse(stemRefusal);
+      AddMemberWords(line.Words, *stem, arguments.Options.Lengths);
+    }
+  }
 
   const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words);
   ConversionMachine machine(*files);

@@ -1,7 +1,7 @@
 add_library(lexpak_driver
   ${CMAKE_CURRENT_LIST_DIR}/convert_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_sequence.cpp)
-target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lexpak_screens lexpak_dos_files
+target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lexpak_screens lexpak_word_set lexpak_dos_files
                                            lexpak_dos_video lexpak_host_video lexpak_textutil
                                            lexpak_command_tail)
 
@@ -24,7 +24,8 @@ endif()
 # on Windows scripts/windows-e2e runs lexpak.exe under Wine against the Linux build instead.
 if(NOT WIN32)
   lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
-              ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_sets_test.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
               LIBS lexpak_textutil)
   if(LEXPAK_TESTS)
     target_compile_definitions(lexpak_program_test PRIVATE LEXPAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

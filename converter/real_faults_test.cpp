@@ -399,4 +399,41 @@ TEST_F(RealFaults, CtrlCOnAListComingThroughAFifoLeavesTheOldOutput) {
   EXPECT_EQ(Others(dir, {"list.fifo", "words6"}), std::vector<std::string>{});
 }
 
+// SIGTERM while a set is packed from a FIFO: every member is half written under its hidden
+// name when the signal comes, and every old member stays as it was.
+TEST_F(RealFaults, SigtermMidSetLeavesEveryOldMember) {
+  ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0600), 0);
+  const std::vector<std::string> members = {"words4", "words5", "words6"};
+  for (const std::string& member : members) WriteBytes(dir / member, "old " + member + "\r\n");
+  std::vector<std::string> known = members;
+  known.push_back("list.fifo");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    execl(LEXPAK_PROGRAM, LEXPAK_PROGRAM, "list.fifo", "words", "--lengths=4-6", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const int fifo = open((dir / "list.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const std::string part = CountingList(50000);
+  ASSERT_EQ(write(fifo, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  while (Others(dir, known).size() < members.size() && Clock::now() - started < std::chrono::seconds(20)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(Others(dir, known).size(), members.size()) << "no hidden file for every member while converting";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(fifo);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  for (const std::string& member : members) EXPECT_EQ(ReadIfFile(dir / member), "old " + member + "\r\n");
+  EXPECT_EQ(Others(dir, known), std::vector<std::string>{});
+}
+
 }  // namespace

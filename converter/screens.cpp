@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "converter/word_set.h"
 #include "dos/video.h"
 #include "geterror/get_error.h"
 #include "host/host_video.h"
@@ -31,6 +32,21 @@ void PaintContactBlock(Conversion& conversion, int16_t firstRow) {
   for (const std::string_view line : ContactBlock) {
     PaintRow(conversion, line, row++);
   }
+}
+
+// The GRIDLEX side as the screens name it: its name, or for a set the stem with the lengths.
+std::string GridlexShown(const Conversion& conversion, const std::string& name) {
+  return conversion.Options.Lengths.empty() ? name : SetText(name, conversion.Options.Lengths);
+}
+
+std::string InputShown(const Conversion& conversion) {
+  return conversion.ConvertMode == ConvertDirection::Unpack ? GridlexShown(conversion, conversion.InputName)
+                                                            : conversion.InputName;
+}
+
+std::string OutputShown(const Conversion& conversion) {
+  return conversion.ConvertMode == ConvertDirection::Pack ? GridlexShown(conversion, conversion.OutputName)
+                                                          : conversion.OutputName;
 }
 
 }  // namespace
@@ -64,7 +80,7 @@ void ShowResult(Conversion& conversion) {
            conversion.ConvertMode == ConvertDirection::Pack ? "ASCII to GRIDLEX conversion failed..."
                                                             : "GRIDLEX to ASCII conversion failed...",
            7);
-  std::string names = conversion.InputName + "  " + conversion.OutputName + "  ";
+  std::string names = InputShown(conversion) + "  " + OutputShown(conversion) + "  ";
   if (conversion.ConvertMode == ConvertDirection::Unpack) {
     names += "/" + conversion.LetterFilter;
   }
@@ -77,10 +93,10 @@ void ShowResult(Conversion& conversion) {
 }
 
 void ShowInformationLines(Conversion& conversion) {
-  std::string from = "\xDA\xC4 " + conversion.InputName + "  ";
+  std::string from = "\xDA\xC4 " + InputShown(conversion) + "  ";
   if (conversion.ConvertMode == ConvertDirection::Unpack) from += "/" + conversion.LetterFilter;
   PaintRow(conversion, from, 8);
-  PaintRow(conversion, "\xC0\xC4\x10" + conversion.OutputName, 9);
+  PaintRow(conversion, "\xC0\xC4\x10" + OutputShown(conversion), 9);
 }
 
 void ShowCompletion(Conversion& conversion) {

@@ -240,4 +240,56 @@ TEST_F(ScreenFixture, InformationLinesOfBothModes) {
   EXPECT_EQ(Row(9).substr(0, 3), "\xC0\xC4\x10");
 }
 
+// A set of word files stands where the one GRIDLEX name stood: the stem and its lengths.
+TEST_F(ScreenFixture, ASetShowsItsStemAndLengthsInPlaceOfTheGridlexName) {
+  struct SetCase {
+    const char* what;
+    ConvertDirection mode;
+    std::vector<int16_t> lengths;
+    std::string filter;
+    std::string row8, row9, resultRow9;
+  };
+  const std::vector<SetCase> cases = {
+      {"packing 3 to 15",
+       ConvertDirection::Pack,
+       {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       "",
+       "\xDA\xC4 LIST.TXT  ",
+       "\xC0\xC4\x10WORDS{3-15}",
+       "LIST.TXT  WORDS{3-15}  "},
+      {"packing items and a range",
+       ConvertDirection::Pack,
+       {3, 5, 7, 8, 9},
+       "",
+       "\xDA\xC4 LIST.TXT  ",
+       "\xC0\xC4\x10WORDS{3,5,7-9}",
+       "LIST.TXT  WORDS{3,5,7-9}  "},
+      {"unpacking one length",
+       ConvertDirection::Unpack,
+       {4},
+       "B",
+       "\xDA\xC4 WORDS{4}  /B",
+       "\xC0\xC4\x10LIST.TXT",
+       "WORDS{4}  LIST.TXT  /B"},
+  };
+  for (const SetCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    conversion.ConvertMode = c.mode;
+    conversion.Options.Lengths = c.lengths;
+    conversion.InputName = c.mode == ConvertDirection::Pack ? "LIST.TXT" : "WORDS";
+    conversion.OutputName = c.mode == ConvertDirection::Pack ? "WORDS" : "LIST.TXT";
+    conversion.LetterFilter = c.filter;
+    PaintHeader(conversion);
+    ShowInformationLines(conversion);
+    ExpectScreen(With(Header(), {{8, c.row8}, {9, c.row9}}));
+
+    // The message names the member that failed.
+    conversion.ErrorNumber = 75;
+    conversion.CurrentFileName = "WORDS5";
+    ShowResult(conversion);
+    EXPECT_EQ(Row(9), c.resultRow9 + std::string(80 - c.resultRow9.size(), ' '));
+    EXPECT_EQ(Row(11).substr(0, 26), "File WORDS5 access error..");
+  }
+}
+
 }  // namespace

@@ -27,7 +27,8 @@ enum class DosOperation : uint8_t {
   Seek,
   Write,
   SameFile,
-  Commit
+  Commit,
+  WritesInPlace
 };
 
 struct DosLibrary {

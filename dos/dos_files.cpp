@@ -225,12 +225,38 @@ int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name) {
   return result;
 }
 
-void DosCommit(DosLibrary& dos, bool keep) {
+int64_t DosCommit(DosLibrary& dos, bool keep) {
   DosEnter(dos, DosOperation::Commit);
+  int64_t before = 0;
   try {
     const HostAnswer committed = DosCall(dos, [&](HostFiles& host) { return host.Commit(keep); });
-    if (Failed(committed)) RecordFailureCode(dos, committed.FailureCode);
+    if (Failed(committed)) {
+      RecordFailureCode(dos, committed.FailureCode);
+      before = committed.Value;
+    }
   } catch (const DosAbandoned&) {
   }
   DosLeave(dos);
+  return before;
+}
+
+int16_t DosWritesInPlace(DosLibrary& dos, const std::string& name) {
+  DosEnter(dos, DosOperation::WritesInPlace);
+  int16_t result = 0;
+  try {
+    if (const uint16_t bad = MakeDosName(dos, name); bad != 0) {
+      RecordFailureCode(dos, bad);
+    } else {
+      const HostAnswer inPlace = DosCall(dos, [&](HostFiles& host) { return host.WritesInPlace(dos.NameBuffer); });
+      if (Failed(inPlace)) {
+        RecordFailureCode(dos, inPlace.FailureCode);
+      } else if (inPlace.Value != 0) {
+        result = DosTrue;
+      }
+    }
+  } catch (const DosAbandoned&) {
+    result = 0;
+  }
+  DosLeave(dos);
+  return result;
 }

@@ -39,5 +39,10 @@ void DosWrite(DosLibrary& dos, int16_t handle, std::string_view text);
 int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name);
 // Ends the run's file changes once every file is closed. With keep (the run succeeded) each
 // file made by DosCreate now stands under its name; without, the names keep what they held
-// before the run, or stay absent. A failure to put a file under its name is recorded.
-void DosCommit(DosLibrary& dos, bool keep);
+// before the run, or stay absent. A failure to put a file under its name is recorded, and the
+// result is then how many files took their names before it, in the order they were created.
+int64_t DosCommit(DosLibrary& dos, bool keep);
+// -1 when DosCreate of name would write the file where it is (a device, a pipe, standard
+// output, an old file whose folder takes no new one), so that a failed run could not keep
+// what it held; else 0.
+int16_t DosWritesInPlace(DosLibrary& dos, const std::string& name);

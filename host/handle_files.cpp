@@ -203,6 +203,7 @@ HostAnswer HandleFiles::Commit(bool keep) {
   MachineAnswer failure;
   bool holding = false;
   bool renamed = false;
+  int64_t renamedBefore = 0;  // files under their names before a failed rename
   for (const auto& file : Hidden) {
     if (keep && !IsFailure(failure.Answer)) {
       // The first rename is the point of no return. An interrupt that got in before it has
@@ -215,6 +216,7 @@ HostAnswer HandleFiles::Commit(bool keep) {
         const MachineAnswer answer = Files->RenameHidden(*file);
         if (!IsFailure(answer.Answer)) {
           renamed = true;
+          ++renamedBefore;
           RemoveInterruptStep(file->InterruptSlot);
           file->InterruptSlot = -1;
           continue;
@@ -226,6 +228,7 @@ HostAnswer HandleFiles::Commit(bool keep) {
   }
   Hidden.clear();
   if (holding) EndHoldingInterrupts(renamed);
+  if (IsFailure(failure.Answer)) failure.Answer.Value = renamedBefore;
   return Failed(failure);
 }
 

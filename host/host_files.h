@@ -104,6 +104,8 @@ struct HostFiles {
   // own until then: with keep, each such file now takes the name it was created as, in one
   // step; without, each is removed and the names keep what they held. A host that writes in
   // place answers success and does nothing.
+  // On a failure to put a file under its name, Value is the number of files that took their
+  // names before it, in the order they were created.
   virtual HostAnswer Commit(bool keep) = 0;
   // Value 1 when a Create of name now would write the file in place (a device, a pipe, a
   // terminal, standard output, an old file whose folder takes no new file, or a folder, which

@@ -1,5 +1,6 @@
 #include "host/host_options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -33,7 +34,7 @@ std::string Refuse(const std::string& argument, std::string_view why) {
   return "lexpak: " + argument + ": " + std::string(why);
 }
 
-enum class Kind { Flag, Number };
+enum class Kind { Flag, Number, Text };
 
 struct OptionRule {
   std::string_view Name;
@@ -41,9 +42,54 @@ struct OptionRule {
 };
 
 constexpr OptionRule Rules[] = {
-    {"--help", Kind::Flag}, {"--version", Kind::Flag},     {"--utf8", Kind::Flag},
-    {"--lf", Kind::Flag},   {"--min-score", Kind::Number}, {"--length", Kind::Number},
+    {"--help", Kind::Flag},        {"--version", Kind::Flag},  {"--utf8", Kind::Flag},    {"--lf", Kind::Flag},
+    {"--min-score", Kind::Number}, {"--length", Kind::Number}, {"--lengths", Kind::Text},
 };
+
+// A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
+bool ReadLength(std::string_view text, int64_t& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  return ReadInteger(text, value);
+}
+
+// The lengths of "3-15,20": items separated by ",", each a length or a range A-B with A <= B.
+std::string ReadLengths(HostOptions& options, const std::string& as, const std::string& value) {
+  if (value.empty()) return Refuse(as, "the value is empty");
+  std::vector<bool> named(32768, false);
+  size_t count = 0;
+  size_t at = 0;
+  for (;;) {
+    const size_t comma = std::min(value.find(',', at), value.size());
+    const std::string_view item = std::string_view(value).substr(at, comma - at);
+    if (item.empty()) return Refuse(as, "an item of the list is empty (the form is 3-15 or 3,5,7-9)");
+    const size_t dash = item.find('-');
+    const std::string_view first = item.substr(0, dash);
+    const std::string_view last = dash == std::string_view::npos ? first : item.substr(dash + 1);
+    int64_t from = 0;
+    int64_t to = 0;
+    if (!ReadLength(first, from) || !ReadLength(last, to)) {
+      return Refuse(as, "\"" + std::string(item) + "\" is not a length or a range of lengths such as 3-15");
+    }
+    if (from < 1 || from > 32767 || to < 1 || to > 32767) {
+      return Refuse(as, "a word length must be from 1 to 32767");
+    }
+    if (from > to) return Refuse(as, "the range \"" + std::string(item) + "\" ends below its start");
+    for (int64_t n = from; n <= to; ++n) {
+      if (named[static_cast<size_t>(n)]) continue;
+      named[static_cast<size_t>(n)] = true;
+      if (++count > MostSetLengths) {
+        return Refuse(as, "a set holds at most " + std::to_string(MostSetLengths) + " lengths");
+      }
+    }
+    if (comma == value.size()) break;
+    at = comma + 1;
+  }
+  options.Lengths.clear();
+  for (size_t n = 1; n < named.size(); ++n) {
+    if (named[n]) options.Lengths.push_back(static_cast<int16_t>(n));
+  }
+  return "";
+}
 
 // Applies one option with its value (empty for a flag); "" or the reason it is refused.
 std::string Apply(HostOptions& options, std::string_view name, const std::string& as, bool hasValue,
@@ -52,10 +98,13 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (name == "--version") options.Version = true;
   if (name == "--utf8") options.Utf8 = true;
   if (name == "--lf") options.Lf = true;
-  if (name != "--min-score" && name != "--length") {
+  if (name != "--min-score" && name != "--length" && name != "--lengths") {
     return hasValue ? Refuse(as, std::string(name) + " takes no value") : "";
   }
-  if (!hasValue) return Refuse(as, "a value is missing, as in " + std::string(name) + "=5");
+  if (!hasValue) {
+    return Refuse(as, "a value is missing, as in " + std::string(name) + (name == "--lengths" ? "=3-15" : "=5"));
+  }
+  if (name == "--lengths") return ReadLengths(options, as, value);
   if (value.empty()) return Refuse(as, "the value is empty");
   int64_t number = 0;
   if (!ReadInteger(value, number)) return Refuse(as, "\"" + value + "\" is not a decimal integer");
@@ -73,6 +122,8 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
 HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
   HostArguments read;
   bool optionsEnded = false;
+  std::string lengthAs;   // the --length argument, when one was given
+  std::string lengthsAs;  // the --lengths argument
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
@@ -100,13 +151,19 @@ HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
     bool hasValue = equals != std::string::npos;
     std::string value = hasValue ? argument.substr(equals + 1) : "";
     std::string as = argument;
-    if (!hasValue && rule->Takes == Kind::Number && i + 1 < arguments.size()) {
+    if (!hasValue && rule->Takes != Kind::Flag && i + 1 < arguments.size()) {
       value = arguments[++i];
       as += " " + value;
       hasValue = true;
     }
     read.Refusal = Apply(read.Options, name, as, hasValue, value);
     if (!read.Refusal.empty()) return read;
+    if (name == "--length") lengthAs = as;
+    if (name == "--lengths") lengthsAs = as;
+  }
+  // One length and a set of them cannot both hold.
+  if (!lengthsAs.empty() && !lengthAs.empty()) {
+    read.Refusal = Refuse(lengthsAs, "--lengths and --length cannot be given together");
   }
   return read;
 }
@@ -135,6 +192,8 @@ std::string HelpText() {
          "Options (anywhere on the line, as --name=value or --name value; -- ends them):\n"
          "  --min-score=N  packing: keep only the entries scored N or more\n"
          "  --length=N     the word length (1 to 32767) instead of the name's number\n"
+         "  --lengths=LIST a set of word files from one read: STEM3 ... STEM15 for 3-15\n"
+         "                 (items such as 3,5,7-9; at most 64 lengths); all or nothing\n"
          "  --utf8         unpacking: write the list in UTF-8 instead of code page 437\n"
          "  --lf           unpacking: end each word with LF alone instead of CR LF\n"
          "  --help, -h     this text\n"

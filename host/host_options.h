@@ -16,7 +16,13 @@ struct HostOptions {
   int16_t Length = 0;  // --length: the word length instead of the name's digits; 0 = not given
   bool Utf8 = false;   // --utf8: unpacking writes UTF-8 instead of code page 437
   bool Lf = false;     // --lf: unpacking ends each word with LF alone
+  // --lengths: a set of word files, one for each of these lengths (ascending, each once), from
+  // one read of the list; empty = not given.
+  std::vector<int16_t> Lengths;
 };
+
+// The most lengths one --lengths names: each is a file open at once, with its own buffers.
+constexpr size_t MostSetLengths = 64;
 
 struct HostArguments {
   HostOptions Options;

@@ -110,6 +110,88 @@ TEST(ReadHostOptions, RefusesWithOneLineThatNamesTheArgumentAndSaysWhy) {
   }
 }
 
+struct LengthsCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::vector<int16_t> lengths;
+};
+
+TEST(ReadHostOptions, ReadsASetOfLengthsAscendingAndEachOnce) {
+  const std::vector<LengthsCase> cases = {
+      {"a range", {"--lengths=3-15"}, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"one length", {"--lengths=4"}, {4}},
+      {"a range of one", {"--lengths=4-4"}, {4}},
+      {"items and ranges", {"--lengths=3,5,7-9"}, {3, 5, 7, 8, 9}},
+      {"order does not matter", {"--lengths=4,3"}, {3, 4}},
+      {"a length named twice counts once", {"--lengths=5,3-6,5"}, {3, 4, 5, 6}},
+      {"leading zeros", {"--lengths=03"}, {3}},
+      {"as the next argument", {"l", "--lengths", "2-3", "w"}, {2, 3}},
+      {"the extremes", {"--lengths=1,32767"}, {1, 32767}},
+      {"64 lengths", {"--lengths=1-64"}, {}},
+      {"64 lengths with repeats", {"--lengths=1-60,57-64"}, {}},
+      {"the last given counts", {"--lengths=3", "--lengths=5"}, {5}},
+  };
+  for (const LengthsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HostArguments read = ReadHostOptions(c.arguments);
+    EXPECT_EQ(read.Refusal, "");
+    if (c.lengths.empty()) {
+      EXPECT_EQ(read.Options.Lengths.size(), 64u);
+      EXPECT_EQ(read.Options.Lengths.front(), 1);
+      EXPECT_EQ(read.Options.Lengths.back(), 64);
+    } else {
+      EXPECT_EQ(read.Options.Lengths, c.lengths);
+    }
+    EXPECT_EQ(read.Options.Length, 0);
+  }
+}
+
+TEST(ReadHostOptions, RefusesASetOfLengthsWithOneLineThatNamesTheArgument) {
+  const std::vector<RefusalCase> cases = {
+      {"no value", {"--lengths"}, "lexpak: --lengths: a value is missing, as in --lengths=3-15"},
+      {"an empty list", {"--lengths="}, "lexpak: --lengths=: the value is empty"},
+      {"an empty item",
+       {"--lengths=3,,5"},
+       "lexpak: --lengths=3,,5: an item of the list is empty (the form is 3-15 or 3,5,7-9)"},
+      {"a trailing comma",
+       {"--lengths=3,"},
+       "lexpak: --lengths=3,: an item of the list is empty (the form is 3-15 or 3,5,7-9)"},
+      {"a non-digit",
+       {"--lengths=3-x"},
+       "lexpak: --lengths=3-x: \"3-x\" is not a length or a range of lengths such as 3-15"},
+      {"a sign", {"--lengths=+3"}, "lexpak: --lengths=+3: \"+3\" is not a length or a range of lengths such as 3-15"},
+      {"an open range",
+       {"--lengths", "3-"},
+       "lexpak: --lengths 3-: \"3-\" is not a length or a range of lengths such as 3-15"},
+      {"two dashes",
+       {"--lengths=3-5-7"},
+       "lexpak: --lengths=3-5-7: \"3-5-7\" is not a length or a range of lengths such as 3-15"},
+      {"a blank",
+       {"--lengths=3, 5"},
+       "lexpak: --lengths=3, 5: \" 5\" is not a length or a range of lengths such as 3-15"},
+      {"0", {"--lengths=0-3"}, "lexpak: --lengths=0-3: a word length must be from 1 to 32767"},
+      {"past 32767", {"--lengths=32768"}, "lexpak: --lengths=32768: a word length must be from 1 to 32767"},
+      {"far past 32767",
+       {"--lengths=99999999999999999999"},
+       "lexpak: --lengths=99999999999999999999: a word length must be from 1 to 32767"},
+      {"a range that ends below its start",
+       {"--lengths=9-7"},
+       "lexpak: --lengths=9-7: the range \"9-7\" ends below its start"},
+      {"65 lengths", {"--lengths=1-65"}, "lexpak: --lengths=1-65: a set holds at most 64 lengths"},
+      {"65 lengths in items", {"--lengths=100-163,7"}, "lexpak: --lengths=100-163,7: a set holds at most 64 lengths"},
+      {"with --length after",
+       {"--lengths=3-5", "--length=4"},
+       "lexpak: --lengths=3-5: --lengths and --length cannot be given together"},
+      {"with --length before",
+       {"--length", "4", "l", "--lengths", "3"},
+       "lexpak: --lengths 3: --lengths and --length cannot be given together"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadHostOptions(c.arguments).Refusal, c.refusal);
+  }
+}
+
 TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
   HostOptions options;
   options.MinScore = 5;
@@ -125,8 +207,8 @@ TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
 
 TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
   const std::string help = HelpText();
-  for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --utf8 ", "\n  --lf ", "\n  --help, -h ",
-                           "\n  --version ", "/?", "Exit status:"}) {
+  for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ",
+                           "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(help.back(), '\n');

@@ -16,8 +16,9 @@ int AddInterruptStep(InterruptStep step, void* context);
 // are put back.
 void RemoveInterruptStep(int slot);
 
-// Steps that can be registered at once.
-constexpr int MaxInterruptSteps = 8;
+// Steps that can be registered at once: a hidden file for each of the 64 files of a set, and
+// the screen's few.
+constexpr int MaxInterruptSteps = 72;
 
 // The point of no return of a commit, called before its first rename. From then on an
 // interrupt is held: it runs no step and does not end the program, so that the renames are

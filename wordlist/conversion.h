@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/host_options.h"
 #include "wordlist/convert_direction.h"
+#include "wordlist/set_member.h"
 
 struct DosLibrary;
 struct VideoState;
@@ -40,6 +42,10 @@ struct Conversion {
   // The counter's text as last painted, kept so that a repaint per line costs little.
   std::string ProgressText;
   int64_t ProgressTextCount = -1;  // the count ProgressText shows
+  // A set of word files (Options.Lengths given): one member for each length, ascending, in
+  // place of the one GRIDLEX file, whose name (OutputName packing, InputName unpacking) is the
+  // set's stem. Empty for one file.
+  std::vector<SetMember> Members;
 
   std::array<std::string, 256> ErrorMessages{};
 

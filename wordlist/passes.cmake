@@ -6,6 +6,7 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/line_coder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pack_word_set.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp

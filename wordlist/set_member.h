@@ -1,0 +1,20 @@
+// One file of a set of word files (--lengths): what a one-file run keeps for its GRIDLEX file,
+// held once for each file of the set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct SetMember {
+  std::string Name;        // the stem and the length's digits, as the screens and the host take it
+  int16_t WordLength = 0;  // the length its digits carry
+  int16_t Handle = 0;      // 0 while no open was tried, -1 after a failed open
+  int64_t Length = 0;      // unpacking: its length in bytes, measured when it was opened
+  // Packing: the last word written (WordLength bytes, blanks before the first) and the records
+  // gathered for its next write, with room for one more record past a block.
+  std::string PrevWord;
+  std::string Output;
+  size_t Gathered = 0;
+  bool Wrote = false;  // a word was written, so PrevWord is one
+};
