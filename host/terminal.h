@@ -16,7 +16,11 @@
 // whether the locale's character set is UTF-8. It makes SIGINT, SIGTERM and SIGHUP leave
 // the screen as it stands before the program ends by the signal: on a terminal that shows
 // it, only the cursor is given back; anywhere else the screen is written as text. On a
-// terminal it also follows SIGWINCH, so a resized terminal is measured at the next draw.
+// terminal it also follows SIGWINCH, so a resized terminal is measured at the next draw,
+// and, where the host stops programs, Ctrl-Z: the terminal is given back before the program
+// stops and painted whole when it goes on in the foreground. While the program is not in the
+// terminal's foreground process group nothing is drawn, so that it is never stopped for
+// writing (SIGTTOU); should it end there, its end is written as text.
 void BeginPresenting(HostVideo& video, int outputFd);
 // The final draw on a terminal, with the cursor visible where the store has it, or the
 // screen as text otherwise. Presenting stops, and the signal handling is undone.
@@ -43,8 +47,26 @@ bool ScreenFits(int terminalRows, int terminalColumns);
 // is drawn whole the first time, after the earlier content has been scrolled into its
 // scrollback, and again after any resize (a change of size, or Presenter.Resized). One
 // that does not fit gets nothing until finalDraw, and then the screen as text below what
-// it shows. finalDraw leaves the cursor visible whatever the store says.
+// it shows. Once the screen counts as painted over (StopUpdateInto) it is drawn whole again
+// as RepaintInto draws it. finalDraw leaves the cursor visible whatever the store says.
 std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColumns, bool finalDraw);
+
+// What gives the terminal back as the program stops (Ctrl-Z): renditions reset and the cursor
+// shown at column 1 of the terminal's last row, terminalRows, so that the shell's lines scroll
+// the screen up as after any program; nothing when the screen was never drawn. The screen
+// then counts as painted over, until RepaintInto or TerminalUpdate draws it whole. Written into out, which holds
+// StopUpdateCapacity bytes; returns the length. It allocates nothing, for a signal handler.
+size_t StopUpdateInto(HostVideo& video, int terminalRows, char* out);
+constexpr size_t StopUpdateCapacity = 32;
+// When the screen counts as painted over and the terminal fits it: rows 1 to 24 whole as the
+// store holds them, whatever the shell wrote over them, nothing under them, and the cursor as
+// the store has it; the store then counts as drawn. Nothing otherwise, and nothing before the
+// screen was first drawn (the next draw does that). Written into out, which holds
+// RepaintCapacity bytes; returns the length. It allocates nothing, for a signal handler.
+size_t RepaintInto(HostVideo& video, int terminalRows, int terminalColumns, char* out);
+// The longest row: its position, the erase, and every cell in a rendition of its own.
+constexpr size_t RepaintRowCapacity = 16 + HostVideo::Columns * (14 + 3) + 4;
+constexpr size_t RepaintCapacity = 32 + (HostVideo::Rows - 1) * RepaintRowCapacity + 32;
 
 // A presenter's state at the start of presenting on outputFd; clock is the platform's, kept
 // only where no other (a test's) is set.
