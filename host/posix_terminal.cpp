@@ -546,9 +546,17 @@ size_t RepaintInto(HostVideo& video, int terminalRows, int terminalColumns, char
   presenter.DirtyRows = 0;
   presenter.CursorChanged = false;
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  size_t length = PutText(out, "\x1b[0m\x1b[?25l");
+  // Rows a terminal grown meanwhile brought back from its scrollback go back there, as after
+  // a resize, before the screen is painted over them.
+  const int grownBy = std::min(terminalRows - presenter.TerminalRows, RepaintScrollLimit);
+  if (presenter.TerminalRows > 0 && grownBy > 0) {
+    length += PutCursorPosition(out + length, terminalRows, 1);
+    std::memset(out + length, '\n', static_cast<size_t>(grownBy));
+    length += static_cast<size_t>(grownBy);
+  }
   presenter.TerminalRows = terminalRows;
   presenter.TerminalColumns = terminalColumns;
-  size_t length = PutText(out, "\x1b[0m\x1b[?25l");
   for (int row = 1; row <= ProgramRows; ++row) {
     length += PutRow(video, row, terminalRows, terminalColumns, out + length);
   }

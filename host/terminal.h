@@ -60,13 +60,16 @@ size_t StopUpdateInto(HostVideo& video, int terminalRows, char* out);
 constexpr size_t StopUpdateCapacity = 32;
 // When the screen counts as painted over and the terminal fits it: rows 1 to 24 whole as the
 // store holds them, whatever the shell wrote over them, nothing under them, and the cursor as
-// the store has it; the store then counts as drawn. Nothing otherwise, and nothing before the
+// the store has it; rows that a terminal grown since the last draw brought back from its
+// scrollback go back there first. The store then counts as drawn. Nothing otherwise, and nothing before the
 // screen was first drawn (the next draw does that). Written into out, which holds
 // RepaintCapacity bytes; returns the length. It allocates nothing, for a signal handler.
 size_t RepaintInto(HostVideo& video, int terminalRows, int terminalColumns, char* out);
 // The longest row: its position, the erase, and every cell in a rendition of its own.
 constexpr size_t RepaintRowCapacity = 16 + HostVideo::Columns * (14 + 3) + 4;
-constexpr size_t RepaintCapacity = 32 + (HostVideo::Rows - 1) * RepaintRowCapacity + 32;
+// Rows of a terminal grown while the program was stopped that go back to its scrollback.
+constexpr int RepaintScrollLimit = 512;
+constexpr size_t RepaintCapacity = 64 + RepaintScrollLimit + (HostVideo::Rows - 1) * RepaintRowCapacity + 32;
 
 // A presenter's state at the start of presenting on outputFd; clock is the platform's, kept
 // only where no other (a test's) is set.
