@@ -137,6 +137,7 @@ void Draw(HostVideo& video, bool finalDraw) {
       std::string text(PlainScreenCapacity, '\0');
       text.resize(PlainScreenInto(video, presenter.Utf8, text.data()));
       WriteFromTheBackground(presenter.OutputFd, text);
+      presenter.Repaint = false;  // the end stands as text; nothing paints over it
     }
     return;
   }
