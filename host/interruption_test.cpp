@@ -7,6 +7,8 @@
 #include <csignal>
 #include <string>
 
+#include "host/children_can_stop.h"
+
 namespace {
 
 // Each step writes its letter down a pipe, so the parent sees which ran and in what order.
@@ -165,6 +167,9 @@ void Say(int fd, char letter) {
 }
 
 TEST(StopSteps, RunAroundTheStopAndAStopDuringAHoldWaitsForItsEnd) {
+  if (!ChildrenCanStop()) {
+    GTEST_SKIP() << "a child of this process cannot be stopped here (valgrind)";
+  }
   const StoppedRun stopped = RunStoppingChild([](int fd) {
     static Mark first{};
     first = {fd, 's'};
@@ -200,6 +205,9 @@ TEST(StopSteps, AContinueOnItsOwnRunsTheResumeStepsOnly) {
 }
 
 TEST(StopSteps, WithTheLastStepsGoneCtrlZStopsAsBeforeAndAnIgnoredOneStaysIgnored) {
+  if (!ChildrenCanStop()) {
+    GTEST_SKIP() << "a child of this process cannot be stopped here (valgrind)";
+  }
   const StoppedRun removed = RunStoppingChild([](int fd) {
     static Mark mark{};
     mark = {fd, 's'};

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/children_can_stop.h"
 #include "host/glyphs.h"
 
 namespace {
@@ -776,6 +777,9 @@ TEST(BeginPresenting, AResizedTerminalIsMeasuredAgainAfterItsSignal) {
 }
 
 TEST(BeginPresenting, CtrlZStopsTheProgramWithItsCursorBackAndItsContinueRepaints) {
+  if (!ChildrenCanStop()) {
+    GTEST_SKIP() << "a child of this process cannot be stopped here (valgrind)";
+  }
   Pty pty(25, 80);
   ASSERT_GE(pty.slave, 0);
   const pid_t child = fork();
