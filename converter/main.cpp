@@ -6,7 +6,6 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
-#include "converter/parse_command_line.h"
 #include "host/command_tail.h"
 #include "host/default_host.h"
 #include "host/host_options.h"
@@ -22,23 +21,11 @@ int Refuse(const std::string& refusal) {
   return BadFileSpec;
 }
 
-bool Unpacks(const std::string& tail) {
-  std::string inputName, outputName, letterFilter;
-  ConvertDirection convertMode = ConvertDirection::Usage;
-  ParseCommandLine(tail, inputName, outputName, convertMode, letterFilter);
-  return convertMode == ConvertDirection::Unpack;
-}
-
 // Where the screen goes: standard output, unless the converted bytes go there; then standard
 // error, so that standard output holds those bytes and nothing else.
-ScreenStream ScreenFor(HostFiles& files, const std::string& tail) {
-  std::string input;
-  std::string output;
-  ConvertDirection mode = ConvertDirection::Usage;
-  std::string filter;
-  ParseCommandLine(tail, input, output, mode, filter);
-  RestoreTypedName(output);
-  return mode != ConvertDirection::Usage && !output.empty() && IsStandardOutputName(files, output)
+ScreenStream ScreenFor(HostFiles& files, const CommandRequest& request) {
+  return request.ConvertMode != ConvertDirection::Usage && !request.OutputName.empty() &&
+                 IsStandardOutputName(files, request.OutputName)
              ? ScreenStream::StandardError
              : ScreenStream::StandardOutput;
 }
@@ -53,15 +40,16 @@ int ProgramMain(const std::vector<std::string>& words) {
     return 0;
   }
   const CommandLine line = BuildCommandTail(arguments.Names);
-  const std::string refusal = RefuseForDirection(arguments.Options, Unpacks(line.Tail));
+  const CommandRequest request = ReadCommandRequest(line.Tail);
+  const std::string refusal = RefuseForDirection(arguments.Options, request.ConvertMode == ConvertDirection::Unpack);
   if (!refusal.empty()) return Refuse(refusal);
 
   const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words);
   ConversionMachine machine(*files);
   machine.Record.Options = arguments.Options;
   machine.Record.Workers = UsableCores();
-  BeginPresentingOn(machine.Screen, ScreenFor(*files, line.Tail));
-  const int exitCode = MainSequence(machine.Record, line.Tail);
+  BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
+  const int exitCode = MainSequence(machine.Record, request);
   EndPresenting(machine.Screen);
   return exitCode;
 }
