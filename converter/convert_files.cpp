@@ -3,6 +3,7 @@
 #include <string>
 
 #include "converter/screens.h"
+#include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "textutil/text_to_long.h"
 #include "wordlist/pack_word_list.h"
@@ -40,7 +41,8 @@ bool PrepareAndRun(Conversion& conversion) {
   ShowInformationLines(conversion);
 
   conversion.CurrentFileName = conversion.InputName;
-  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
+  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue)
+    return fail(DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
   // Read access is all the input needs, so a list the user may not write still converts.
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
@@ -64,7 +66,7 @@ bool PrepareAndRun(Conversion& conversion) {
     // When the create failed, an open that finds no file only repeats that failure: the
     // create's number says why (a folder nobody may write, say), "not found" would not.
     const int16_t openError = DosErrorNumber(dos);
-    return fail(createError != 0 && openError == 53 ? createError : openError);
+    return fail(createError != 0 && openError == FileNotFoundNumber ? createError : openError);
   }
   // The open of an old file can succeed where its emptying failed; writing into it then
   // would leave old bytes behind the new ones.
