@@ -175,7 +175,7 @@ TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsWhatWasThereAndGetsItsCursorBack)
       {"a running counter", "counter", 80, 25, "C.UTF-8", false},
       {"a large pane", "result", 120, 40, "C.UTF-8", false},
       {"a pane of exactly 24 rows", "glyphs", 80, 24, "C.UTF-8", false},
-      {"ASCII stand-ins", "result", 80, 25, "C", false},
+      {"ASCII fallback glyphs", "result", 80, 25, "C", false},
       {"interrupted", "result", 80, 25, "C.UTF-8", true},
   };
   const std::string demo = LEXPAK_SCREENS_DEMO;
