@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "bench/bench_words.h"
 #include "dos/dos_files.h"
-#include "host/posix_files.h"
+#include "host/default_host.h"
 #include "host/scratch_folder.h"
 
 namespace {
@@ -50,9 +51,9 @@ void BM_DosReadLine(benchmark::State& state) {
   const TempFile file(list);
   int64_t lines = 0;
   for (auto _ : state) {
-    PosixFiles host;
+    const std::unique_ptr<HostFiles> host = MakeHostFiles({});
     DosLibrary dos;
-    dos.Host = &host;
+    dos.Host = host.get();
     int16_t handle = 0;
     DosOpen(dos, DosName(file.Path), handle, DosAccess::ReadOnly);
     if (DosFailed(dos) != 0) {
@@ -75,9 +76,9 @@ BENCHMARK(BM_DosReadLine)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_DosReadBytesOneByte(benchmark::State& state) {
   const TempFile file(std::string(static_cast<std::size_t>(state.range(0)), 'A'));
   for (auto _ : state) {
-    PosixFiles host;
+    const std::unique_ptr<HostFiles> host = MakeHostFiles({});
     DosLibrary dos;
-    dos.Host = &host;
+    dos.Host = host.get();
     int16_t handle = 0;
     DosOpen(dos, DosName(file.Path), handle, DosAccess::ReadOnly);
     if (DosFailed(dos) != 0) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -15,20 +14,17 @@
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
-#include "host/default_host.h"
-#include "host/faulty_files.h"
 #include "host/host_video.h"
-#include "host/scratch_folder.h"
+#include "testing/faulty_files.h"
+#include "testing/memory_files.h"
 #include "testing/test_files.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 struct Spread {
   size_t Workers = 1;
   size_t ChunkBytes = 256 * 1024;
-  bool Lent = true;  // the host lends its window's bytes, or they are copied
+  bool Lent = true;  // the workers share the host's window bytes, or get a copy
 };
 
 struct Outcome {
@@ -109,12 +105,13 @@ class PackingWorkers : public ::testing::Test {
   Outcome Pack(const std::string& list, const std::string& outputName, const Spread& spread,
                std::optional<int64_t> minScore, bool window, const std::vector<HostFault>& faults = {},
                size_t bufferSize = 1024) {
-    WriteBytes(dir / "list.txt", list);
-    fs::remove(dir / outputName);
-    const CommandLine line = BuildCommandTail({(dir / "list.txt").string(), (dir / outputName).string()});
+    auto disk = std::make_shared<MemoryDisk>();
+    disk->Put("list.txt", list);
+    const CommandLine line = BuildCommandTail({"list.txt", outputName});
     // Small reads, so that the lines of a short list fall on many edges of the host's window.
-    const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words, bufferSize, spread.Lent);
-    FaultyFiles faulty(*files);
+    MemoryFiles files(disk, bufferSize);
+    files.LendsReadAhead = spread.Lent;
+    FaultyFiles faulty(files);
     if (!window) faulty.HideReadAhead();
     faulty.Faults = faults;
     faulty.KeepWritten = true;
@@ -125,16 +122,13 @@ class PackingWorkers : public ::testing::Test {
     Outcome outcome;
     outcome.ExitCode = MainSequence(machine.Record, line.Tail);
     for (int16_t row = 1; row <= HostVideo::Rows; ++row) outcome.Rows.push_back(RowCharacters(machine.Screen, row));
-    if (fs::exists(dir / outputName)) outcome.Written = ReadBytes(dir / outputName);
+    outcome.Written = disk->Get(outputName);
     outcome.ProgressCount = machine.Record.ProgressCount;
     outcome.PrevWord = machine.Record.PrevWord;
     outcome.Reads = faulty.CallsOf(HostService::Read);
     outcome.Writes = faulty.CallsOf(HostService::Write);
     return outcome;
   }
-
-  ScratchFolder scratch{"workers"};
-  fs::path dir = scratch.Path;
 };
 
 struct ListCase {
@@ -186,7 +180,7 @@ TEST_F(PackingWorkers, SpreadOverWorkersGivesWhatOneWorkerGives) {
       for (const Spread& spread : Spreads) {
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(spread.Workers) + " workers, chunks of " +
                      std::to_string(spread.ChunkBytes) + (spread.Lent ? "" : ", copied") +
-                     (window ? ", lines from the window" : ", the long way"));
+                     (window ? ", lines from the window" : ", through read calls"));
         EXPECT_EQ(Pack(list, name, spread, c.MinScore, window), one);
       }
     }

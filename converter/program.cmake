@@ -7,10 +7,10 @@ target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lex
 
 # The host's entry turns its command line into the program's words; Windows starts it at wmain.
 if(WIN32)
-  add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/host/win32_entry.cpp)
+  add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/host/win32/entry.cpp)
   target_link_options(lexpak PRIVATE -municode)
 else()
-  add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/host/posix_entry.cpp)
+  add_executable(lexpak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/host/posix/entry.cpp)
 endif()
 target_link_libraries(lexpak PRIVATE lexpak_driver lexpak_command_tail lexpak_host_options lexpak_default_host)
 # The shipped program carries its own copy of the C++ runtime: finding, mapping and binding the

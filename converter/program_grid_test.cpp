@@ -58,7 +58,7 @@ std::map<int, std::string> LettersModel(const fs::path& dir, const std::string& 
 // The words of a GRIDLEX file, unpacked by the program.
 std::string Unpacked(const fs::path& dir, const std::string& name) {
   const ProgramRun run = RunLexpak(dir, {name, "back.txt", "/"});
-  EXPECT_EQ(run.exitCode, 0) << name;
+  EXPECT_EQ(run.ExitCode, 0) << name;
   return ReadBytes(dir / "back.txt");
 }
 
@@ -72,7 +72,7 @@ void ExpectLettersAsTheModel(const fs::path& dir, const std::string& list, const
   std::vector<std::string> setArguments = {list, "set", "--letters", "--lengths=" + set};
   setArguments.insert(setArguments.end(), options.begin(), options.end());
   const ProgramRun setRun = RunLexpak(dir, setArguments);
-  ASSERT_EQ(setRun.exitCode, 0) << setRun.Row(11);
+  ASSERT_EQ(setRun.ExitCode, 0) << setRun.Row(11);
   std::map<int, std::string> model = LettersModel(dir, list, set, options);
   for (const int n : lengths) {
     SCOPED_TRACE(n);
@@ -80,7 +80,7 @@ void ExpectLettersAsTheModel(const fs::path& dir, const std::string& list, const
     std::vector<std::string> arguments = {"--letters", list, name};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const ProgramRun run = RunLexpak(dir, arguments);
-    ASSERT_EQ(run.exitCode, 0) << run.Row(11);
+    ASSERT_EQ(run.ExitCode, 0) << run.Row(11);
     EXPECT_EQ(run.Row(12), setRun.Row(12));  // every line counted
     EXPECT_NE(model[n], "");
     EXPECT_EQ(Unpacked(dir, name), model[n]);
@@ -170,8 +170,8 @@ TEST_F(ProgramGrid, SortsIntoTheSameFileWhateverTheOrderOfTheList) {
   for (const char* list : {"sorted.txt", "shuffled.txt"}) {
     SCOPED_TRACE(list);
     const std::string stem = std::string(list).substr(0, 2);
-    ASSERT_EQ(RunLexpak(dir, {"--sort", list, stem + "5"}).exitCode, 0);
-    ASSERT_EQ(RunLexpak(dir, {list, stem + "set", "--lengths=3-9", "--sort"}).exitCode, 0);
+    ASSERT_EQ(RunLexpak(dir, {"--sort", list, stem + "5"}).ExitCode, 0);
+    ASSERT_EQ(RunLexpak(dir, {list, stem + "set", "--lengths=3-9", "--sort"}).ExitCode, 0);
   }
   EXPECT_EQ(ReadBytes(dir / "sh5"), ReadBytes(dir / "so5"));
   EXPECT_EQ(Unpacked(dir, "so5"), SortedModel(shuffled, 5));
@@ -221,7 +221,7 @@ TEST_F(ProgramGrid, SortsAndReducesASmallListAsTheRulesSay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ProgramRun run = RunLexpak(dir, c.arguments);
-    ASSERT_EQ(run.exitCode, 0) << run.Row(11);
+    ASSERT_EQ(run.ExitCode, 0) << run.Row(11);
     EXPECT_EQ(run.Row(12), "[15]");
     EXPECT_EQ(Unpacked(dir, c.arguments.back()), c.words);
   }
@@ -255,12 +255,12 @@ TEST_F(ProgramGrid, CountsAnEntryWithoutAScoreAsTheDefault) {
     std::vector<std::string> arguments = {"list.txt", "w5"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ProgramRun run = RunLexpak(dir, arguments);
-    ASSERT_EQ(run.exitCode, 0) << run.Row(11);
+    ASSERT_EQ(run.ExitCode, 0) << run.Row(11);
     EXPECT_EQ(Unpacked(dir, "w5"), c.words);
     // A set of one length gives the same file.
     arguments = {"list.txt", "s", "--lengths=5"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    ASSERT_EQ(RunLexpak(dir, arguments).exitCode, 0);
+    ASSERT_EQ(RunLexpak(dir, arguments).ExitCode, 0);
     EXPECT_EQ(ReadBytes(dir / "s5"), ReadBytes(dir / "w5"));
   }
 }
@@ -274,8 +274,8 @@ TEST_F(ProgramGrid, ASetTakesAWordLongerThanTheLongestLine) {
     std::vector<std::string> one = {"--letters", "list.txt", "one3000"};
     std::vector<std::string> set = {"--letters", "list.txt", "set", "--lengths=5,3000"};
     if (sort) one.push_back("--sort"), set.push_back("--sort");
-    ASSERT_EQ(RunLexpak(dir, one).exitCode, 0);
-    ASSERT_EQ(RunLexpak(dir, set).exitCode, 0);
+    ASSERT_EQ(RunLexpak(dir, one).ExitCode, 0);
+    ASSERT_EQ(RunLexpak(dir, set).ExitCode, 0);
     EXPECT_EQ(ReadBytes(dir / "one3000"), "\r" + std::string(3000, 'S') + "\n");
     EXPECT_EQ(ReadBytes(dir / "set3000"), ReadBytes(dir / "one3000"));
     EXPECT_EQ(ReadBytes(dir / "set5"), "\rSHORT\n");
@@ -308,9 +308,9 @@ TEST_F(ProgramGrid, RefusesTheOptionsWhereTheyCannotServe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.errors);
     const ProgramRun run = RunLexpak(dir, c.arguments);
-    EXPECT_EQ(run.exitCode, 255);
-    EXPECT_EQ(run.errors, c.errors);
-    EXPECT_TRUE(run.rows.empty());  // no screen
+    EXPECT_EQ(run.ExitCode, 255);
+    EXPECT_EQ(run.Errors, c.errors);
+    EXPECT_TRUE(run.Rows.empty());  // no screen
     EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"list.txt", "old5"}));
   }
 }
@@ -344,7 +344,7 @@ TEST_F(ProgramGrid, SortingPastTheMemoryThereIsFailsAndWritesNothing) {
   for (const std::vector<std::string>& arguments : runs) {
     SCOPED_TRACE(arguments.back());
     const ProgramRun run = RunLexpak(dir, arguments, {"prlimit", "--as=20000000"});
-    EXPECT_EQ(run.exitCode, 127) << run.Row(11);
+    EXPECT_EQ(run.ExitCode, 127) << run.Row(11);
     EXPECT_EQ(run.Row(13), "???  127  ???");
     EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"list.txt", "s1000", "w1000"}));
     EXPECT_EQ(ReadBytes(dir / "w1000"), "old\r\n");

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -15,15 +14,12 @@
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
-#include "host/default_host.h"
-#include "host/faulty_files.h"
-#include "host/forwarding_files.h"
 #include "host/host_options.h"
 #include "host/host_video.h"
-#include "host/scratch_folder.h"
+#include "testing/faulty_files.h"
+#include "testing/forwarding_files.h"
+#include "testing/memory_files.h"
 #include "testing/test_files.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -109,15 +105,14 @@ class UnpackWorkers : public ::testing::Test {
  protected:
   Ending Unpack(const std::string& file, size_t length, const std::string& option, const HostOptions& options,
                 const Spread& spread, const std::vector<HostFault>& faults = {}) {
-    const fs::path input = dir / ("w" + std::to_string(length));
-    const fs::path output = dir / "out.txt";
-    WriteBytes(input, file);
-    fs::remove(output);
-    const CommandLine line = BuildCommandTail({input.string(), output.string(), option});
+    const std::string input = "w" + std::to_string(length);
+    auto disk = std::make_shared<MemoryDisk>();
+    disk->Put(input, file);
+    const CommandLine line = BuildCommandTail({input, "out.txt", option});
     Ending run;
     {
-      const std::unique_ptr<HostFiles> machineFiles = MakeHostFiles(line.Words);
-      WriteSizes sizes(*machineFiles);
+      MemoryFiles machineFiles(disk);
+      WriteSizes sizes(machineFiles);
       FaultyFiles faulty(sizes);
       faulty.Faults = faults;
       faulty.KeepWritten = true;  // what a failed run wrote before it failed is compared too
@@ -132,12 +127,9 @@ class UnpackWorkers : public ::testing::Test {
       run.Writes = sizes.Sizes;
       run.Count = machine.Record.ProgressCount;
     }
-    run.Output = ReadIfFile(output);
+    run.Output = disk->Get("out.txt");
     return run;
   }
-
-  ScratchFolder scratch{"unpack-workers"};
-  fs::path dir = scratch.Path;
 };
 
 HostOptions Utf8() {

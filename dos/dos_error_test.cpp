@@ -7,8 +7,8 @@
 
 #include "dos/dos_files.h"
 #include "host/default_host.h"
-#include "host/faulty_files.h"
 #include "host/scratch_folder.h"
+#include "testing/faulty_files.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "host/default_host.h"
-#include "host/faulty_files.h"
 #include "host/scratch_folder.h"
+#include "testing/faulty_files.h"
 
 namespace {
 

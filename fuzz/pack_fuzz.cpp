@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +22,9 @@
 #include "dos/line_cut.h"
 #include "fuzz/fuzz_support.h"
 #include "host/command_tail.h"
-#include "host/faulty_files.h"
 #include "host/host_video.h"
-#include "host/posix_files.h"
+#include "testing/faulty_files.h"
+#include "testing/memory_files.h"
 #include "textutil/cp437_text.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/line_word.h"
@@ -39,15 +37,14 @@ struct Run {
   std::string Written;
 };
 
-Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDouble, const HostOptions& options,
-         size_t workers = 1, size_t chunkBytes = 1, bool lent = true) {
-  const std::filesystem::path output = FuzzFolder() / "out";
-  std::filesystem::remove(output);
-  const CommandLine line = BuildCommandTail({input.string(), output.string()});
+Run Pack(const std::string& input, const std::string& list, size_t bufferSize, bool throughDouble,
+         const HostOptions& options, size_t workers = 1, size_t chunkBytes = 1, bool lent = true) {
+  auto disk = std::make_shared<MemoryDisk>();
+  disk->Put(input, list);
+  const CommandLine line = BuildCommandTail({input, "out"});
   Run run;
   {
-    PosixFiles host(bufferSize);
-    host.TypedWords = line.Words;
+    MemoryFiles host(disk, bufferSize);
     host.LendsReadAhead = lent;
     FaultyFiles passThrough(host);
     passThrough.HideReadAhead();  // every line the long way
@@ -58,8 +55,7 @@ Run Pack(const std::filesystem::path& input, size_t bufferSize, bool throughDoub
     run.ExitCode = MainSequence(machine.Record, line.Tail);
     for (int16_t row = 1; row <= HostVideo::Rows; ++row) run.Rows.push_back(RowCharacters(machine.Screen, row));
   }
-  std::ifstream written(output, std::ios::binary);
-  run.Written.assign(std::istreambuf_iterator<char>(written), {});
+  run.Written = disk->Get("out").value_or("");
   return run;
 }
 
@@ -104,12 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.Sort = (data[0] / 36 & 2) != 0;
   if ((data[0] / 36 & 4) != 0) options.DefaultScore = 40;
   const size_t bufferSize = 1 + data[1] % 96;
-  const std::filesystem::path input = FuzzFolder() / ("list" + std::to_string(wordLength));
-  std::ofstream(input, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data) + 2, static_cast<std::streamsize>(size - 2));
-  const Run window = Pack(input, bufferSize, false, options);
-  const Run asked = Pack(input, bufferSize, true, options);
-  const Run spread = Pack(input, bufferSize, false, options, 3, 1 + data[1] / 96 * 16, data[1] % 2 == 0);
+  const std::string input = "list" + std::to_string(wordLength);
+  const std::string list(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const Run window = Pack(input, list, bufferSize, false, options);
+  const Run asked = Pack(input, list, bufferSize, true, options);
+  const Run spread = Pack(input, list, bufferSize, false, options, 3, 1 + data[1] / 96 * 16, data[1] % 2 == 0);
   Check(window.ExitCode == asked.ExitCode);
   Check(window.Rows == asked.Rows);
   Check(window.Written == asked.Written);
@@ -117,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(spread.Rows == window.Rows);
   Check(spread.Written == window.Written);
   if (window.ExitCode == 0) {
-    const std::string_view list(reinterpret_cast<const char*>(data) + 2, size - 2);
     Check(window.Written == PackByRules(list, wordLength, options));
   }
   return 0;

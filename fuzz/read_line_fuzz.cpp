@@ -1,4 +1,4 @@
-// DosReadLine over arbitrary files, through the buffered host layer, line after line to the
+// DosReadLine over arbitrary files, through the buffered host layer (the in-memory host), line after line to the
 // end, with the end test between reads the way the packing pass calls them. Every line, error
 // number and file position must be the one a plain reading of the line rules gives: a CR LF,
 // a lone LF or a lone CR ends a line, one trailing byte 26 is dropped, a buffer filled
@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "fuzz/fuzz_support.h"
-#include "host/posix_files.h"
+#include "testing/memory_files.h"
 
 namespace {
 
@@ -45,39 +45,29 @@ Expected ModelReadLine(const std::string& file, size_t position, size_t bufferSi
   return expected;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  Check(!out.fail());
-}
-
 // The buffer sizes of the host layer and of the reader that the first two bytes choose from:
 // the ones that meet the reader's growing steps and the host's refills at odd places.
 constexpr size_t HostBuffers[] = {0, 1, 7, 64, 100, DefaultFileBufferSize};
-constexpr size_t LineBuffers[] = {1, 2, 3, 5, 63, 64, 65, 130, 2048};
+constexpr size_t LineBufferSizes[] = {1, 2, 3, 5, 63, 64, 65, 130, 2048};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t hostBuffer = HostBuffers[data[0] % std::size(HostBuffers)];
-  const size_t lineBuffer = LineBuffers[(data[1] & 0x7F) % std::size(LineBuffers)];
+  const size_t lineBufferSize = LineBufferSizes[(data[1] & 0x7F) % std::size(LineBufferSizes)];
   const bool endTests = (data[1] & 0x80) != 0;
   const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::string path = (FuzzFolder() / "lines.txt").string();
-  WriteFile(path, file);
-
-  PosixFiles host(hostBuffer);
+  auto disk = std::make_shared<MemoryDisk>();
+  disk->Put("LINES.TXT", file);
+  MemoryFiles host(disk, hostBuffer);
   DosLibrary dos;
   dos.Host = &host;
-  std::string dosName = path;
-  for (char& c : dosName) c = c == '/' ? '\\' : c;
   int16_t handle = 0;
-  DosOpen(dos, dosName, handle, DosAccess::ReadOnly);
+  DosOpen(dos, "LINES.TXT", handle, DosAccess::ReadOnly);
   Check(DosFailed(dos) == 0);
 
-  std::string buffer(lineBuffer, ' ');
+  std::string buffer(lineBufferSize, ' ');
   size_t position = 0;
   // Every call but the last moves on by at least one byte.
   for (size_t calls = 0; calls <= file.size() + 1; ++calls) {
@@ -87,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(atEnd == (position >= file.size() ? -1 : 0));
       Check(host.Seek(handle, 0, SeekFromCurrent).Value == static_cast<int64_t>(position));
     }
-    const Expected expected = ModelReadLine(file, position, lineBuffer);
+    const Expected expected = ModelReadLine(file, position, lineBufferSize);
     const std::string line = DosReadLine(dos, handle, buffer);
-    Check(buffer.size() == lineBuffer);
+    Check(buffer.size() == lineBufferSize);
     Check(line.find_first_of("\r\n") == std::string::npos);
     Check(line == expected.Line);
     Check(DosErrorNumber(dos) == expected.Number);

@@ -8,9 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +17,7 @@
 #include "fuzz/fuzz_support.h"
 #include "host/command_tail.h"
 #include "host/host_video.h"
-#include "host/posix_files.h"
+#include "testing/memory_files.h"
 
 namespace {
 
@@ -74,12 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char filter = Filters[data[1] % std::size(Filters)];
   const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  const std::filesystem::path input = FuzzFolder() / ("in" + std::to_string(wordLength));
-  const std::filesystem::path output = FuzzFolder() / "out.txt";
-  std::ofstream(input, std::ios::binary | std::ios::trunc) << file;
-  std::filesystem::remove(output);
-
-  std::vector<std::string> arguments = {input.string(), output.string(), "/"};
+  const std::string input = "in" + std::to_string(wordLength);
+  std::vector<std::string> arguments = {input, "out.txt", "/"};
   if (filter == '\x8E') {
     arguments.back() = "/\xC3\xA4";  // ä in UTF-8, which arrives as code 132 and is upper-cased
   } else if (filter != 0) {
@@ -92,9 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int exitCode = -1;
     std::string counter;
     std::string completion;
+    auto disk = std::make_shared<MemoryDisk>();
+    disk->Put(input, file);
     {
-      PosixFiles host;
-      host.TypedWords = line.Words;
+      MemoryFiles host(disk);
       ConversionMachine machine(host);
       machine.Record.Workers = workers;
       machine.Record.ChunkBytes = 1 + size % 23;
@@ -102,14 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       counter = RowCharacters(machine.Screen, 12);
       completion = RowCharacters(machine.Screen, 15);
     }
-    std::ifstream written(output, std::ios::binary);
-    const std::string words(std::istreambuf_iterator<char>(written), {});
+    const std::string words = disk->Get("out.txt").value_or("");
 
     Check(exitCode == 0);
     Check(completion == "GRIDLEX to ASCII conversion complete...");
     Check(counter == "[" + std::to_string(expected.Cycles) + "]");
     Check(words == expected.Words);
-    std::filesystem::remove(output);
   }
   return 0;
 }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "host/cp437.h"
-#include "host/utf8.h"
+#include "textutil/cp437.h"
+#include "textutil/utf8.h"
 
 namespace {
 

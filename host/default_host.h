@@ -1,4 +1,4 @@
-// The host the program runs on, chosen by the build (host/posix_default_host.cpp here): its
+// The host the program runs on, chosen by the build (host/posix/default_host.cpp here): its
 // files and where its screen is presented, so that the program's main names no platform.
 #pragma once
 
@@ -17,9 +17,10 @@ std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWord
 // read-ahead window lent to a reader that keeps it only when lend.
 std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords, size_t bufferSize, bool lend);
 
-// True when name, as the output of a conversion, is the host's standard output. files is the
-// host MakeHostFiles made.
-bool IsStandardOutputName(HostFiles& files, const std::string& name);
+// True when name, as the output of a conversion, is the host's standard output.
+inline bool IsStandardOutputName(HostFiles& files, const std::string& name) {
+  return files.IsStandardOutput(name).Value != 0;
+}
 
 enum class ScreenStream : uint8_t { StandardOutput, StandardError };
 

@@ -1,5 +1,5 @@
 // The glyphs of the text screen: what each of the 256 character codes looks like on the
-// PC's screen, as a Unicode character (the code page 437 chart of host/cp437.h) and as a
+// PC's screen, as a Unicode character (the code page 437 chart of textutil/cp437.h) and as a
 // readable ASCII stand-in for a terminal that cannot show UTF-8.
 #pragma once
 

@@ -107,12 +107,12 @@ struct HostFiles {
   // On a failure to put a file under its name, Value is the number of files that took their
   // names before it, in the order they were created.
   virtual HostAnswer Commit(bool keep) = 0;
-  // Value 1 when a Create of name would write the file where it is (a device, a pipe, standard
-  // output, an old file whose folder takes no new one) rather than under a name of its own
-  // until the commit, else 0. A host that writes everything in place answers 0: it keeps no
-  // old file either way.
-  virtual HostAnswer WritesInPlace(const std::string& name) {
-    (void)name;
-    return {};
-  }
+  // Value 1 when a Create of name now would write the file in place (a device, a pipe, a
+  // terminal, standard output, an old file whose folder takes no new file, or a folder, which
+  // the create then refuses), 0 when it would write it under a hidden name until the commit (or
+  // refuse a read-only old file). A driver asks it before it creates the outputs of one set.
+  virtual HostAnswer WritesInPlace(const std::string& name) = 0;
+  // Value 1 when name, as an output, is standard output: "-", or a name of the file standard
+  // output writes; else 0.
+  virtual HostAnswer IsStandardOutput(const std::string& name) = 0;
 };

@@ -1,5 +1,5 @@
 // The program's own start, called by the entry of the host it is built for
-// (host/posix_entry.cpp, host/win32_entry.cpp), which hands it the command line's words in
+// (host/posix/entry.cpp, host/win32/entry.cpp), which hands it the command line's words in
 // UTF-8 with the standard streams ready for bytes.
 #pragma once
 

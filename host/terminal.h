@@ -16,7 +16,11 @@
 // whether the locale's character set is UTF-8. It makes SIGINT, SIGTERM and SIGHUP leave
 // the screen as it stands before the program ends by the signal: on a terminal that shows
 // it, only the cursor is given back; anywhere else the screen is written as text. On a
-// terminal it also follows SIGWINCH, so a resized terminal is measured at the next draw.
+// terminal it also follows SIGWINCH, so a resized terminal is measured at the next draw,
+// and, where the host stops programs, Ctrl-Z: the terminal is given back before the program
+// stops and painted whole when it goes on in the foreground. While the program is not in the
+// terminal's foreground process group nothing is drawn, so that it is never stopped for
+// writing (SIGTTOU); should it end there, its end is written as text.
 void BeginPresenting(HostVideo& video, int outputFd);
 // The final draw on a terminal, with the cursor visible where the store has it, or the
 // screen as text otherwise. Presenting stops, and the signal handling is undone.
@@ -38,13 +42,6 @@ size_t PlainScreenInto(const HostVideo& video, bool utf8, char* out);
 
 // True when a terminal of terminalRows x terminalColumns shows the program's rows whole.
 bool ScreenFits(int terminalRows, int terminalColumns);
-// The control sequences and glyphs that bring a terminal of terminalRows x terminalColumns
-// up to date with the store; the changes count as drawn afterwards. A terminal that fits
-// is drawn whole the first time, after the earlier content has been scrolled into its
-// scrollback, and again after any resize (a change of size, or Presenter.Resized). One
-// that does not fit gets nothing until finalDraw, and then the screen as text below what
-// it shows. finalDraw leaves the cursor visible whatever the store says.
-std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColumns, bool finalDraw);
 
 // A presenter's state at the start of presenting on outputFd; clock is the platform's, kept
 // only where no other (a test's) is set.

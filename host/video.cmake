@@ -1,11 +1,10 @@
-# The screen store, the terminal presenter of this platform and what every presenter shares.
-add_library(lexpak_host_video host_video.cpp ${platform}_terminal.cpp plain_screen.cpp glyphs.cpp)
+# The screen store, the terminal presenter of this platform (its folder adds it) and what
+# every presenter shares.
+add_library(lexpak_host_video host_video.cpp plain_screen.cpp glyphs.cpp)
 target_link_libraries(lexpak_host_video PUBLIC lexpak_cp437 lexpak_interruption)
-lexpak_test(lexpak_host_video_test host_video_test.cpp glyphs_test.cpp LIBS lexpak_host_video)
-# The presenter and the interruption steps of each platform are tested on it: on POSIX with
-# pseudo-terminals, signals and forked children, on Windows through the console's cells.
-if(WIN32)
-  lexpak_test(lexpak_win32_terminal_test win32_terminal_test.cpp LIBS lexpak_host_video)
-else()
-  lexpak_test(lexpak_terminal_test terminal_test.cpp interruption_test.cpp LIBS lexpak_host_video)
+if(NOT WIN32)
+  # A job set going in the background is watched for its return to the foreground.
+  find_package(Threads REQUIRED)
+  target_link_libraries(lexpak_host_video PRIVATE Threads::Threads)
 endif()
+lexpak_test(lexpak_host_video_test host_video_test.cpp glyphs_test.cpp LIBS lexpak_host_video)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/cp437.h"
+#include "textutil/cp437.h"
 #include "textutil/letters.h"
 
 namespace {

@@ -27,6 +27,7 @@ LEXPAK_ALWAYS_INLINE MemberCoder* MemberFor(SetPacker& packer, size_t size) {
   return index < 0 ? nullptr : &packer.Members[static_cast<size_t>(index)];
 }
 
+#if !LEXPAK_HAVE_SSE2
 // The chunks of 64 bits (the first byte in the low bits) at at, and back.
 inline uint64_t LoadChunk(const char* at) {
   uint64_t chunk = 0;
@@ -45,6 +46,7 @@ inline void StoreChunk(char* at, uint64_t chunk) {
     for (unsigned i = 0; i < 8; ++i) at[i] = static_cast<char>(chunk >> (8 * i));
   }
 }
+#endif
 
 #if LEXPAK_HAVE_SSE2
 // UpperAsciiChunk for 16 bytes. Each byte is cased on its own: a byte of 80h or more stays.

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/cp437.h"
-#include "host/utf8.h"
 #include "textutil/byte_scan.h"
 #include "textutil/compiler_attributes.h"
+#include "textutil/cp437.h"
 #include "textutil/mask_span.h"
 #include "textutil/upper_intl_map.h"
+#include "textutil/utf8.h"
 #include "wordlist/gathered_output.h"
 
 RecordDecoder StartRecordDecoder(const Conversion& conversion) {
