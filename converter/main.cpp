@@ -8,6 +8,7 @@
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "converter/parse_command_line.h"
+#include "converter/plain_lines.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
 #include "host/default_host.h"
@@ -95,5 +96,7 @@ int ProgramMain(const std::vector<std::string>& words) {
   BeginPresentingOn(machine.Screen, ScreenFor(*files, line.Tail));
   const int exitCode = MainSequence(machine.Record, line.Tail);
   EndPresenting(machine.Screen);
+  // Below the screen, once it has ended: what went wrong, in plain words.
+  std::fputs(FailureLine(machine.Record, line.Words).c_str(), stderr);
   return exitCode;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "converter/word_set.h"
+#include "dos/dos_error.h"
 #include "dos/video.h"
 #include "geterror/get_error.h"
 #include "host/host_video.h"
@@ -70,6 +71,8 @@ void ShowUsage(Conversion& conversion) {
 }
 
 void ShowResult(Conversion& conversion) {
+  // The line after the screen says what the host found for this failure.
+  conversion.FailureCause = conversion.Dos != nullptr ? DosFailureCause(*conversion.Dos) : PlainCause::None;
   // No file operation of this program records the device of a hardware error.
   const std::string deviceName;
   const std::string message =
