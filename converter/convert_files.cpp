@@ -4,6 +4,7 @@
 
 #include "converter/screens.h"
 #include "converter/word_set.h"
+#include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "textutil/text_to_long.h"
 #include "wordlist/pack_word_list.h"
@@ -50,7 +51,8 @@ bool PrepareAndRun(Conversion& conversion) {
   ShowInformationLines(conversion);
 
   conversion.CurrentFileName = conversion.InputName;
-  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
+  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue)
+    return fail(DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
   // Read access is all the input needs, so a list the user may not write still converts.
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
@@ -77,7 +79,7 @@ bool PrepareAndRun(Conversion& conversion) {
     // When the create failed, an open that finds no file only repeats that failure: the
     // create's number says why (a folder nobody may write, say), "not found" would not.
     const int16_t openError = DosErrorNumber(dos);
-    return fail(createError != 0 && openError == 53 ? createError : openError);
+    return fail(createError != 0 && openError == FileNotFoundNumber ? createError : openError);
   }
   // The open of an old file can succeed where its emptying failed; writing into it then
   // would leave old bytes behind the new ones.
@@ -101,7 +103,7 @@ int16_t CreateOutput(DosLibrary& dos, const std::string& name, int16_t& handle) 
   DosOpen(dos, name, handle);
   if (DosFailed(dos)) {
     const int16_t openError = DosErrorNumber(dos);
-    return createError != 0 && openError == 53 ? createError : openError;
+    return createError != 0 && openError == FileNotFoundNumber ? createError : openError;
   }
   return createError;
 }
@@ -121,7 +123,8 @@ bool PackSet(Conversion& conversion) {
     return fail(BadFileSpec);
   };
   conversion.CurrentFileName = conversion.InputName;
-  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
+  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue)
+    return fail(DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
   for (const SetMember& member : conversion.Members) {
@@ -151,7 +154,8 @@ bool UnpackSet(Conversion& conversion) {
   };
   for (SetMember& member : conversion.Members) {
     conversion.CurrentFileName = member.Name;
-    if (DosFileExists(dos, member.Name) != DosTrue) return fail(DosFailed(dos) ? DosErrorNumber(dos) : 53);
+    if (DosFileExists(dos, member.Name) != DosTrue)
+      return fail(DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
     DosOpen(dos, member.Name, member.Handle, DosAccess::ReadOnly);
     if (DosFailed(dos)) return fail(DosErrorNumber(dos));
     member.Length = DosLength(dos, member.Handle);

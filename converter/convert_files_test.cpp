@@ -50,7 +50,7 @@ class ConvertFilesFaults : public ::testing::Test {
     const std::unique_ptr<HostFiles> machineFiles = MakeHostFiles(line.Words);
     HostFiles& files = *machineFiles;
     FaultyFiles faulty(files);
-    // Through the double every line goes the long way, through the calls its faults count.
+    // Through the double every line is read by host calls, the calls whose faults it counts.
     faulty.HideReadAhead();
     faulty.Faults = faults;
     faulty.KeepWritten = keepWritten;
@@ -123,7 +123,7 @@ TEST_F(ConvertFilesFaults, PackingWritesWhatItReadBeforeAFailedRead) {
 }
 
 // The packing pass takes the lines that lie whole in the bytes the host has read ahead without
-// asking for them, and every other line the long way. Lists whose lines of every kind fall on
+// asking for them, and reads every other line through the host's read calls. Lists whose lines of every kind fall on
 // and across the edges of the host's reads must give the same bytes, screen and number both
 // ways.
 TEST_F(ConvertFilesFaults, PackingGivesTheSameWhetherLinesComeFromTheWindowOrTheHost) {

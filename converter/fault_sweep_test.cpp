@@ -1,6 +1,6 @@
 // Every host call of a whole conversion failed in turn. For each fixture, with no old output
 // and over an old one, and with the host's read-ahead window passed on to the library (the
-// path the program runs) and hidden from it (every line the long way), a clean run counts the
+// path the program runs) and hidden from it (every line read through the host's read calls), a clean run counts the
 // calls that reach the machine's files; then, for every k, a fresh run fails the k-th call
 // once with a failure code and once with a device error (and a write also with a short
 // count), each once for that call alone and once for it and every later call of its service. Whatever fails, the run
@@ -175,8 +175,8 @@ struct Fixture {
   std::string Option;  // empty when packing
   int CleanExit;
   std::optional<std::string> CleanOutput;  // nothing: the output stays as it was
-  // Too many lines to sweep the long way, call by call: swept with the window alone, and the
-  // clean output is the one the long way writes.
+  // Too many lines to sweep with every line read through the host's read calls: swept with the
+  // window alone, and the clean output is the one those read calls give.
   bool WindowOnly = false;
 };
 
@@ -293,7 +293,7 @@ TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
       if (!window && fixture.WindowOnly) continue;
       for (const bool oldOutput : {false, true}) {
         SCOPED_TRACE(std::string(fixture.What) + (oldOutput ? ", over an old output" : ", no old output") +
-                     (window ? ", lines from the window" : ", every line the long way") +
+                     (window ? ", lines from the window" : ", every line through read calls") +
                      (spread ? ", on " + std::to_string(GetParam().Workers) + " workers" : ""));
         const std::optional<std::string> untouched = oldOutput ? std::optional<std::string>(OldOutput) : std::nullopt;
         std::optional<std::string> cleanOutput = fixture.CleanOutput ? fixture.CleanOutput : untouched;
@@ -315,7 +315,7 @@ TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
 
         if (window && fixture.Option.empty()) {
           // The window must reach the library through both doubles: the whole-line path then
-          // takes the lines that the long way reads a call or more apiece.
+          // takes the lines that read calls fetch at a call or more apiece.
           ASSERT_LT(clean.Calls.size(), Convert(fixture, oldOutput, false, {}).Calls.size())
               << "the lines did not come from the window";
         }

@@ -1,13 +1,11 @@
 // lexpak: converts a plain word list into a GRIDLEX word file and back.
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
-#include "converter/parse_command_line.h"
 #include "converter/plain_lines.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
@@ -26,37 +24,13 @@ int Refuse(const std::string& refusal) {
   return BadFileSpec;
 }
 
-bool Unpacks(const std::string& tail) {
-  std::string inputName, outputName, letterFilter;
-  ConvertDirection convertMode = ConvertDirection::Usage;
-  ParseCommandLine(tail, inputName, outputName, convertMode, letterFilter);
-  return convertMode == ConvertDirection::Unpack;
-}
-
 // Where the screen goes: standard output, unless the converted bytes go there; then standard
 // error, so that standard output holds those bytes and nothing else.
-ScreenStream ScreenFor(HostFiles& files, const std::string& tail) {
-  std::string input;
-  std::string output;
-  ConvertDirection mode = ConvertDirection::Usage;
-  std::string filter;
-  ParseCommandLine(tail, input, output, mode, filter);
-  RestoreTypedName(output);
-  return mode != ConvertDirection::Usage && !output.empty() && IsStandardOutputName(files, output)
+ScreenStream ScreenFor(HostFiles& files, const CommandRequest& request) {
+  return request.ConvertMode != ConvertDirection::Usage && !request.OutputName.empty() &&
+                 IsStandardOutputName(files, request.OutputName)
              ? ScreenStream::StandardError
              : ScreenStream::StandardOutput;
-}
-
-// The GRIDLEX name of the command line (the set's stem, when the options name a set); nothing
-// for the usage screen.
-std::optional<std::string> GridlexName(const std::string& tail) {
-  std::string input, output, filter;
-  ConvertDirection mode = ConvertDirection::Usage;
-  ParseCommandLine(tail, input, output, mode, filter);
-  std::string& name = mode == ConvertDirection::Unpack ? input : output;
-  RestoreTypedName(name);
-  if (mode == ConvertDirection::Usage) return std::nullopt;
-  return name;
 }
 
 // "" or the refusal of a stem that cannot name a set, naming it as typed.
@@ -80,21 +54,22 @@ int ProgramMain(const std::vector<std::string>& words) {
     return 0;
   }
   CommandLine line = BuildCommandTail(arguments.Names);
-  const std::string refusal = RefuseForDirection(arguments.Options, Unpacks(line.Tail));
+  const CommandRequest request = ReadCommandRequest(line.Tail);
+  const std::string refusal = RefuseForDirection(arguments.Options, request.ConvertMode == ConvertDirection::Unpack);
   if (!refusal.empty()) return Refuse(refusal);
-  if (!arguments.Options.Lengths.empty()) {
-    if (const std::optional<std::string> stem = GridlexName(line.Tail)) {
-      if (const std::string stemRefusal = RefuseStem(line, *stem); !stemRefusal.empty()) return Refuse(stemRefusal);
-      AddMemberWords(line.Words, *stem, arguments.Options.Lengths);
-    }
+  if (!arguments.Options.Lengths.empty() && request.ConvertMode != ConvertDirection::Usage) {
+    // The set's stem is the GRIDLEX name: the output when packing, the input when unpacking.
+    const std::string& stem = request.ConvertMode == ConvertDirection::Unpack ? request.InputName : request.OutputName;
+    if (const std::string stemRefusal = RefuseStem(line, stem); !stemRefusal.empty()) return Refuse(stemRefusal);
+    AddMemberWords(line.Words, stem, arguments.Options.Lengths);
   }
 
   const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words);
   ConversionMachine machine(*files);
   machine.Record.Options = arguments.Options;
   machine.Record.Workers = UsableCores();
-  BeginPresentingOn(machine.Screen, ScreenFor(*files, line.Tail));
-  const int exitCode = MainSequence(machine.Record, line.Tail);
+  BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
+  const int exitCode = MainSequence(machine.Record, request);
   EndPresenting(machine.Screen);
   // Below the screen, once it has ended: what went wrong, in plain words.
   std::fputs(FailureLine(machine.Record, line.Words).c_str(), stderr);

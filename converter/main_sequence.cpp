@@ -5,15 +5,27 @@
 #include "converter/screens.h"
 #include "host/command_tail.h"
 
-int MainSequence(Conversion& conversion, const std::string& commandTail) {
+CommandRequest ReadCommandRequest(const std::string& commandTail) {
+  CommandRequest request;
+  ParseCommandLine(commandTail, request.InputName, request.OutputName, request.ConvertMode, request.LetterFilter);
+  RestoreTypedName(request.InputName);
+  RestoreTypedName(request.OutputName);
+  return request;
+}
+
+int MainSequence(Conversion& conversion, const CommandRequest& request) {
   conversion.ErrorMessages[BadFileSpec] = "Input/output file specifications missing or invalid...";
-  ParseCommandLine(commandTail, conversion.InputName, conversion.OutputName, conversion.ConvertMode,
-                   conversion.LetterFilter);
-  RestoreTypedName(conversion.InputName);
-  RestoreTypedName(conversion.OutputName);
+  conversion.ConvertMode = request.ConvertMode;
+  conversion.InputName = request.InputName;
+  conversion.OutputName = request.OutputName;
+  conversion.LetterFilter = request.LetterFilter;
   StartScreen(conversion);
   ConvertFiles(conversion);
   FinishScreen(conversion);
   // ErrorNumber is set only for a result screen, so it is 0 exactly after success and usage.
   return conversion.ErrorNumber;
+}
+
+int MainSequence(Conversion& conversion, const std::string& commandTail) {
+  return MainSequence(conversion, ReadCommandRequest(commandTail));
 }

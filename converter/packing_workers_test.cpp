@@ -24,7 +24,7 @@ namespace {
 struct Spread {
   size_t Workers = 1;
   size_t ChunkBytes = 256 * 1024;
-  bool Lent = true;  // the host lends its window's bytes, or they are copied
+  bool Lent = true;  // the workers share the host's window bytes, or get a copy
 };
 
 struct Outcome {
@@ -180,7 +180,7 @@ TEST_F(PackingWorkers, SpreadOverWorkersGivesWhatOneWorkerGives) {
       for (const Spread& spread : Spreads) {
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(spread.Workers) + " workers, chunks of " +
                      std::to_string(spread.ChunkBytes) + (spread.Lent ? "" : ", copied") +
-                     (window ? ", lines from the window" : ", the long way"));
+                     (window ? ", lines from the window" : ", through read calls"));
         EXPECT_EQ(Pack(list, name, spread, c.MinScore, window), one);
       }
     }

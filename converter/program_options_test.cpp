@@ -55,11 +55,11 @@ TEST_F(ProgramOptions, PacksAScoredListWithAndWithoutAMinimum) {
     SCOPED_TRACE(c.what);
     const std::string name = c.arguments[c.arguments[0] == "list.txt" ? 1 : 2];
     ProgramRun pack = RunLexpak(dir, c.arguments);
-    ASSERT_EQ(pack.exitCode, 0) << pack.Row(11);
+    ASSERT_EQ(pack.ExitCode, 0) << pack.Row(11);
     EXPECT_EQ(pack.Row(12), "[10]");
     EXPECT_EQ(pack.Row(15), "ASCII to GRIDLEX conversion complete...");
     ProgramRun unpack = RunLexpak(dir, {name, "back.txt", "/"});
-    ASSERT_EQ(unpack.exitCode, 0);
+    ASSERT_EQ(unpack.ExitCode, 0);
     EXPECT_EQ(ReadBytes(dir / "back.txt"), c.words);
   }
 }
@@ -71,9 +71,9 @@ void PackAgainstModel(const fs::path& dir, const fs::path& list, int n, std::opt
   std::vector<std::string> arguments = {list.string(), name};
   if (minScore) arguments.push_back("--min-score=" + std::to_string(*minScore));
   ProgramRun pack = RunLexpak(dir, arguments);
-  ASSERT_EQ(pack.exitCode, 0) << list << " " << n << " " << pack.Row(11);
+  ASSERT_EQ(pack.ExitCode, 0) << list << " " << n << " " << pack.Row(11);
   ProgramRun unpack = RunLexpak(dir, {name, "back.txt", "/"});
-  ASSERT_EQ(unpack.exitCode, 0) << list << " " << n;
+  ASSERT_EQ(unpack.ExitCode, 0) << list << " " << n;
   const std::string expected = ModelWords(ReadBytes(list), n, minScore);
   EXPECT_EQ(ReadBytes(dir / "back.txt"), expected) << list << " " << n;
   EXPECT_NE(expected, "") << list << " " << n;
@@ -114,7 +114,7 @@ TEST_F(ProgramOptions, GivesAUtf8ListBackReadableOnThisHost) {
   const fs::path german = "/usr/share/dict/ngerman";
   if (!fs::exists(german)) GTEST_SKIP() << "wngerman is not installed";
   ProgramRun pack = RunLexpak(dir, {german.string(), "w\xC3\xB6rter6"});
-  ASSERT_EQ(pack.exitCode, 0) << pack.Row(11);
+  ASSERT_EQ(pack.ExitCode, 0) << pack.Row(11);
   const std::string cp437 = ModelWords(ReadBytes(german), 6, std::nullopt);
   ASSERT_NE(cp437.find_first_of("\x8E\x99\x9A"), std::string::npos);  // umlauts, one letter each
   std::string lf = cp437;
@@ -133,33 +133,33 @@ TEST_F(ProgramOptions, GivesAUtf8ListBackReadableOnThisHost) {
     std::vector<std::string> arguments = {"w\xC3\xB6rter6", "back.txt", "/"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     ProgramRun unpack = RunLexpak(dir, arguments);
-    ASSERT_EQ(unpack.exitCode, 0);
+    ASSERT_EQ(unpack.ExitCode, 0);
     EXPECT_EQ(ReadBytes(dir / "back.txt"), c.words) << c.options.size();
   }
   // What was written for this host packs again into the same file.
   ProgramRun again = RunLexpak(dir, {"back.txt", "again6"});
-  ASSERT_EQ(again.exitCode, 0);
+  ASSERT_EQ(again.ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "again6"), ReadBytes(dir / "w\xC3\xB6rter6"));
 }
 
 TEST_F(ProgramOptions, TakesTheWordLengthFromTheOptionWhenItIsGiven) {
   WriteBytes(dir / "list.txt", "bark\r\nbarn\r\napple\r\nangel\r\n");
   ProgramRun pack = RunLexpak(dir, {"--length=5", "list.txt", "WORDS.DAT"});
-  ASSERT_EQ(pack.exitCode, 0) << pack.Row(11);
+  ASSERT_EQ(pack.ExitCode, 0) << pack.Row(11);
   EXPECT_EQ(ReadBytes(dir / "WORDS.DAT"), "\rAPPLE\nNGEL\n");
   ProgramRun digits = RunLexpak(dir, {"list.txt", "w4", "--length", "5"});
-  ASSERT_EQ(digits.exitCode, 0);
+  ASSERT_EQ(digits.ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "w4"), "\rAPPLE\nNGEL\n");  // the option wins over the digits
   ProgramRun unpack = RunLexpak(dir, {"WORDS.DAT", "out.txt", "/", "--length", "5"});
-  ASSERT_EQ(unpack.exitCode, 0);
+  ASSERT_EQ(unpack.ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "out.txt"), "APPLE\r\nANGEL\r\n");
   EXPECT_EQ(unpack.Row(8), "\u250C\u2500 WORDS.DAT  /");  // the screens are as ever
 }
 
 TEST_F(ProgramOptions, PacksTheSameWithTheUnpackingSwitches) {
   WriteBytes(dir / "list.txt", "bark\nbarn\r\nbead\n");
-  ASSERT_EQ(RunLexpak(dir, {"list.txt", "plain4"}).exitCode, 0);
-  ASSERT_EQ(RunLexpak(dir, {"--utf8", "--lf", "list.txt", "switched4"}).exitCode, 0);
+  ASSERT_EQ(RunLexpak(dir, {"list.txt", "plain4"}).ExitCode, 0);
+  ASSERT_EQ(RunLexpak(dir, {"--utf8", "--lf", "list.txt", "switched4"}).ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "switched4"), ReadBytes(dir / "plain4"));
 }
 
@@ -167,15 +167,15 @@ TEST_F(ProgramOptions, PrintsPlainHelpAndTheVersionAndOpensNothing) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"list.txt", "w5", "--help"}}) {
     ProgramRun run = RunLexpak(dir, arguments);
-    EXPECT_EQ(run.exitCode, 0) << arguments[0];
-    ASSERT_FALSE(run.rows.empty());
-    EXPECT_EQ(run.rows[0].rfind("lexpak converts", 0), 0u) << arguments[0];
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.ExitCode, 0) << arguments[0];
+    ASSERT_FALSE(run.Rows.empty());
+    EXPECT_EQ(run.Rows[0].rfind("lexpak converts", 0), 0u) << arguments[0];
+    EXPECT_EQ(run.Errors, "");
   }
   ProgramRun version = RunLexpak(dir, {"--version"});
-  EXPECT_EQ(version.exitCode, 0);
-  ASSERT_EQ(version.rows.size(), 1u);
-  EXPECT_EQ(version.rows[0].rfind("lexpak ", 0), 0u);
+  EXPECT_EQ(version.ExitCode, 0);
+  ASSERT_EQ(version.Rows.size(), 1u);
+  EXPECT_EQ(version.Rows[0].rfind("lexpak ", 0), 0u);
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
@@ -203,9 +203,9 @@ TEST_F(ProgramOptions, RefusesABadOptionWithALineOnStandardErrorAndCreatesNothin
   WriteBytes(dir / "old5", "\rAPPLE\n");
   for (const Case& c : cases) {
     ProgramRun run = RunLexpak(dir, c.arguments);
-    EXPECT_EQ(run.exitCode, 255) << c.errors;
-    EXPECT_EQ(run.errors, c.errors);
-    EXPECT_TRUE(run.rows.empty()) << c.errors;  // no screen
+    EXPECT_EQ(run.ExitCode, 255) << c.errors;
+    EXPECT_EQ(run.Errors, c.errors);
+    EXPECT_TRUE(run.Rows.empty()) << c.errors;  // no screen
     EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"list.txt", "old5"})) << c.errors;
   }
 }
@@ -213,7 +213,7 @@ TEST_F(ProgramOptions, RefusesABadOptionWithALineOnStandardErrorAndCreatesNothin
 TEST_F(ProgramOptions, TakesArgumentsAfterADoubleDashAsNames) {
   WriteBytes(dir / "--list", "apple\r\n");
   ProgramRun run = RunLexpak(dir, {"--", "--list", "w5"});
-  ASSERT_EQ(run.exitCode, 0) << run.Row(11);
+  ASSERT_EQ(run.ExitCode, 0) << run.Row(11);
   EXPECT_EQ(ReadBytes(dir / "w5"), "\rAPPLE\n");
 }
 

@@ -54,14 +54,14 @@ void ExpectSetAsOneFileRuns(const fs::path& dir, const std::string& list, const 
   std::vector<std::string> arguments = {list, "set", "--lengths=" + lengths};
   arguments.insert(arguments.end(), more.begin(), more.end());
   const ProgramRun set = RunLexpak(dir, arguments);
-  ASSERT_EQ(set.exitCode, 0) << set.Row(11);
+  ASSERT_EQ(set.ExitCode, 0) << set.Row(11);
   EXPECT_EQ(set.Row(9), "\u2514\u2500\u25BASET{" + shown + "}");
   EXPECT_EQ(set.Row(15), "ASCII to GRIDLEX conversion complete...");
   for (const int n : each) {
     std::vector<std::string> one = {list, "one" + std::to_string(n)};
     one.insert(one.end(), more.begin(), more.end());
     const ProgramRun run = RunLexpak(dir, one);
-    ASSERT_EQ(run.exitCode, 0) << n;
+    ASSERT_EQ(run.ExitCode, 0) << n;
     EXPECT_EQ(ReadBytes(dir / ("set" + std::to_string(n))), ReadBytes(dir / ("one" + std::to_string(n)))) << n;
     EXPECT_EQ(set.Row(12), run.Row(12)) << n;
   }
@@ -112,7 +112,7 @@ TEST_F(ProgramSets, ASetFromAPipeIsTheSetFromTheFile) {
 TEST_F(ProgramSets, UnpacksASetIntoTheOneFileOutputsInAscendingOrder) {
   const std::string list = "/usr/share/dict/words";
   if (!fs::exists(list)) GTEST_SKIP() << "no word list installed";
-  ASSERT_EQ(RunLexpak(dir, {list, "w", "--lengths=2-6,9"}).exitCode, 0);
+  ASSERT_EQ(RunLexpak(dir, {list, "w", "--lengths=2-6,9"}).ExitCode, 0);
   WriteBytes(dir / "w7", "\n");  // an empty member adds nothing
   struct Case {
     const char* what;
@@ -129,7 +129,7 @@ TEST_F(ProgramSets, UnpacksASetIntoTheOneFileOutputsInAscendingOrder) {
     std::vector<std::string> arguments = {"w", "out.txt", "--lengths=9,2-7"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ProgramRun set = RunLexpak(dir, arguments);
-    ASSERT_EQ(set.exitCode, 0) << set.Row(11);
+    ASSERT_EQ(set.ExitCode, 0) << set.Row(11);
     EXPECT_EQ(set.Row(8), c.row8);
     EXPECT_EQ(set.Row(15), "GRIDLEX to ASCII conversion complete...");
     std::string words;
@@ -138,7 +138,7 @@ TEST_F(ProgramSets, UnpacksASetIntoTheOneFileOutputsInAscendingOrder) {
       std::vector<std::string> one = {"w" + std::to_string(n), "one.txt"};
       one.insert(one.end(), c.options.begin(), c.options.end());
       const ProgramRun run = RunLexpak(dir, one);
-      ASSERT_EQ(run.exitCode, 0);
+      ASSERT_EQ(run.ExitCode, 0);
       words += ReadBytes(dir / "one.txt");
       count += std::stoll(run.Row(12).substr(1));
     }
@@ -183,8 +183,8 @@ TEST_F(ProgramSets, RefusesWithOneLineAndOpensNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ProgramRun run = RunLexpak(dir, c.arguments);
-    EXPECT_EQ(run.exitCode, 255);
-    EXPECT_EQ(run.errors, c.error);
+    EXPECT_EQ(run.ExitCode, 255);
+    EXPECT_EQ(run.Errors, c.error);
     EXPECT_EQ(run.Row(3), "") << "a screen was shown";
     EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"list.txt", "sub", "w5"}));
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
@@ -236,10 +236,10 @@ TEST_F(ProgramSets, FailsWhileThePreparedSetKeepsEveryOldFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ProgramRun run = RunLexpak(dir, c.arguments);
-    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.ExitCode, c.exitCode);
     EXPECT_EQ(run.Row(13), "???  " + std::to_string(c.exitCode) + "  ???");
     EXPECT_EQ(run.Row(11), c.row11);
-    EXPECT_EQ(run.errors, c.error);
+    EXPECT_EQ(run.Errors, c.error);
     EXPECT_EQ(FolderNames(dir), names);
     EXPECT_EQ(ReadBytes(dir / "w3"), "old three\r\n");
     EXPECT_EQ(ReadBytes(dir / "w4"), WorkedFile);

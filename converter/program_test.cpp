@@ -32,7 +32,7 @@ class Program : public ::testing::Test {
 TEST_F(Program, PacksTheWorkedExampleIntoItsTwentyOneBytes) {
   WriteBytes(dir / "words.txt", WorkedList);
   ProgramRun run = RunLexpak(dir, {"words.txt", "words4"});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "words4"), WorkedFile);
   EXPECT_EQ(WorkedFile.size(), 21u);
   EXPECT_EQ(run.Row(8), "\u250C\u2500 WORDS.TXT");
@@ -59,7 +59,7 @@ TEST_F(Program, UnpacksTheWorkedExampleWithAndWithoutALetter) {
   for (const Case& c : cases) {
     fs::remove(dir / "out.txt");
     ProgramRun run = RunLexpak(dir, c.arguments);
-    EXPECT_EQ(run.exitCode, 0) << c.row8;
+    EXPECT_EQ(run.ExitCode, 0) << c.row8;
     EXPECT_EQ(ReadBytes(dir / "out.txt"), c.words) << c.row8;
     EXPECT_EQ(run.Row(8), c.row8);
     EXPECT_EQ(run.Row(9), "\u2514\u2500\u25BAOUT.TXT");
@@ -99,7 +99,7 @@ TEST_F(Program, PacksEachKindOfLine) {
     WriteBytes(dir / "list.txt", c.list);
     fs::remove(dir / c.gridlexName);
     ProgramRun run = RunLexpak(dir, {"list.txt", c.gridlexName});
-    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(run.ExitCode, 0) << c.what;
     EXPECT_EQ(ReadBytes(dir / c.gridlexName), c.file) << c.what;
     EXPECT_EQ(run.Row(12), c.counter) << c.what;
     EXPECT_EQ(run.Row(15), "ASCII to GRIDLEX conversion complete...") << c.what;
@@ -128,7 +128,7 @@ TEST_F(Program, UnpacksEachKindOfFile) {
     WriteBytes(dir / c.name, c.file);
     fs::remove(dir / "out.txt");
     ProgramRun run = RunLexpak(dir, {c.name, "out.txt", "/"});
-    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(run.ExitCode, 0) << c.what;
     EXPECT_EQ(ReadBytes(dir / "out.txt"), c.words) << c.what;
     EXPECT_EQ(run.Row(12), c.counter) << c.what;
   }
@@ -219,13 +219,13 @@ TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
   for (const Case& c : cases) {
     ProgramRun run = RunLexpak(dir, c.arguments);
     const std::string what = c.arguments.empty() ? "(none)" : c.arguments[0];
-    EXPECT_EQ(run.exitCode, c.number) << what;
+    EXPECT_EQ(run.ExitCode, c.number) << what;
     EXPECT_EQ(run.Row(7), c.title) << what;
     EXPECT_EQ(run.Row(9), c.row9) << what;
     EXPECT_EQ(run.Row(11), c.message) << what;
     EXPECT_EQ(run.Row(13), "???  " + std::to_string(c.number) + "  ???") << what;
     EXPECT_EQ(run.Row(22), "Contact ORBELAN for assistance...") << what;
-    EXPECT_EQ(run.errors, c.error) << what;
+    EXPECT_EQ(run.Errors, c.error) << what;
   }
   // No failure before the output step creates the output.
   EXPECT_FALSE(fs::exists(dir / "w5"));
@@ -237,7 +237,7 @@ TEST_F(Program, ShowsTheUsageScreenForAQuestionMarkAnywhere) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"/?"}, {"x", "/?", "y"}, {"/?", "--lf"}}) {
     ProgramRun run = RunLexpak(dir, arguments);
-    EXPECT_EQ(run.exitCode, 0) << arguments[0];
+    EXPECT_EQ(run.ExitCode, 0) << arguments[0];
     EXPECT_EQ(run.Row(6), "LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]") << arguments[0];
     EXPECT_EQ(run.Row(4), std::string(25, ' ') + "LEXPAK.EXE 5.00 - 02/01/1992") << arguments[0];
   }
@@ -248,10 +248,10 @@ TEST_F(Program, ShowsTheUsageScreenForAQuestionMarkAnywhere) {
 TEST_F(Program, FindsFilesWhateverTheCaseOfTheirNames) {
   WriteBytes(dir / "Words.txt", WorkedList);
   ProgramRun pack = RunLexpak(dir, {"WORDS.TXT", "List4"});
-  EXPECT_EQ(pack.exitCode, 0);
+  EXPECT_EQ(pack.ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "List4"), WorkedFile);
   ProgramRun unpack = RunLexpak(dir, {"list4", "Out.txt", "/b"});
-  EXPECT_EQ(unpack.exitCode, 0);
+  EXPECT_EQ(unpack.ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "Out.txt"), "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\n");
   EXPECT_EQ(unpack.Row(8), "\u250C\u2500 LIST4  /B");
 }
@@ -260,7 +260,7 @@ TEST_F(Program, AcceptsFoldersAndUtf8Names) {
   fs::create_directories(dir / "lists" / "w\xC3\xB6rter");
   WriteBytes(dir / "lists" / "w\xC3\xB6rter" / "in.txt", WorkedList);
   ProgramRun run = RunLexpak(dir, {"lists/w\xC3\xB6rter/in.txt", (dir / "lists" / "w4").string()});
-  EXPECT_EQ(run.exitCode, 0) << run.Row(11);
+  EXPECT_EQ(run.ExitCode, 0) << run.Row(11);
   EXPECT_EQ(ReadBytes(dir / "lists" / "w4"), WorkedFile);
   EXPECT_EQ(run.Row(8), "\u250C\u2500 LISTS\\W\u00D6RTER\\IN.TXT");
 }
@@ -273,9 +273,9 @@ TEST_F(Program, RefusesToWriteOverItsOwnInput) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {"w4", "w4", "/"}, {"w4", "link4", "/"}, {"w4", "./hard4", "/"}, {"w4", "W4"}}) {
     ProgramRun run = RunLexpak(dir, arguments);
-    EXPECT_EQ(run.exitCode, 255) << arguments[1];
+    EXPECT_EQ(run.ExitCode, 255) << arguments[1];
     EXPECT_EQ(run.Row(13), "???  255  ???") << arguments[1];
-    EXPECT_EQ(run.errors, "lexpak: " + arguments[1] + ": the two names are the same file\n");
+    EXPECT_EQ(run.Errors, "lexpak: " + arguments[1] + ": the two names are the same file\n");
     EXPECT_EQ(ReadBytes(dir / "w4"), WorkedFile) << arguments[1];
   }
 }
@@ -292,8 +292,8 @@ TEST_F(Program, ConvertsAReadOnlyInput) {
     prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
   }
   ProgramRun run = RunLexpak(dir, {"words.txt", "w4"}, prefix);
-  EXPECT_EQ(run.exitCode, 0) << run.Row(11);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.ExitCode, 0) << run.Row(11);
+  EXPECT_EQ(run.Errors, "");
   EXPECT_EQ(ReadBytes(dir / "w4"), WorkedFile);
 }
 
@@ -301,10 +301,10 @@ TEST_F(Program, StopsWithDiskFullWhenTheOutputCannotBeStored) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WriteBytes(dir / "w4", WorkedFile);
   ProgramRun run = RunLexpak(dir, {"w4", "/dev/full", "/"});
-  EXPECT_EQ(run.exitCode, 61);
+  EXPECT_EQ(run.ExitCode, 61);
   EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
   EXPECT_EQ(run.Row(11), "Disk  is full...");
-  EXPECT_EQ(run.errors, "lexpak: /dev/full: no space left on device\n");
+  EXPECT_EQ(run.Errors, "lexpak: /dev/full: no space left on device\n");
 }
 
 // Runs a shell line in dir with the program as $LEXPAK; gives its exit code.
@@ -399,7 +399,7 @@ TEST_F(Program, TakesNamesAsTyped) {
   fs::create_directory(dir / "My Puzzles");
   WriteBytes(dir / "My Puzzles" / "word list.txt", WorkedList);
   ProgramRun blanks = RunLexpak(dir, {"My Puzzles/word list.txt", "My Puzzles/WORDS 4"});
-  EXPECT_EQ(blanks.exitCode, 0) << blanks.Row(11);
+  EXPECT_EQ(blanks.ExitCode, 0) << blanks.Row(11);
   EXPECT_EQ(ReadBytes(dir / "My Puzzles" / "WORDS 4"), WorkedFile);
   EXPECT_EQ(blanks.Row(8), "\u250C\u2500 MY PUZZLES\\WORD LIST.TXT");
   EXPECT_EQ(blanks.Row(9), "\u2514\u2500\u25BAMY PUZZLES\\WORDS 4");
@@ -408,13 +408,13 @@ TEST_F(Program, TakesNamesAsTyped) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"", "", "w4"}, {"", "w4"}, {"My Puzzles/word list.txt", ""}}) {
     ProgramRun run = RunLexpak(dir, arguments);
-    EXPECT_EQ(run.exitCode, 255) << arguments.size();
+    EXPECT_EQ(run.ExitCode, 255) << arguments.size();
     EXPECT_EQ(run.Row(13), "???  255  ???");
   }
   EXPECT_EQ(ReadBytes(dir / "w4"), "old\r\n");
 
   ProgramRun other = RunLexpak(dir, {"My Puzzles/word list.txt", "W4"});
-  EXPECT_EQ(other.exitCode, 0);
+  EXPECT_EQ(other.ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "W4"), WorkedFile);
   EXPECT_EQ(ReadBytes(dir / "w4"), "old\r\n");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"My Puzzles", "W4", "w4"}));
@@ -423,7 +423,7 @@ TEST_F(Program, TakesNamesAsTyped) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {longPart + ".txt", "w4"}, {"w4", longPart + ".txt", "/"}, {"W4", "My Puzzles/" + longPart, "/"}}) {
     ProgramRun run = RunLexpak(dir, arguments);
-    EXPECT_EQ(run.exitCode, 64) << arguments[1];
+    EXPECT_EQ(run.ExitCode, 64) << arguments[1];
     // The message names the long name, which runs on over the row of the number.
     EXPECT_EQ(run.Row(13).substr(0, 12), "???  64  ???");
   }
@@ -437,7 +437,7 @@ TEST_F(Program, ReplacesTheOldOutputWhole) {
   WriteBytes(dir / "list.txt", WorkedList);
   WriteBytes(dir / "kept4", "old\r\n");
   fs::permissions(dir / "kept4", fs::perms(0640));
-  ASSERT_EQ(RunLexpak(dir, {"list.txt", "kept4"}).exitCode, 0);
+  ASSERT_EQ(RunLexpak(dir, {"list.txt", "kept4"}).ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "kept4"), WorkedFile);
   EXPECT_EQ(fs::status(dir / "kept4").permissions(), fs::perms(0640));
 
@@ -448,7 +448,7 @@ TEST_F(Program, ReplacesTheOldOutputWhole) {
   WriteBytes(dir / "lists" / "real4", "old\r\n");
   fs::create_symlink("lists/real4", dir / "link4");
   fs::create_hard_link(dir / "lists" / "real4", dir / "hard4");
-  ASSERT_EQ(RunLexpak(dir, {"list.txt", "link4"}).exitCode, 0);
+  ASSERT_EQ(RunLexpak(dir, {"list.txt", "link4"}).ExitCode, 0);
   EXPECT_TRUE(fs::is_symlink(dir / "link4"));
   EXPECT_EQ(ReadBytes(dir / "lists" / "real4"), WorkedFile);
   EXPECT_EQ(ReadBytes(dir / "hard4"), "old\r\n");
@@ -456,7 +456,7 @@ TEST_F(Program, ReplacesTheOldOutputWhole) {
   WriteBytes(dir / "ro4", "old\r\n");
   fs::permissions(dir / "ro4", fs::perms(0444));
   ProgramRun readOnly = RunLexpak(dir, {"list.txt", "ro4"});
-  EXPECT_EQ(readOnly.exitCode, 75);
+  EXPECT_EQ(readOnly.ExitCode, 75);
   EXPECT_EQ(ReadBytes(dir / "ro4"), "old\r\n");
 
   // Nothing but the files named is ever left.
@@ -472,9 +472,9 @@ void RoundTrip(const fs::path& dir, const fs::path& list, const std::vector<int>
   for (int n : lengths) {
     const std::string name = "dict" + std::to_string(n);
     ProgramRun pack = RunLexpak(dir, {list.string(), name});
-    ASSERT_EQ(pack.exitCode, 0) << list << " " << n << " " << pack.Row(11);
+    ASSERT_EQ(pack.ExitCode, 0) << list << " " << n << " " << pack.Row(11);
     ProgramRun unpack = RunLexpak(dir, {name, "back.txt", "/"});
-    ASSERT_EQ(unpack.exitCode, 0) << list << " " << n;
+    ASSERT_EQ(unpack.ExitCode, 0) << list << " " << n;
     EXPECT_EQ(ReadBytes(dir / "back.txt"), ExpectedWords(bytes, n)) << list << " " << n;
   }
 }

@@ -99,14 +99,14 @@ TEST_F(RealFaults, AnOutputOnAFullDeviceEndsWith61) {
       {"many words, stored while writing", std::string()},
   };
   WriteBytes(dir / "list.txt", CountingList(30000));
-  ASSERT_EQ(RunLexpak(dir, {"list.txt", "many6"}).exitCode, 0);
+  ASSERT_EQ(RunLexpak(dir, {"list.txt", "many6"}).ExitCode, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = c.file.empty() ? "many6" : "worked4";
     if (!c.file.empty()) WriteBytes(dir / name, c.file);
     const std::optional<std::string> before = ReadIfFile(dir / name);
     const ProgramRun run = RunLexpak(dir, {name, "/dev/full", "/"});
-    EXPECT_EQ(run.exitCode, 61);
+    EXPECT_EQ(run.ExitCode, 61);
     EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
     EXPECT_EQ(run.Row(11), "Disk  is full...");
     EXPECT_EQ(run.Row(13), Frame(61));
@@ -136,8 +136,8 @@ TEST_F(RealFaults, ADiskThatFillsInTheMiddleLeavesTheOldOutput) {
   // Both outputs are several times larger than the disk.
   const std::string list = CountingList(120000);
   WriteBytes(dir / "list.txt", list);
-  ASSERT_EQ(RunLexpak(dir, {"list.txt", "clean6"}).exitCode, 0);
-  ASSERT_EQ(RunLexpak(dir, {"clean6", "clean.txt", "/"}).exitCode, 0);
+  ASSERT_EQ(RunLexpak(dir, {"list.txt", "clean6"}).ExitCode, 0);
+  ASSERT_EQ(RunLexpak(dir, {"clean6", "clean.txt", "/"}).ExitCode, 0);
   const std::string packed = *ReadIfFile(dir / "clean6");
   const std::string unpacked = *ReadIfFile(dir / "clean.txt");
   ASSERT_GT(packed.size(), 3 * 65536u);
@@ -160,7 +160,7 @@ TEST_F(RealFaults, ADiskThatFillsInTheMiddleLeavesTheOldOutput) {
       SCOPED_TRACE(std::string(c.what) + (old ? ", over an old output" : ", no old output"));
       if (old) WriteBytes(small / c.output, *old);
       const ProgramRun run = RunLexpak(dir, c.arguments);
-      EXPECT_EQ(run.exitCode, 61);
+      EXPECT_EQ(run.ExitCode, 61);
       EXPECT_EQ(run.Row(7), c.title);
       EXPECT_EQ(run.Row(13), Frame(61));
       EXPECT_EQ(ReadIfFile(small / c.output), old);
@@ -220,13 +220,13 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ProgramRun run = RunLexpak(dir, c.arguments, nobody);
-    EXPECT_EQ(run.exitCode, c.number);
+    EXPECT_EQ(run.ExitCode, c.number);
     EXPECT_EQ(run.Row(11), c.message);
     EXPECT_EQ(run.Row(13), Frame(c.number));
     EXPECT_EQ(ReadIfFile(dir / c.output), c.outputBefore);
   }
   const ProgramRun inPlace = RunLexpak(dir, {"words4", "shared.txt", "/"}, nobody);
-  EXPECT_EQ(inPlace.exitCode, 0) << inPlace.Row(11);
+  EXPECT_EQ(inPlace.ExitCode, 0) << inPlace.Row(11);
   EXPECT_EQ(ReadIfFile(dir / "shared.txt"), WorkedWords);
   EXPECT_EQ(Others(dir, {"words4", "locked4", "open", "shared.txt"}), std::vector<std::string>{});
   EXPECT_EQ(Others(dir / "open", {"old.txt"}), std::vector<std::string>{});
@@ -258,7 +258,7 @@ TEST_F(RealFaults, MissingFoldersAndFoldersInPlaceOfFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ProgramRun run = RunLexpak(dir, c.arguments);
-    EXPECT_EQ(run.exitCode, c.number);
+    EXPECT_EQ(run.ExitCode, c.number);
     EXPECT_EQ(run.Row(11), c.message);
     EXPECT_EQ(run.Row(13), Frame(c.number));
     EXPECT_FALSE(fs::exists(dir / "new4") || fs::exists(dir / "new.txt") || fs::exists(dir / "gone"));
@@ -276,7 +276,7 @@ TEST_F(RealFaults, UnpacksAFilePastTwoGiBToItsEnd) {
   }
   MakeSparseFile(dir / "large4", TwoGiB);
   const ProgramRun run = RunLexpak(dir, {"large4", "large.txt", "/"});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Row(15), "GRIDLEX to ASCII conversion complete...");
   // 2^31 zeros, nine cycles of records and the last one: 2,147,483,658, cut to ten characters.
   EXPECT_EQ(run.Row(12), "[214748365");

@@ -175,7 +175,7 @@ TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsWhatWasThereAndGetsItsCursorBack)
       {"a running counter", "counter", 80, 25, "C.UTF-8", false},
       {"a large pane", "result", 120, 40, "C.UTF-8", false},
       {"a pane of exactly 24 rows", "glyphs", 80, 24, "C.UTF-8", false},
-      {"ASCII stand-ins", "result", 80, 25, "C", false},
+      {"ASCII fallback glyphs", "result", 80, 25, "C", false},
       {"interrupted", "result", 80, 25, "C.UTF-8", true},
   };
   const std::string demo = LEXPAK_SCREENS_DEMO;
@@ -343,6 +343,147 @@ TEST_F(ScreensOnTmux, CtrlCIntoAPipeLeavesThePlainScreenWithTheCounterReached) {
   EXPECT_EQ(rows[8], "\u2514\u2500\u25BAWORDS5");
   EXPECT_EQ(rows[11], "[1234]");
   EXPECT_TRUE(logged.ends_with("[1234]\n"));
+}
+
+// Ctrl-Z while the program waits for more of its list on a FIFO that this test holds open:
+// the shell gets the terminal back with its cursor, and after fg the screen is back whole.
+TEST_F(ScreensOnTmux, CtrlZGivesTheShellItsPromptAndFgPaintsTheScreenAgain) {
+  const std::string fifo = dir_ + "/list.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string shell = "env PS1='PROMPT$ ' HISTFILE=/dev/null bash --norc --noprofile -i";
+  ASSERT_EQ(Shell(Tmux("new-session -d -s stop -x 80 -y 25 " + Quote(shell))).status, 0);
+  const std::string command = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " list.txt words5";
+  ASSERT_EQ(Shell(Tmux("send-keys -t stop -l " + Quote(command))).status, 0);
+  ASSERT_EQ(Shell(Tmux("send-keys -t stop Enter")).status, 0);
+
+  int writer = -1;
+  for (int attempt = 0; attempt < 800 && writer < 0; ++attempt) {
+    writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the program opens the list
+    if (writer < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  ASSERT_GE(writer, 0) << "the program never opened its list";
+  ASSERT_EQ(fcntl(writer, F_SETFL, 0), 0);
+  // A line a write, with pauses, so that the screen is drawn as the lines come however the
+  // program gathers what it reads.
+  std::string lines;
+  for (int i = 0; i < 45000; ++i) {
+    const std::string line = "word" + std::to_string(i % 10) + "\n";
+    ASSERT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    lines += line;
+    if (i % 5000 == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  }
+
+  struct Pane {
+    std::vector<std::string> rows;  // 25 of them
+    std::string cursor;             // "x y visible"
+  };
+  auto capture = [&] {
+    Pane pane;
+    pane.rows = Lines(Shell(Tmux("capture-pane -p -t stop")).text);
+    pane.rows.resize(25);
+    pane.cursor = Shell(Tmux("display -p -t stop '#{cursor_x} #{cursor_y} #{cursor_flag}'")).text;
+    return pane;
+  };
+  // Polled with deadlines long enough for a loaded machine.
+  auto waitFor = [&](auto wanted) {
+    Pane pane;
+    for (int attempt = 0; attempt < 600; ++attempt) {
+      pane = capture();
+      if (wanted(pane)) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pane;
+  };
+  auto isCounter = [](const std::string& row) {
+    return row.size() > 2 && row.front() == '[' && row.back() == ']' &&
+           row.find_first_not_of("0123456789", 1) == row.size() - 1;
+  };
+  auto shellTextIn = [](const Pane& pane) {
+    for (int row = 0; row < 24; ++row) {
+      for (const char* text : {"PROMPT$", "Stopped", "fg", "lexpak"}) {
+        if (pane.rows[static_cast<size_t>(row)].find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
+  };
+
+  const Pane running = waitFor([&](const Pane& pane) {
+    return pane.rows[7] == "\u250C\u2500 LIST.TXT" && pane.rows[8] == "\u2514\u2500\u25BAWORDS5" &&
+           isCounter(pane.rows[11]) && pane.cursor.ends_with(" 0\n");
+  });
+  auto shown = [](const Pane& pane) {
+    std::string text;
+    for (const std::string& row : pane.rows) {
+      text += row + "\n";
+    }
+    return text + pane.cursor;
+  };
+  ASSERT_EQ(running.rows[7], "\u250C\u2500 LIST.TXT") << shown(running);
+  ASSERT_TRUE(isCounter(running.rows[11])) << running.rows[11];
+
+  ASSERT_EQ(Shell(Tmux("send-keys -t stop C-z")).status, 0);
+  const Pane stopped =
+      waitFor([](const Pane& pane) { return pane.rows[24] == "PROMPT$" && pane.cursor == "8 24 1\n"; });
+  EXPECT_EQ(stopped.rows[24], "PROMPT$") << "the shell's prompt on the last row";
+  EXPECT_EQ(stopped.cursor, "8 24 1\n") << "and the cursor visible after it";
+  bool jobLine = false;
+  for (const std::string& row : stopped.rows) {
+    jobLine = jobLine || row.starts_with("[1]+  Stopped");
+  }
+  EXPECT_TRUE(jobLine) << "the shell's line for the stopped job";
+
+  ASSERT_EQ(Shell(Tmux("send-keys -t stop fg Enter")).status, 0);
+  const Pane back = waitFor([&](const Pane& pane) {
+    return !shellTextIn(pane) && pane.rows[7] == running.rows[7] && pane.cursor.ends_with(" 0\n");
+  });
+  EXPECT_FALSE(shellTextIn(back)) << "no shell text inside rows 1 to 24";
+  EXPECT_TRUE(back.cursor.ends_with(" 0\n")) << back.cursor << "the cursor hidden again";
+  for (size_t row = 0; row < 24; ++row) {
+    if (row == 11) {
+      EXPECT_TRUE(isCounter(back.rows[row])) << back.rows[row];  // drawn since, perhaps further on
+    } else {
+      EXPECT_EQ(back.rows[row], running.rows[row]) << "row " << row + 1;
+    }
+  }
+
+  close(writer);  // the list ends, and the run with it
+  const Pane done = waitFor([](const Pane& pane) {
+    return pane.rows[14] == "ASCII to GRIDLEX conversion complete..." && pane.rows[23] == "PROMPT$" &&
+           pane.cursor == "8 23 1\n";
+  });
+  EXPECT_EQ(done.rows[1], running.rows[1]);
+  EXPECT_EQ(done.rows[8], "\u2514\u2500\u25BAWORDS5");
+  EXPECT_EQ(done.rows[11], "[45000]");
+  EXPECT_EQ(done.rows[14], "ASCII to GRIDLEX conversion complete...");
+  EXPECT_EQ(done.rows[23], "PROMPT$") << "the prompt where the run left the cursor";
+
+  // The same bytes as from a file.
+  FILE* plain = std::fopen((dir_ + "/plain.txt").c_str(), "wb");
+  ASSERT_NE(plain, nullptr);
+  std::fwrite(lines.data(), 1, lines.size(), plain);
+  std::fclose(plain);
+  const Output fromFile = Shell("cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " plain.txt plain5");
+  ASSERT_EQ(fromFile.status, 0) << fromFile.text;
+  auto bytesOf = [](const std::string& path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+      char buffer[4096];
+      for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        bytes.append(buffer, got);
+      }
+      std::fclose(file);
+    }
+    return bytes;
+  };
+  const std::string packed = bytesOf(dir_ + "/words5");
+  EXPECT_FALSE(packed.empty());
+  EXPECT_EQ(packed, bytesOf(dir_ + "/plain5"));
 }
 
 // With the converted bytes going down a pipe, the screen is painted live on standard error,

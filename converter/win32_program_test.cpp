@@ -51,7 +51,7 @@ TEST(Win32Program, AnInputHeldWithoutSharingEndsWithTheSharingViolation) {
       ASSERT_NE(held.Handle, INVALID_HANDLE_VALUE);
       run = RunLexpak(dir, c.arguments);
     }
-    EXPECT_EQ(run.exitCode, 86);
+    EXPECT_EQ(run.ExitCode, 86);
     EXPECT_EQ(run.Row(7), c.title);
     EXPECT_EQ(run.Row(13), "???  86  ???");
     EXPECT_EQ(ReadBytes(dir / c.held), before);

@@ -41,7 +41,6 @@ struct DosLibrary {
   uint8_t CriticalErrorFlag = 0;
   uint8_t DosMajorVersion = 0;
   std::string NameBuffer;  // the current operation's name, zero-terminated
-  char ScratchArea[43] = {};
 };
 
 int16_t DosFailed(const DosLibrary& dos);           // -1 when the last operation failed, else 0
@@ -65,6 +64,9 @@ constexpr uint16_t NotAvailableCode = 29;
 constexpr uint16_t LockViolationCode = 30;
 constexpr uint16_t SharingViolationCode = 31;
 constexpr uint16_t ReadOnlyCode = 32;
+
+// The program error number of a file that is not there (failure codes 2 and 18).
+constexpr int16_t FileNotFoundNumber = 53;
 
 // The answer of DosFileExists, DosAtEnd, DosSameFile and DosFailed that means yes.
 constexpr int16_t DosTrue = -1;

@@ -106,7 +106,8 @@ int16_t DosAtEnd(DosLibrary& dos, int16_t handle) {
   }
   int16_t result = DosTrue;
   try {
-    const HostAnswer read = DosCall(dos, [&](HostFiles& host) { return host.Read(handle, dos.ScratchArea, 1); });
+    char probe = 0;
+    const HostAnswer read = DosCall(dos, [&](HostFiles& host) { return host.Read(handle, &probe, 1); });
     if (Failed(read)) {
       RecordFailureCode(dos, read.FailureCode);
     } else if (read.Value > 0) {

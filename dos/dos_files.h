@@ -28,8 +28,8 @@ void DosTakeAhead(DosLibrary& dos, int16_t handle, size_t count);
 // Whether the bytes read ahead on handle come from a stream (a pipe, a device), where the next
 // read may wait for the user; neither reaches the host.
 bool DosAheadIsStream(const DosLibrary& dos, int16_t handle);
-// What keeps the bytes read ahead on handle as they are after later calls, when the host lends
-// them (empty otherwise).
+// What keeps the bytes read ahead on handle as they are after later calls, when the host shares
+// them rather than copying them out (empty otherwise).
 std::shared_ptr<const char[]> DosKeepAhead(const DosLibrary& dos, int16_t handle);
 // A stream (a pipe, a terminal) has no length: NoLength, and no failure.
 int64_t DosLength(DosLibrary& dos, int16_t handle);

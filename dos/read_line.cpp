@@ -18,7 +18,7 @@ constexpr char LineFeed = '\n';
 
 // A line that lies whole in the bytes the host has read ahead is taken from them: the line,
 // the position and the record are those the reads and the move would give. Anything else
-// (a long line, the end of the file, a line end at the edge) goes the long way.
+// (a long line, the end of the file, a line end at the edge) is read through the host's read calls.
 bool ReadLineAhead(HostReadAhead& ahead, int16_t handle, size_t size, std::string& result) {
   if (ahead.Handle != handle || handle == 0) return false;
   LineCut cut;
@@ -105,10 +105,11 @@ std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
       } else if (bytes[end] == CarriageReturn && !fileEnded) {
         // The carriage return was the last byte read: the next byte of the file says
         // whether a line feed belongs to it.
-        const HostAnswer next = DosCall(dos, [&](HostFiles& host) { return host.Read(handle, dos.ScratchArea, 1); });
+        char following = 0;
+        const HostAnswer next = DosCall(dos, [&](HostFiles& host) { return host.Read(handle, &following, 1); });
         if (next.FailureCode != 0) {
           RecordFailureCode(dos, next.FailureCode);
-        } else if (next.Value == 1 && dos.ScratchArea[0] != LineFeed) {
+        } else if (next.Value == 1 && following != LineFeed) {
           const HostAnswer back = DosCall(dos, [&](HostFiles& host) { return host.Seek(handle, -1, SeekFromCurrent); });
           if (back.FailureCode != 0) RecordFailureCode(dos, back.FailureCode);
         }

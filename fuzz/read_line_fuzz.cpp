@@ -48,14 +48,14 @@ Expected ModelReadLine(const std::string& file, size_t position, size_t bufferSi
 // The buffer sizes of the host layer and of the reader that the first two bytes choose from:
 // the ones that meet the reader's growing steps and the host's refills at odd places.
 constexpr size_t HostBuffers[] = {0, 1, 7, 64, 100, DefaultFileBufferSize};
-constexpr size_t LineBuffers[] = {1, 2, 3, 5, 63, 64, 65, 130, 2048};
+constexpr size_t LineBufferSizes[] = {1, 2, 3, 5, 63, 64, 65, 130, 2048};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t hostBuffer = HostBuffers[data[0] % std::size(HostBuffers)];
-  const size_t lineBuffer = LineBuffers[(data[1] & 0x7F) % std::size(LineBuffers)];
+  const size_t lineBufferSize = LineBufferSizes[(data[1] & 0x7F) % std::size(LineBufferSizes)];
   const bool endTests = (data[1] & 0x80) != 0;
   const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
   auto disk = std::make_shared<MemoryDisk>();
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosOpen(dos, "LINES.TXT", handle, DosAccess::ReadOnly);
   Check(DosFailed(dos) == 0);
 
-  std::string buffer(lineBuffer, ' ');
+  std::string buffer(lineBufferSize, ' ');
   size_t position = 0;
   // Every call but the last moves on by at least one byte.
   for (size_t calls = 0; calls <= file.size() + 1; ++calls) {
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(atEnd == (position >= file.size() ? -1 : 0));
       Check(host.Seek(handle, 0, SeekFromCurrent).Value == static_cast<int64_t>(position));
     }
-    const Expected expected = ModelReadLine(file, position, lineBuffer);
+    const Expected expected = ModelReadLine(file, position, lineBufferSize);
     const std::string line = DosReadLine(dos, handle, buffer);
-    Check(buffer.size() == lineBuffer);
+    Check(buffer.size() == lineBufferSize);
     Check(line.find_first_of("\r\n") == std::string::npos);
     Check(line == expected.Line);
     Check(DosErrorNumber(dos) == expected.Number);

@@ -53,6 +53,7 @@ struct PresenterState {
   int TerminalColumns = 0;
   bool Resized = false;      // resized since then in ways the size alone does not tell (several times)
   bool ScreenShown = false;  // the terminal's earlier content is in its scrollback and the screen drawn
+  bool Repaint = false;      // the shell has had the terminal since (a stop, the background): drawn whole
 };
 
 struct HostVideo {

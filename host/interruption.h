@@ -1,7 +1,8 @@
 // What the program must still do when Ctrl-C, SIGTERM or SIGHUP ends it: give the terminal its
 // cursor back, write the screen to a log, remove a half-written file. Host pieces register
 // steps here; one handler runs them, newest first, and then lets the program end by the signal
-// with the disposition it had before, so a caller sees the signal it sent.
+// with the disposition it had before, so a caller sees the signal it sent. The steps around a
+// stop (Ctrl-Z) and a continue are registered here too.
 #pragma once
 
 // A step runs inside a signal handler: it may only make async-signal-safe calls (write,
@@ -33,3 +34,22 @@ void EndHoldingInterrupts(bool committed);
 // A new set of outputs begins: interrupts held after an earlier commit end the program again,
 // and one held then is forgotten.
 void ResumeInterrupts();
+
+#if !defined(_WIN32)
+// Ctrl-Z (SIGTSTP) and the continue after it (SIGCONT), where the host stops programs. stop
+// runs just before the program stops, newest first; resume runs once it goes on again, oldest
+// first, and also after any SIGCONT that comes on its own (a job that `bg` set going, then
+// `fg` brought back). Both run under the rules of an interrupt step, inside a signal handler
+// or at the end of a hold. The program then stops with the disposition SIGTSTP had before; a
+// SIGTSTP that whoever started the program had ignored stays ignored. Returns the slot, or -1
+// when every slot is taken.
+int AddStopSteps(InterruptStep stop, InterruptStep resume, void* context);
+// Forgets the steps in slot (-1 is ignored); with the last ones gone the earlier dispositions
+// are put back.
+void RemoveStopSteps(int slot);
+// Between the two a stop or a continue waits, and its steps run when the hold ends, so that
+// what the program writes to the terminal in between is never cut by what the steps write.
+// Only the program's own code holds, briefly, and never from inside a step.
+void HoldStops();
+void ReleaseStops();
+#endif

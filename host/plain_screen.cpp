@@ -61,6 +61,7 @@ void ResetPresenter(PresenterState& presenter, int outputFd, PresentMode mode, b
   presenter.TerminalColumns = 0;
   presenter.Resized = false;
   presenter.ScreenShown = false;
+  presenter.Repaint = false;
   if (presenter.Clock == nullptr) {
     presenter.Clock = clock;  // a test's clock stays
   }

@@ -16,7 +16,11 @@
 // whether the locale's character set is UTF-8. It makes SIGINT, SIGTERM and SIGHUP leave
 // the screen as it stands before the program ends by the signal: on a terminal that shows
 // it, only the cursor is given back; anywhere else the screen is written as text. On a
-// terminal it also follows SIGWINCH, so a resized terminal is measured at the next draw.
+// terminal it also follows SIGWINCH, so a resized terminal is measured at the next draw,
+// and, where the host stops programs, Ctrl-Z: the terminal is given back before the program
+// stops and painted whole when it goes on in the foreground. While the program is not in the
+// terminal's foreground process group nothing is drawn, so that it is never stopped for
+// writing (SIGTTOU); should it end there, its end is written as text.
 void BeginPresenting(HostVideo& video, int outputFd);
 // The final draw on a terminal, with the cursor visible where the store has it, or the
 // screen as text otherwise. Presenting stops, and the signal handling is undone.

@@ -50,6 +50,20 @@ function(lexpak_harden_release)
     set(hardening_link -Wl,-z,relro -Wl,-z,now -pie)
   endif()
 
+  # A Windows executable has no relocation table to make read-only and is position-independent
+  # (ASLR) and non-executable in its data (DEP) by the linker's defaults; of the rest, the
+  # stack protector and fortified functions need mingw-w64's libssp, which the driver links
+  # when the link is given the stack protector too.
+  if(WIN32)
+    list(FILTER hardening_compile EXCLUDE REGEX "^(-fPIE|-specs=.*)$")
+    set(hardening_link "")
+    foreach(flag IN LISTS hardening_compile)
+      if(flag MATCHES "^-fstack-protector")
+        list(APPEND hardening_link "${flag}")
+      endif()
+    endforeach()
+  endif()
+
   foreach(flag IN LISTS hardening_compile)
     add_compile_options("$<$<CONFIG:Release>:${flag}>")
   endforeach()

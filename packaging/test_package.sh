@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package as it is shipped, from a release build of its own in RELEASE_DIR,
 # has lintian judge it, installs it into a scratch root through dpkg, opens its manual page
-# there and runs the packaged lexpak on the sample list; then installs the tree under test
+# there, finds its bash completion script and runs the packaged lexpak on the sample list; then installs the tree under test
 # into a scratch prefix and checks the binary and the manual page it gets.
 # No terminal is needed: when standard output is not one, lexpak writes its final screen
 # there as text.
@@ -130,6 +130,8 @@ gzip -dc "$root/usr/share/man/man1/lexpak.1.gz" | cmp -s - "$source_dir/packagin
   fail "the package holds no usr/share/man/man1/lexpak.1.gz that unpacks to the source"
 gzip -dc "$doc/changelog.gz" | cmp -s - "$changelog" ||
   fail "the package holds no usr/share/doc/lexpak/changelog.gz that unpacks to the source"
+cmp -s "$root/usr/share/bash-completion/completions/lexpak" "$source_dir/packaging/lexpak.bash-completion" ||
+  fail "the package holds no usr/share/bash-completion/completions/lexpak that is the source's script"
 
 # The copyright file: Debian's machine-readable form, the holder of LICENSE for every file,
 # and LICENSE's own text under Debian's name for it.
@@ -208,6 +210,8 @@ prefix=$scratch/prefix
   { cat "$scratch/install.log" >&2; fail "cmake --install"; }
 [ -x "$prefix/bin/lexpak" ] || fail "cmake --install gave no bin/lexpak"
 [ -f "$prefix/share/man/man1/lexpak.1.gz" ] || fail "cmake --install gave no share/man/man1/lexpak.1.gz"
+cmp -s "$prefix/share/bash-completion/completions/lexpak" "$source_dir/packaging/lexpak.bash-completion" ||
+  fail "cmake --install gave no share/bash-completion/completions/lexpak that is the source's script"
 for document in copyright changelog.gz; do
   [ -f "$prefix/share/doc/lexpak/$document" ] || fail "cmake --install gave no share/doc/lexpak/$document"
 done

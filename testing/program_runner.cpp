@@ -11,9 +11,9 @@ ProgramRun RunLexpak(const std::filesystem::path& dir, const std::vector<std::st
   all.insert(all.end(), arguments.begin(), arguments.end());
   const ProcessRun process = RunProcess(dir, all);
   ProgramRun run;
-  run.exitCode = process.ExitCode;
-  run.errors = process.Errors;
+  run.ExitCode = process.ExitCode;
+  run.Errors = process.Errors;
   std::istringstream lines(process.Output);
-  for (std::string line; std::getline(lines, line);) run.rows.push_back(line);
+  for (std::string line; std::getline(lines, line);) run.Rows.push_back(line);
   return run;
 }

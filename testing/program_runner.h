@@ -8,10 +8,10 @@
 #include <vector>
 
 struct ProgramRun {
-  int exitCode = -1;              // 128 + the signal when a signal ended it
-  std::vector<std::string> rows;  // rows[0] is screen row 1
-  std::string errors;             // what it wrote on standard error
-  std::string Row(size_t row) const { return row >= 1 && row <= rows.size() ? rows[row - 1] : std::string(); }
+  int ExitCode = -1;              // 128 + the signal when a signal ended it
+  std::vector<std::string> Rows;  // Rows[0] is screen row 1
+  std::string Errors;             // what it wrote on standard error
+  std::string Row(size_t row) const { return row >= 1 && row <= Rows.size() ? Rows[row - 1] : std::string(); }
 };
 
 // prefix (such as setpriv and its options) comes before the program.

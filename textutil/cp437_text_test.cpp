@@ -19,7 +19,7 @@ std::string Bytes(std::initializer_list<int> codes) {
   return text;
 }
 
-TEST(Orblfunc, CenterPlacesTextInField) {
+TEST(Cp437TextRoutines, CenterPlacesTextInField) {
   struct Case {
     std::string field, text, expected;
   };
@@ -37,7 +37,7 @@ TEST(Orblfunc, CenterPlacesTextInField) {
   }
 }
 
-TEST(Orblfunc, PadRightGivesExactWidth) {
+TEST(Cp437TextRoutines, PadRightGivesExactWidth) {
   struct Case {
     std::string text;
     int16_t width;
@@ -57,13 +57,13 @@ TEST(Orblfunc, PadRightGivesExactWidth) {
   }
 }
 
-TEST(Orblfunc, PairTablesHoldTheirBytes) {
+TEST(Cp437TextRoutines, PairTablesHoldTheirBytes) {
   EXPECT_EQ(AccentCasePairs, Bytes({145, 146, 135, 128, 130, 144, 134, 143, 132, 142, 148, 153, 129, 154, 164, 165}));
   ASSERT_EQ(AccentFoldPairs.size(), 58u);
 }
 
 // The expected byte for every code, built from the letter groups, against the whole range.
-TEST(Orblfunc, CaseFunctionsMapEveryByte) {
+TEST(Cp437TextRoutines, CaseFunctionsMapEveryByte) {
   std::array<int, 256> upper{}, lower{}, fold{};
   for (int b = 0; b < 256; ++b) {
     upper[b] = lower[b] = fold[b] = b;
@@ -113,7 +113,7 @@ TEST(Orblfunc, CaseFunctionsMapEveryByte) {
   }
 }
 
-TEST(Orblfunc, CaseFunctionsAgreeWithTheTableRoutines) {
+TEST(Cp437TextRoutines, CaseFunctionsAgreeWithTheTableRoutines) {
   std::string all;
   for (int b = 0; b < 256; ++b) {
     all += static_cast<char>(b);
@@ -128,7 +128,7 @@ TEST(Orblfunc, CaseFunctionsAgreeWithTheTableRoutines) {
   EXPECT_EQ(UpperIntl(""), "");
 }
 
-TEST(Orblfunc, LetterVariantsMatchesWholeCapitalsOnly) {
+TEST(Cp437TextRoutines, LetterVariantsMatchesWholeCapitalsOnly) {
   struct Case {
     std::string letter, expected;
   };
@@ -152,7 +152,7 @@ TEST(Orblfunc, LetterVariantsMatchesWholeCapitalsOnly) {
   }
 }
 
-TEST(Orblfunc, ColorAttrWrapsInSixteenBits) {
+TEST(Cp437TextRoutines, ColorAttrWrapsInSixteenBits) {
   struct Case {
     int16_t foreground, background, expected;
   };
@@ -164,7 +164,7 @@ TEST(Orblfunc, ColorAttrWrapsInSixteenBits) {
   }
 }
 
-TEST(Orblfunc, FormatDateFillsFirstCodes) {
+TEST(Cp437TextRoutines, FormatDateFillsFirstCodes) {
   struct Case {
     std::string date, templ, expected;
   };
@@ -184,7 +184,7 @@ TEST(Orblfunc, FormatDateFillsFirstCodes) {
   }
 }
 
-TEST(Orblfunc, ReplaceAllScansLeftToRightWithoutOverlap) {
+TEST(Cp437TextRoutines, ReplaceAllScansLeftToRightWithoutOverlap) {
   struct Case {
     std::string text, find, replacement, expected;
   };

@@ -22,4 +22,5 @@ lexpak_test(lexpak_line_word_test ${CMAKE_CURRENT_LIST_DIR}/line_word_test.cpp L
 lexpak_test(lexpak_last_word_scan_test ${CMAKE_CURRENT_LIST_DIR}/last_word_scan_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_worker_crew_test ${CMAKE_CURRENT_LIST_DIR}/worker_crew_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_line_coder_test ${CMAKE_CURRENT_LIST_DIR}/line_coder_test.cpp LIBS lexpak_passes)
+lexpak_test(lexpak_pack_word_set_test ${CMAKE_CURRENT_LIST_DIR}/pack_word_set_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_record_decoder_test ${CMAKE_CURRENT_LIST_DIR}/record_decoder_test.cpp LIBS lexpak_passes)

@@ -1,5 +1,7 @@
 #include "host/interruption.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -114,7 +116,154 @@ void Uninstall() {
   }
 }
 
+// The stop and continue steps. A signal handler, on whichever thread the signal comes to,
+// marks what it saw and serves it when it can take the hold; otherwise the holder serves it
+// as it lets go. So a step never runs beside a hold, nor beside another step.
+struct StopSlot {
+  InterruptStep Stop = nullptr;
+  InterruptStep Resume = nullptr;
+  void* Context = nullptr;
+};
+
+StopSlot StopSlots[MaxInterruptSteps];
+int StopStepCount = 0;
+struct sigaction PreviousStopAction;
+struct sigaction PreviousContinueAction;
+bool StopInstalled = false;
+bool ContinueInstalled = false;
+
+constexpr int StopSeen = 1;
+constexpr int ContinueSeen = 2;
+std::atomic<int> PendingStops{0};
+std::atomic<bool> StopsHeld{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
+
+// Stops the program as SIGTSTP would have without the handler, and returns once it goes on.
+void StopHere() {
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &PreviousStopAction, &ours);
+  raise(SIGTSTP);
+  // Inside the handler SIGTSTP is blocked, so the raise waits until it is let through here.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t saved;
+  pthread_sigmask(SIG_UNBLOCK, &stop, &saved);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void ServeStops() {
+  while (PendingStops.load() != 0) {
+    bool free = false;
+    if (!StopsHeld.compare_exchange_strong(free, true)) {
+      return;  // the holder serves it as it lets go
+    }
+    const int pending = PendingStops.exchange(0);
+    if ((pending & StopSeen) != 0) {
+      for (int i = MaxInterruptSteps - 1; i >= 0; --i) {
+        if (StopSlots[i].Stop != nullptr) {
+          StopSlots[i].Stop(StopSlots[i].Context);
+        }
+      }
+      StopHere();
+      // The SIGCONT that set the program going has been seen by now, on this thread at least;
+      // the steps below are its answer.
+      PendingStops.fetch_and(~ContinueSeen);
+    }
+    for (int i = 0; i < MaxInterruptSteps; ++i) {
+      if (StopSlots[i].Resume != nullptr) {
+        StopSlots[i].Resume(StopSlots[i].Context);
+      }
+    }
+    StopsHeld.store(false);
+  }
+}
+
+extern "C" void NoteStop(int) {
+  const int savedErrno = errno;
+  PendingStops.fetch_or(StopSeen);
+  ServeStops();
+  errno = savedErrno;
+}
+
+extern "C" void NoteContinue(int) {
+  const int savedErrno = errno;
+  PendingStops.fetch_or(ContinueSeen);
+  ServeStops();
+  errno = savedErrno;
+}
+
+void InstallStopHandling() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, nullptr, &PreviousStopAction);
+  if (PreviousStopAction.sa_handler != SIG_IGN) {
+    action.sa_handler = NoteStop;
+    StopInstalled = sigaction(SIGTSTP, &action, &PreviousStopAction) == 0;
+  }
+  action.sa_handler = NoteContinue;
+  ContinueInstalled = sigaction(SIGCONT, &action, &PreviousContinueAction) == 0;
+}
+
+void UninstallStopHandling() {
+  if (StopInstalled) {
+    sigaction(SIGTSTP, &PreviousStopAction, nullptr);
+    StopInstalled = false;
+  }
+  if (ContinueInstalled) {
+    sigaction(SIGCONT, &PreviousContinueAction, nullptr);
+    ContinueInstalled = false;
+  }
+}
+
 }  // namespace
+
+void HoldStops() {
+  bool free = false;
+  while (!StopsHeld.compare_exchange_weak(free, true)) {
+    free = false;
+    sched_yield();  // a handler on another thread is running the steps, or the program is stopped
+  }
+}
+
+void ReleaseStops() {
+  StopsHeld.store(false);
+  ServeStops();
+}
+
+int AddStopSteps(InterruptStep stop, InterruptStep resume, void* context) {
+  HoldStops();
+  int found = -1;
+  for (int i = 0; i < MaxInterruptSteps; ++i) {
+    if (StopSlots[i].Stop == nullptr && StopSlots[i].Resume == nullptr) {
+      StopSlots[i] = StopSlot{stop, resume, context};
+      found = i;
+      if (StopStepCount++ == 0) {
+        InstallStopHandling();
+      }
+      break;
+    }
+  }
+  ReleaseStops();
+  return found;
+}
+
+void RemoveStopSteps(int slot) {
+  if (slot < 0 || slot >= MaxInterruptSteps) {
+    return;
+  }
+  HoldStops();
+  if (StopSlots[slot].Stop != nullptr || StopSlots[slot].Resume != nullptr) {
+    StopSlots[slot] = StopSlot{};
+    if (--StopStepCount == 0) {
+      UninstallStopHandling();
+    }
+  }
+  ReleaseStops();
+}
 
 int AddInterruptStep(InterruptStep step, void* context) {
   const SignalBlock block;

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <string>
 
+#include "host/posix/children_can_stop.h"
+
 namespace {
 
 // Each step writes its letter down a pipe, so the parent sees which ran and in what order.
@@ -18,6 +20,14 @@ struct Mark {
 void WriteMark(void* context) {
   const Mark* mark = static_cast<const Mark*>(context);
   if (write(mark->Fd, &mark->Letter, 1) < 0) {
+  }
+}
+
+// A resume step writes its letter in capitals.
+void WriteResumeMark(void* context) {
+  const Mark* mark = static_cast<const Mark*>(context);
+  const char letter = static_cast<char>(mark->Letter - 'a' + 'A');
+  if (write(mark->Fd, &letter, 1) < 0) {
   }
 }
 
@@ -146,6 +156,113 @@ TEST(InterruptSteps, ACommitHoldsThemAndOnlyANewSetLetsThemEndTheProgram) {
     ASSERT_TRUE(WIFSIGNALED(run.Status)) << c.what;
     EXPECT_EQ(WTERMSIG(run.Status), c.endedBy) << c.what;
   }
+}
+
+// Runs body in a child of its own process group (a stop is not thrown away as one in an
+// orphaned group would be), continuing it each time it stops; returns what the steps wrote,
+// how it ended and how many times it stopped.
+struct StoppedRun {
+  ChildRun Run;
+  int Stops = 0;
+};
+
+template <typename Body>
+StoppedRun RunStoppingChild(Body body) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    close(ends[0]);
+    body(ends[1]);
+    _exit(0);
+  }
+  close(ends[1]);
+  StoppedRun stopped;
+  for (;;) {
+    EXPECT_EQ(waitpid(child, &stopped.Run.Status, WUNTRACED), child);
+    if (!WIFSTOPPED(stopped.Run.Status)) {
+      break;
+    }
+    ++stopped.Stops;
+    kill(child, SIGCONT);
+  }
+  char buffer[64];
+  ssize_t got;
+  while ((got = read(ends[0], buffer, sizeof buffer)) > 0) {
+    stopped.Run.Marks.append(buffer, static_cast<size_t>(got));
+  }
+  close(ends[0]);
+  return stopped;
+}
+
+void Say(int fd, char letter) {
+  if (write(fd, &letter, 1) < 0) {
+  }
+}
+
+TEST(StopSteps, RunAroundTheStopAndAStopDuringAHoldWaitsForItsEnd) {
+  if (!ChildrenCanStop()) {
+    GTEST_SKIP() << "a child of this process cannot be stopped here (valgrind)";
+  }
+  const StoppedRun stopped = RunStoppingChild([](int fd) {
+    static Mark first{};
+    first = {fd, 's'};
+    AddStopSteps(WriteMark, WriteResumeMark, &first);
+    static Mark second{};
+    second = {fd, 't'};
+    const int slot = AddStopSteps(WriteMark, nullptr, &second);
+    raise(SIGTSTP);  // stops here, newest step first, and goes on when continued
+    Say(fd, '1');
+    RemoveStopSteps(slot);
+    HoldStops();
+    raise(SIGTSTP);
+    Say(fd, 'h');  // the stop waits for the hold
+    ReleaseStops();
+    Say(fd, '2');
+  });
+  EXPECT_EQ(stopped.Run.Marks, "tsS1hsS2");
+  EXPECT_EQ(stopped.Stops, 2);
+  ASSERT_TRUE(WIFEXITED(stopped.Run.Status));
+  EXPECT_EQ(WEXITSTATUS(stopped.Run.Status), 0);
+}
+
+TEST(StopSteps, AContinueOnItsOwnRunsTheResumeStepsOnly) {
+  const StoppedRun stopped = RunStoppingChild([](int fd) {
+    static Mark mark{};
+    mark = {fd, 's'};
+    AddStopSteps(WriteMark, WriteResumeMark, &mark);
+    raise(SIGCONT);  // as after bg, then fg: no stop came before it
+    Say(fd, '1');
+  });
+  EXPECT_EQ(stopped.Run.Marks, "S1");
+  EXPECT_EQ(stopped.Stops, 0);
+}
+
+TEST(StopSteps, WithTheLastStepsGoneCtrlZStopsAsBeforeAndAnIgnoredOneStaysIgnored) {
+  if (!ChildrenCanStop()) {
+    GTEST_SKIP() << "a child of this process cannot be stopped here (valgrind)";
+  }
+  const StoppedRun removed = RunStoppingChild([](int fd) {
+    static Mark mark{};
+    mark = {fd, 's'};
+    RemoveStopSteps(AddStopSteps(WriteMark, WriteResumeMark, &mark));
+    raise(SIGTSTP);
+    Say(fd, '1');
+  });
+  EXPECT_EQ(removed.Run.Marks, "1");
+  EXPECT_EQ(removed.Stops, 1);
+
+  const StoppedRun ignored = RunStoppingChild([](int fd) {
+    static Mark mark{};
+    mark = {fd, 's'};
+    signal(SIGTSTP, SIG_IGN);
+    AddStopSteps(WriteMark, nullptr, &mark);
+    raise(SIGTSTP);
+    Say(fd, '1');
+  });
+  EXPECT_EQ(ignored.Run.Marks, "1");
+  EXPECT_EQ(ignored.Stops, 0);
 }
 
 }  // namespace

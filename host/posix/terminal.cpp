@@ -2,17 +2,21 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <semaphore.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <thread>
 
 #include "host/glyphs.h"
 #include "host/interruption.h"
@@ -44,22 +48,29 @@ void AppendCursorPosition(std::string& out, int row, int column) {
 }
 
 // The PC's colour numbers (blue 1, green 2, red 4) in the terminal's order (red 1, green 2, blue 4).
-void AppendRendition(std::string& out, uint8_t attribute) {
+// Writes at most 14 bytes at out; returns their count.
+size_t PutRendition(char* out, uint8_t attribute) {
   static constexpr char TerminalColour[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
-  out += "\x1b[0";
+  size_t length = 0;
+  auto put = [&](std::string_view text) {
+    std::memcpy(out + length, text.data(), text.size());
+    length += text.size();
+  };
+  put("\x1b[0");
   if (attribute != 7) {
     if ((attribute & 0x08) != 0) {
-      out += ";1";
+      put(";1");
     }
     if ((attribute & 0x80) != 0) {
-      out += ";5";
+      put(";5");
     }
-    out += ";3";
-    out += TerminalColour[attribute & 7];
-    out += ";4";
-    out += TerminalColour[(attribute >> 4) & 7];
+    put(";3");
+    out[length++] = TerminalColour[attribute & 7];
+    put(";4");
+    out[length++] = TerminalColour[(attribute >> 4) & 7];
   }
-  out += 'm';
+  out[length++] = 'm';
+  return length;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -77,6 +88,42 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+// True unless the terminal belongs to another process group (a job of the shell's other than
+// this one, or the shell itself while this one runs in the background); a terminal without
+// job control, which nobody controls, counts as the program's.
+bool InForeground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group == -1 || group == getpgrp();
+}
+
+// A job that `bg` set going learns from no signal that `fg` has given it the terminal again
+// (the shell sends SIGCONT only to a stopped job), so while the program is away from the
+// terminal a watcher looks a few times a second and repaints the screen once it is back.
+sem_t AwayNoted;
+std::atomic<bool> Watching{false};
+std::atomic<bool> AwayPosted{false};  // one wake-up is enough, however many draws find it away
+std::atomic<bool> WatcherEnds{false};
+std::thread Watcher;
+
+// Safe in a signal handler.
+void NoteAway() {
+  if (Watching.load() && !AwayPosted.exchange(true)) {
+    sem_post(&AwayNoted);
+  }
+}
+
+// A write with SIGTTOU held back, which the terminal then lets through even from the
+// background under "stty tostop", rather than stop the program.
+void WriteFromTheBackground(int fd, std::string_view data) {
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigset_t saved;
+  pthread_sigmask(SIG_BLOCK, &ttou, &saved);
+  WriteAll(fd, data);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
 // Counted by the SIGWINCH handler; the next draw measures the terminal again.
 volatile sig_atomic_t ResizeSignals = 0;
 
@@ -84,6 +131,18 @@ extern "C" void NoteResize(int) { ResizeSignals = ResizeSignals + 1; }
 
 void Draw(HostVideo& video, bool finalDraw) {
   PresenterState& presenter = video.Presenter;
+  if (!InForeground(presenter.OutputFd)) {
+    presenter.Repaint = true;
+    NoteAway();
+    if (finalDraw) {
+      // Never in the foreground again: the end as a background job writes it, as text.
+      std::string text(PlainScreenCapacity, '\0');
+      text.resize(PlainScreenInto(video, presenter.Utf8, text.data()));
+      WriteFromTheBackground(presenter.OutputFd, text);
+      presenter.Repaint = false;  // the end stands as text; nothing paints over it
+    }
+    return;
+  }
   int rows = presenter.TerminalRows;
   int columns = presenter.TerminalColumns;
   // The size changes only with a SIGWINCH, so it is asked for once and then after each one.
@@ -109,6 +168,13 @@ void Draw(HostVideo& video, bool finalDraw) {
   if (!WriteAll(presenter.OutputFd, update)) {
     presenter.Mode = PresentMode::Off;  // the terminal has gone away
   }
+}
+
+// A draw is written whole before a Ctrl-Z gives the terminal back.
+void HeldDraw(HostVideo& video, bool finalDraw) {
+  HoldStops();
+  Draw(video, finalDraw);
+  ReleaseStops();
 }
 
 bool LocaleIsUtf8() {
@@ -144,6 +210,44 @@ size_t PutText(char* out, std::string_view text) {
   return text.size();
 }
 
+size_t PutCursorPosition(char* out, int row, int column) {
+  size_t length = PutText(out, "\x1b[");
+  length += PutNumber(out + length, row);
+  out[length++] = ';';
+  length += PutNumber(out + length, column);
+  out[length++] = 'H';
+  return length;
+}
+
+// One row of the screen as it must stand on the terminal, the whole line erased first so that
+// nothing stays beside it; at most RepaintRowCapacity bytes.
+size_t PutRow(const HostVideo& video, int row, int terminalRows, int terminalColumns, char* out) {
+  size_t length = PutCursorPosition(out, row, 1);
+  length += PutText(out + length, "\x1b[2K");
+  int last = HostVideo::Columns;
+  if (row == terminalRows && last == terminalColumns) {
+    --last;  // the last cell of the terminal would scroll it on some terminals
+  }
+  while (last > 0 && IsBlank(CellAt(video, row, last)) && CellAt(video, row, last).Attribute == 7) {
+    --last;
+  }
+  uint8_t rendition = 7;
+  for (int column = 1; column <= last; ++column) {
+    const VideoCell& cell = CellAt(video, row, column);
+    if (cell.Attribute != rendition) {
+      rendition = cell.Attribute;
+      length += PutRendition(out + length, rendition);
+    }
+    const GlyphBytes glyph = EncodeGlyph(cell.Character, video.Presenter.Utf8);
+    std::memcpy(out + length, glyph.Bytes, glyph.Length);
+    length += glyph.Length;
+  }
+  if (rendition != 7) {
+    length += PutRendition(out + length, 7);
+  }
+  return length;
+}
+
 // The bytes SmallTerminalEnding writes at most: the plain screen and the way to a fresh line.
 constexpr size_t SmallEndingCapacity = PlainScreenCapacity + 40;
 
@@ -170,8 +274,11 @@ char InterruptText[SmallEndingCapacity];
 void LeaveScreenOnInterrupt(void* context) {
   const HostVideo& video = *static_cast<const HostVideo*>(context);
   const PresenterState& presenter = video.Presenter;
-  if (presenter.Mode == PresentMode::Live && presenter.ScreenShown &&
-      ScreenFits(presenter.TerminalRows, presenter.TerminalColumns)) {
+  if (presenter.Mode == PresentMode::Live && !InForeground(presenter.OutputFd)) {
+    WriteFromTheBackground(presenter.OutputFd,
+                           std::string_view(InterruptText, PlainScreenInto(video, presenter.Utf8, InterruptText)));
+  } else if (presenter.Mode == PresentMode::Live && presenter.ScreenShown &&
+             ScreenFits(presenter.TerminalRows, presenter.TerminalColumns)) {
     // The screen is on the terminal already; only the cursor is missing.
     WriteAll(presenter.OutputFd, std::string_view(GiveBackSequence, sizeof GiveBackSequence - 1));
   } else if (presenter.Mode == PresentMode::Live) {
@@ -181,12 +288,97 @@ void LeaveScreenOnInterrupt(void* context) {
   }
 }
 
+int MeasuredRows(const PresenterState& presenter) {
+  winsize size{};
+  if (ioctl(presenter.OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+    return size.ws_row;
+  }
+  return presenter.TerminalRows > 0 ? presenter.TerminalRows : HostVideo::Rows;
+}
+
+// The steps around Ctrl-Z. They run with draws held off (HoldStops), so they never write in
+// the middle of a draw, and write from buffers of their own.
+int StopSlot = -1;
+char StopText[StopUpdateCapacity];
+char RepaintText[RepaintCapacity];
+
+void GiveTerminalBackOnStop(void* context) {
+  HostVideo& video = *static_cast<HostVideo*>(context);
+  const PresenterState& presenter = video.Presenter;
+  if (presenter.Mode == PresentMode::Live && InForeground(presenter.OutputFd)) {
+    WriteAll(presenter.OutputFd, std::string_view(StopText, StopUpdateInto(video, MeasuredRows(presenter), StopText)));
+  }
+}
+
+void RepaintOnContinue(void* context) {
+  HostVideo& video = *static_cast<HostVideo*>(context);
+  PresenterState& presenter = video.Presenter;
+  if (presenter.Mode != PresentMode::Live) {
+    return;
+  }
+  if (!InForeground(presenter.OutputFd)) {
+    presenter.Repaint = true;  // set going in the background: the shell goes on using the terminal
+    NoteAway();
+    return;
+  }
+  ResizeSignals = 0;  // measured here, as a draw does; the repaint is for this size
+  winsize size{};
+  if (ioctl(presenter.OutputFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    size.ws_row = static_cast<unsigned short>(HostVideo::Rows);
+    size.ws_col = static_cast<unsigned short>(HostVideo::Columns);
+  }
+  WriteAll(presenter.OutputFd,
+           std::string_view(RepaintText, RepaintInto(video, size.ws_row, size.ws_col, RepaintText)));
+}
+
+void WatchForTheForeground(HostVideo* video) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals go to the program's threads, as before
+  for (;;) {
+    while (sem_wait(&AwayNoted) != 0) {
+    }
+    AwayPosted.store(false);
+    while (!WatcherEnds.load() && !InForeground(video->Presenter.OutputFd)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (WatcherEnds.load()) {
+      return;
+    }
+    HoldStops();
+    RepaintOnContinue(video);  // nothing when a draw has repainted it already
+    ReleaseStops();
+  }
+}
+
+void StartWatching(HostVideo& video) {
+  if (sem_init(&AwayNoted, 0, 0) != 0) {
+    return;
+  }
+  WatcherEnds.store(false);
+  AwayPosted.store(false);
+  Watcher = std::thread(WatchForTheForeground, &video);
+  Watching.store(true);
+}
+
+void StopWatching() {
+  if (!Watching.exchange(false)) {
+    return;
+  }
+  WatcherEnds.store(true);
+  sem_post(&AwayNoted);
+  Watcher.join();
+  sem_destroy(&AwayNoted);
+}
+
 struct sigaction PreviousResizeAction;
 bool ResizeHandled = false;
 
 void InstallInterruptHandling(HostVideo& video, bool terminal) {
   InterruptSlot = AddInterruptStep(LeaveScreenOnInterrupt, &video);
   if (terminal) {
+    StartWatching(video);
+    StopSlot = AddStopSteps(GiveTerminalBackOnStop, RepaintOnContinue, &video);
     struct sigaction action {};
     action.sa_handler = NoteResize;
     sigemptyset(&action.sa_mask);
@@ -198,6 +390,9 @@ void InstallInterruptHandling(HostVideo& video, bool terminal) {
 void RemoveInterruptHandling() {
   RemoveInterruptStep(InterruptSlot);
   InterruptSlot = -1;
+  RemoveStopSteps(StopSlot);
+  StopSlot = -1;
+  StopWatching();
   if (ResizeHandled) {
     sigaction(SIGWINCH, &PreviousResizeAction, nullptr);
     ResizeHandled = false;
@@ -226,7 +421,7 @@ void EndPresenting(HostVideo& video) {
   // The interrupt step stays until the end is written: a signal in the middle of it then
   // writes the whole screen once more rather than leave half of it.
   if (presenter.Mode == PresentMode::Live) {
-    Draw(video, true);
+    HeldDraw(video, true);
   } else if (presenter.Mode == PresentMode::Plain) {
     WriteAll(presenter.OutputFd, PlainScreen(video));
   }
@@ -236,19 +431,23 @@ void EndPresenting(HostVideo& video) {
 
 void PresentIfDue(HostVideo& video) {
   if (DrawIsDue(video.Presenter)) {
-    Draw(video, false);
+    HeldDraw(video, false);
   }
 }
 
 std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColumns, bool finalDraw) {
   PresenterState& presenter = video.Presenter;
+  std::string out;
+  if (presenter.Repaint && ScreenFits(terminalRows, terminalColumns)) {
+    out.resize(RepaintCapacity);
+    out.resize(RepaintInto(video, terminalRows, terminalColumns, out.data()));
+  }
   const bool unclear = presenter.Resized;
   const bool resized =
       unclear || terminalRows != presenter.TerminalRows || terminalColumns != presenter.TerminalColumns;
   const int grownBy = presenter.TerminalRows > 0 ? terminalRows - presenter.TerminalRows : 0;
   presenter.TerminalRows = terminalRows;
   presenter.TerminalColumns = terminalColumns;
-  std::string out;
 
   if (!ScreenFits(terminalRows, terminalColumns)) {
     // Cut or wrapped, a live screen would be unreadable, and its last rows would be lost
@@ -294,33 +493,15 @@ std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColum
   }
   if (whole) {
     presenter.DirtyRows |= (uint32_t{1} << ProgramRows) - 1;
+    presenter.Repaint = false;
   }
 
   for (int row = 1; row <= ProgramRows; ++row) {
     if ((presenter.DirtyRows & (uint32_t{1} << (row - 1))) == 0) {
       continue;
     }
-    AppendCursorPosition(out, row, 1);
-    out += "\x1b[2K";  // the whole line, so nothing stays beside the screen either
-    int last = HostVideo::Columns;
-    if (row == terminalRows && last == terminalColumns) {
-      --last;  // the last cell of the terminal would scroll it on some terminals
-    }
-    while (last > 0 && IsBlank(CellAt(video, row, last)) && CellAt(video, row, last).Attribute == 7) {
-      --last;
-    }
-    uint8_t rendition = 7;
-    for (int column = 1; column <= last; ++column) {
-      const VideoCell& cell = CellAt(video, row, column);
-      if (cell.Attribute != rendition) {
-        rendition = cell.Attribute;
-        AppendRendition(out, rendition);
-      }
-      AppendGlyph(out, cell.Character, presenter.Utf8);
-    }
-    if (rendition != 7) {
-      AppendRendition(out, 7);
-    }
+    char text[RepaintRowCapacity];
+    out.append(text, PutRow(video, row, terminalRows, terminalColumns, text));
   }
   presenter.DirtyRows = 0;
 
@@ -342,4 +523,56 @@ std::string TerminalUpdate(HostVideo& video, int terminalRows, int terminalColum
   }
   presenter.CursorChanged = false;
   return out;
+}
+
+size_t StopUpdateInto(HostVideo& video, int terminalRows, char* out) {
+  PresenterState& presenter = video.Presenter;
+  presenter.Repaint = true;  // whatever the shell writes goes over the screen
+  if (!presenter.ScreenShown) {
+    return 0;
+  }
+  size_t length = PutText(out, "\x1b[0m");
+  length += PutCursorPosition(out + length, terminalRows, 1);
+  length += PutText(out + length, "\x1b[?25h");
+  presenter.TerminalCursorShown = true;
+  return length;
+}
+
+size_t RepaintInto(HostVideo& video, int terminalRows, int terminalColumns, char* out) {
+  PresenterState& presenter = video.Presenter;
+  if (!presenter.Repaint || !presenter.ScreenShown || !ScreenFits(terminalRows, terminalColumns)) {
+    return 0;
+  }
+  // Marked drawn before the cells are read: a change made meanwhile is drawn again after.
+  presenter.Repaint = false;
+  presenter.Resized = false;
+  presenter.DirtyRows = 0;
+  presenter.CursorChanged = false;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  size_t length = PutText(out, "\x1b[0m\x1b[?25l");
+  // Rows a terminal grown meanwhile brought back from its scrollback go back there, as after
+  // a resize, before the screen is painted over them.
+  const int grownBy = std::min(terminalRows - presenter.TerminalRows, RepaintScrollLimit);
+  if (presenter.TerminalRows > 0 && grownBy > 0) {
+    length += PutCursorPosition(out + length, terminalRows, 1);
+    std::memset(out + length, '\n', static_cast<size_t>(grownBy));
+    length += static_cast<size_t>(grownBy);
+  }
+  presenter.TerminalRows = terminalRows;
+  presenter.TerminalColumns = terminalColumns;
+  for (int row = 1; row <= ProgramRows; ++row) {
+    length += PutRow(video, row, terminalRows, terminalColumns, out + length);
+  }
+  if (terminalRows > ProgramRows) {
+    length += PutCursorPosition(out + length, ProgramRows + 1, 1);
+    length += PutText(out + length, "\x1b[J");  // the shell's lines under the screen
+  }
+  if (video.CursorVisible) {
+    length += PutCursorPosition(out + length, video.CursorRow, video.CursorColumn);
+    length += PutText(out + length, "\x1b[?25h");
+  } else {
+    length += PutText(out + length, "\x1b[H");  // where a hidden cursor waits, as after any draw
+  }
+  presenter.TerminalCursorShown = video.CursorVisible;
+  return length;
 }

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/glyphs.h"
+#include "host/posix/children_can_stop.h"
 #include "host/posix/terminal.h"
 
 namespace {
@@ -423,6 +425,111 @@ TEST(TerminalUpdate, AResizeDuringTheRunIsFollowedAtTheNextDraw) {
   }
 }
 
+// What a shell writes while the program is stopped, then its "fg": the line the terminal
+// echoes, the job's line, prompts, and the job's command line again.
+std::string ShellWhileStopped(int extraLines) {
+  std::string text = "^Z\n[1]+  Stopped                 lexpak LIST.TXT WORDS5\n";
+  for (int i = 0; i < extraLines; ++i) {
+    text += "$ echo " + std::to_string(i) + "\n" + std::to_string(i) + "\n";
+  }
+  return text + "$ fg\nlexpak LIST.TXT WORDS5\n";
+}
+
+TEST(TerminalUpdate, CtrlZGivesTheTerminalBackAndTheContinueRepaintsTheWholeScreen) {
+  struct StopCase {
+    const char* what;
+    int rows;
+    int columns;
+    int continuedRows;  // the size when the program goes on
+    int continuedColumns;
+    int shellLines;
+  };
+  const std::vector<StopCase> cases = {
+      {"a few lines of the shell", 25, 80, 25, 80, 0},
+      {"more lines of the shell than the screen has rows", 25, 80, 25, 80, 20},
+      {"a pane of exactly 24 rows", 24, 80, 24, 80, 1},
+      {"a large terminal, its rows under the screen cleared", 40, 120, 40, 120, 2},
+      {"resized while stopped", 25, 80, 40, 120, 2},
+      {"a terminal too small, where nothing changes", 20, 60, 20, 60, 2},
+  };
+  for (const StopCase& c : cases) {
+    HostVideo video;
+    StartPresenting(video, -1, PresentMode::Off, true);
+    FakeTerminal terminal(c.rows, c.columns);
+    const std::vector<std::string> earlier = terminal.ShowEarlierOutput();
+    HideCursor(video);
+    PaintSample(video);
+    Present(video, terminal, false);
+    CountTo(video, "[4711]");
+    Present(video, terminal, false);
+    const bool fits = ScreenFits(c.rows, c.columns);
+
+    char stop[StopUpdateCapacity];
+    const std::string stopUpdate(stop, StopUpdateInto(video, terminal.rows, stop));
+    terminal.Feed(stopUpdate);
+    if (fits) {
+      EXPECT_TRUE(terminal.cursorVisible) << c.what;
+      EXPECT_EQ(terminal.row, c.rows) << c.what << ": the cursor on the terminal's last row";
+      EXPECT_EQ(terminal.column, 1) << c.what;
+      for (int row = 1; row < std::min(c.rows, 25); ++row) {
+        EXPECT_EQ(terminal.Row(row), ExpectedRow(video, row, c.rows, c.columns, true)) << c.what << " row " << row;
+      }
+    } else {
+      EXPECT_EQ(stopUpdate, "") << c.what;
+    }
+    terminal.Feed(ShellWhileStopped(c.shellLines));
+    terminal.Resize(c.continuedRows, c.continuedColumns);
+    const std::vector<std::string> beforeRepaint = terminal.Lines();
+    std::string repaint(RepaintCapacity, '\0');
+    repaint.resize(RepaintInto(video, terminal.rows, terminal.columns, repaint.data()));
+    terminal.Feed(repaint);
+
+    if (fits) {
+      for (int row = 1; row <= terminal.rows; ++row) {
+        const std::string expected = row <= 24 ? ExpectedRow(video, row, terminal.rows, terminal.columns, true)
+                                               : std::string(static_cast<size_t>(terminal.columns), ' ');
+        EXPECT_EQ(terminal.Row(row), expected) << c.what << " row " << row;
+      }
+      EXPECT_FALSE(terminal.cursorVisible) << c.what;
+      EXPECT_EQ(TerminalUpdate(video, terminal.rows, terminal.columns, false), "")
+          << c.what << ": the repaint brought the terminal up to date";
+    } else {
+      EXPECT_EQ(repaint, "") << c.what;
+      EXPECT_EQ(terminal.Lines(), beforeRepaint) << c.what;
+    }
+    CountTo(video, "[4712]");
+    Present(video, terminal, false);
+    PresentTheEnd(video, terminal);
+    if (fits) {
+      ASSERT_GE(terminal.scrollback.size(), earlier.size()) << c.what;
+      EXPECT_TRUE(std::equal(earlier.begin(), earlier.end(), terminal.scrollback.begin()))
+          << c.what << ": the earlier output is in the scrollback, whole and in order";
+      ExpectScreenShown(video, terminal, true, c.what);
+    } else {
+      const std::vector<std::string> text = WrappedPlainScreen(video, terminal.columns, true);
+      const std::vector<std::string> lines = terminal.Lines();
+      ASSERT_GE(lines.size(), text.size()) << c.what;
+      EXPECT_TRUE(std::equal(text.begin(), text.end(), lines.end() - std::ssize(text))) << c.what;
+    }
+  }
+}
+
+TEST(TerminalUpdate, AStopBeforeTheFirstDrawLeavesTheFirstDrawToDoEverything) {
+  HostVideo video;
+  StartPresenting(video, -1, PresentMode::Off, true);
+  FakeTerminal terminal(25, 80);
+  const std::vector<std::string> earlier = terminal.ShowEarlierOutput();
+  char stop[StopUpdateCapacity];
+  EXPECT_EQ(StopUpdateInto(video, 25, stop), 0u);
+  std::string repaint(RepaintCapacity, '\0');
+  EXPECT_EQ(RepaintInto(video, 25, 80, repaint.data()), 0u);
+  HideCursor(video);
+  PaintSample(video);
+  PresentTheEnd(video, terminal);
+  EXPECT_EQ(terminal.scrollback, earlier);
+  ExpectScreenShown(video, terminal, true, "stopped before the first draw");
+}
+
 TEST(TerminalUpdate, OnlyChangedRowsAreSentAndTheCursorComesBackAtTheEnd) {
   HostVideo video;
   StartPresenting(video, -1, PresentMode::Off, true);
@@ -668,6 +775,95 @@ TEST(BeginPresenting, AResizedTerminalIsMeasuredAgainAfterItsSignal) {
   struct sigaction now {};
   sigaction(SIGWINCH, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL) << "the resize handling is undone at the end";
+}
+
+TEST(BeginPresenting, CtrlZStopsTheProgramWithItsCursorBackAndItsContinueRepaints) {
+  if (!ChildrenCanStop()) {
+    GTEST_SKIP() << "a child of this process cannot be stopped here (valgrind)";
+  }
+  Pty pty(25, 80);
+  ASSERT_GE(pty.slave, 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a group of its own, so the stop is not thrown away as an orphan's would be
+    setenv("LC_ALL", "C.UTF-8", 1);
+    HostVideo video;
+    BeginPresenting(video, pty.slave);
+    HideCursor(video);
+    PaintSample(video);  // drawn at once, as the first change is
+    raise(SIGTSTP);
+    CountTo(video, "[4711]");
+    MoveCursor(video, 24, 1);
+    ShowCursor(video);
+    EndPresenting(video);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  FakeTerminal terminal(25, 80);
+  const std::vector<std::string> earlier = terminal.ShowEarlierOutput();
+  const std::string beforeStop = Drain(pty.master);
+  EXPECT_TRUE(beforeStop.ends_with("\x1b[0m\x1b[25;1H\x1b[?25h")) << beforeStop;
+  terminal.Feed(beforeStop);
+  EXPECT_TRUE(terminal.cursorVisible);
+  terminal.Feed(ShellWhileStopped(3));
+
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  terminal.Feed(Drain(pty.master));
+  HostVideo expected;
+  PaintSample(expected);
+  CountTo(expected, "[4711]");
+  MoveCursor(expected, 24, 1);
+  ExpectScreenShown(expected, terminal, true, "continued");
+  EXPECT_TRUE(std::equal(earlier.begin(), earlier.end(), terminal.scrollback.begin()));
+}
+
+TEST(BeginPresenting, AProgramInTheBackgroundDrawsNothingAndEndsWithItsScreenAsText) {
+  Pty pty(25, 80);
+  ASSERT_GE(pty.slave, 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A session of its own with the pty as its terminal, which stops a background job that
+    // writes to it (tostop); the program runs in a second process group, in the background.
+    setsid();
+    if (ioctl(pty.slave, TIOCSCTTY, 0) != 0) _exit(2);
+    termios settings{};
+    tcgetattr(pty.slave, &settings);
+    settings.c_lflag |= TOSTOP;
+    tcsetattr(pty.slave, TCSANOW, &settings);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      HostVideo video;
+      BeginPresenting(video, pty.slave);
+      HideCursor(video);
+      PaintSample(video);
+      CountTo(video, "[4711]");
+      EndPresenting(video);
+      _exit(0);
+    }
+    int jobStatus = 0;
+    waitpid(job, &jobStatus, WUNTRACED);
+    if (WIFSTOPPED(jobStatus)) {
+      kill(job, SIGKILL);
+      _exit(3);  // stopped for writing to the terminal
+    }
+    _exit(WIFEXITED(jobStatus) ? WEXITSTATUS(jobStatus) : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no terminal to control, 3: stopped by SIGTTOU";
+  HostVideo expected;
+  PaintSample(expected);
+  CountTo(expected, "[4711]");
+  EXPECT_EQ(Drain(pty.master), PlainScreen(expected));
 }
 
 // The sample, interrupted with the counter at 4711.
