@@ -6,6 +6,7 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
+#include "converter/parse_command_line.h"
 #include "converter/plain_lines.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
@@ -71,7 +72,9 @@ int ProgramMain(const std::vector<std::string>& words) {
   BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
   const int exitCode = MainSequence(machine.Record, request);
   EndPresenting(machine.Screen);
-  // Below the screen, once it has ended: what went wrong, in plain words.
+  // Below the screen, once it has ended: what went wrong, in plain words, then what may not be
+  // what was meant.
   std::fputs(FailureLine(machine.Record, line.Words).c_str(), stderr);
+  std::fputs(WarningLines(machine.Record, line.Words, IgnoredWords(line.Tail)).c_str(), stderr);
   return exitCode;
 }

@@ -4,8 +4,10 @@
 
 #include "converter/word_set.h"
 #include "dos/dos_error.h"
+#include "host/command_tail.h"
 #include "host/host_files.h"
 #include "textutil/cp437_text.h"
+#include "textutil/text_to_long.h"
 #include "wordlist/line_coder.h"
 
 std::string_view PlainCauseText(PlainCause cause) {
@@ -173,4 +175,81 @@ std::string FailureLine(const Conversion& conversion, const std::vector<TypedWor
   const bool later =
       name == conversion.OutputName && (name != conversion.InputName || conversion.Refused == Refusal::SameFile);
   return "lexpak: " + (named ? TypedName(words, name, later) + ": " : std::string()) + cause + "\n";
+}
+
+namespace {
+
+// The digits at the end of a name, and the word length they give as the driver reads them
+// (0 when they give none).
+std::string TrailingDigits(const std::string& name) {
+  size_t start = name.size();
+  while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+  return name.substr(start);
+}
+
+int16_t LengthOfDigits(const std::string& digits) {
+  return static_cast<int16_t>(static_cast<uint16_t>(TextToLong(digits)));
+}
+
+std::string Warning(const std::string& text) { return "lexpak: warning: " + text + "\n"; }
+
+// Where an output's word length came from, for a line that names it.
+std::string LengthSource(const Conversion& conversion, int16_t length) {
+  const std::string letters = std::to_string(length) + (length == 1 ? " letter" : " letters");
+  if (!conversion.Options.Lengths.empty()) return letters + ": --lengths";
+  if (conversion.Options.Length != 0) return letters + ": --length=" + std::to_string(conversion.Options.Length);
+  return letters + ": the digits " + TrailingDigits(conversion.OutputName) + " at the end of its name";
+}
+
+}  // namespace
+
+std::string WarningLines(const Conversion& conversion, const std::vector<TypedWord>& words,
+                         const std::vector<std::string>& ignored) {
+  if (conversion.ErrorNumber != 0 || conversion.ConvertMode == ConvertDirection::Usage) return "";
+  const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
+  std::string lines;
+
+  if (packing && conversion.ProgressCount > 0) {
+    std::string empty;
+    int outputs = 0;
+    const auto add = [&](const std::string& name, int16_t length) {
+      empty +=
+          (empty.empty() ? "" : ", ") + TypedName(words, name, true) + " (" + LengthSource(conversion, length) + ")";
+      ++outputs;
+    };
+    if (conversion.Options.Lengths.empty()) {
+      if (!conversion.Wrote) add(conversion.OutputName, conversion.WordLength);
+    } else {
+      for (const SetMember& member : conversion.Members) {
+        if (!member.Wrote) add(member.Name, member.WordLength);
+      }
+    }
+    if (!empty.empty()) {
+      lines += Warning("no word of the list was kept for " + empty +
+                       (outputs == 1 ? "; the file holds no word" : "; these files hold no word"));
+    }
+  }
+
+  if (conversion.Options.Length != 0 && conversion.Options.Lengths.empty()) {
+    const std::string& name = packing ? conversion.OutputName : conversion.InputName;
+    const std::string digits = TrailingDigits(name);
+    const int16_t named = digits.empty() ? 0 : LengthOfDigits(digits);
+    if (named >= 1 && named != conversion.Options.Length) {
+      const std::string length = std::to_string(conversion.Options.Length);
+      lines += Warning("--length=" + length + " differs from the word length " + std::to_string(named) +
+                       " that the digits at the end of " + TypedName(words, name, packing) + " give; " +
+                       (packing ? "reading the file back needs --length=" + length + " too"
+                                : "the file was read as words of " + length + " letters"));
+    }
+  }
+
+  if (!ignored.empty()) {
+    std::string names;
+    for (std::string word : ignored) {
+      RestoreTypedName(word);
+      names += (names.empty() ? "" : ", ") + TypedName(words, word, true);
+    }
+    lines += Warning("only two names are used; ignored: " + names);
+  }
+  return lines;
 }

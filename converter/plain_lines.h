@@ -23,3 +23,9 @@ std::string TypedName(const std::vector<TypedWord>& words, const std::string& na
 // The one line, with its line feed, that says why the conversion failed; "" after success
 // and the usage screen.
 std::string FailureLine(const Conversion& conversion, const std::vector<TypedWord>& words);
+
+// The warnings of a conversion that succeeded, one line each with its line feed, in a fixed
+// order; "" when there is none or the run failed. ignored: the words of the command tail past
+// the two names.
+std::string WarningLines(const Conversion& conversion, const std::vector<TypedWord>& words,
+                         const std::vector<std::string>& ignored);

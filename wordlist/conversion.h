@@ -55,6 +55,7 @@ struct Conversion {
   int64_t ReadPosition = 0;
   std::string PrevWord;
   int64_t ProgressCount = 0;
+  bool Wrote = false;  // packing one file: a word was written, once the pass has ended
   // The counter's text as last painted, kept so that a repaint per line costs little.
   std::string ProgressText;
   int64_t ProgressTextCount = -1;  // the count ProgressText shows
