@@ -66,12 +66,23 @@ int ProgramMain(const std::vector<std::string>& words) {
   }
 
   const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words);
+  // An output that is a terminal: a GRIDLEX file is binary and is refused there, and a list is
+  // shown alone, with no screen to mix into its words.
+  const bool converting = request.ConvertMode != ConvertDirection::Usage;
+  const bool toTerminal =
+      converting && !request.OutputName.empty() && files->IsTerminal(request.OutputName).Value != 0;
+  if (toTerminal && request.ConvertMode == ConvertDirection::Pack) {
+    return Refuse("lexpak: " + TypedName(line.Words, request.OutputName, true) +
+                  ": a GRIDLEX file is binary and is not written to a terminal (name a file, or a pipe)");
+  }
   ConversionMachine machine(*files);
   machine.Record.Options = arguments.Options;
   machine.Record.Workers = UsableCores();
-  BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
+  // The usage screen is shown whatever --quiet says: it was asked for.
+  const bool screen = !converting || (!arguments.Options.Quiet && !toTerminal);
+  if (screen) BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
   const int exitCode = MainSequence(machine.Record, request);
-  EndPresenting(machine.Screen);
+  if (screen) EndPresenting(machine.Screen);
   // Below the screen, once it has ended: what went wrong, in plain words, then what may not be
   // what was meant.
   std::fputs(FailureLine(machine.Record, line.Words).c_str(), stderr);

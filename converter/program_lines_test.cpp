@@ -107,3 +107,42 @@ TEST_F(ProgramLines, SaysNothingAfterASoundRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// --quiet: no screen at all, the lines on standard error as without it, the same exit codes.
+TEST_F(ProgramLines, PaintsNoScreenWhenQuiet) {
+  WriteBytes(dir / "scored.txt", Scored);
+  for (const char* quiet : {"--quiet", "-q"}) {
+    SCOPED_TRACE(quiet);
+    const ProgramRun pack = RunLexpak(dir, {quiet, "scored.txt", "w5"});
+    EXPECT_EQ(pack.ExitCode, 0);
+    EXPECT_TRUE(pack.Rows.empty());
+    EXPECT_EQ(pack.Errors, "");
+    const ProgramRun unpack = RunLexpak(dir, {"w5", "out.txt", "/", quiet});
+    EXPECT_EQ(unpack.ExitCode, 0);
+    EXPECT_TRUE(unpack.Rows.empty());
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), "APPLE\r\nCRANE\r\nBEACH\r\nZEBRA\r\n");
+    const ProgramRun failed = RunLexpak(dir, {quiet, "missing.txt", "w5"});
+    EXPECT_EQ(failed.ExitCode, 53);
+    EXPECT_TRUE(failed.Rows.empty());
+    EXPECT_EQ(failed.Errors, "lexpak: missing.txt: no such file or directory\n");
+    const ProgramRun warned = RunLexpak(dir, {quiet, "scored.txt", "w6"});
+    EXPECT_EQ(warned.ExitCode, 0);
+    EXPECT_TRUE(warned.Rows.empty());
+    EXPECT_EQ(warned.Errors, Warn +
+                                 "no word of the list was kept for w6 (6 letters: the digits 6 at the end of its "
+                                 "name); the file holds no word\n");
+    // The usage screen was asked for.
+    const ProgramRun usage = RunLexpak(dir, {quiet, "/?"});
+    EXPECT_EQ(usage.ExitCode, 0);
+    EXPECT_EQ(usage.Row(6), "LEXPAK.EXE filename1 filename2 [/[*|{a...z}]]");
+  }
+  // A file named -q is given as ./-q or after --.
+  WriteBytes(dir / "-q", Scored);
+  EXPECT_EQ(RunLexpak(dir, {"./-q", "q5"}).ExitCode, 0);
+  EXPECT_EQ(RunLexpak(dir, {"--", "-q", "r5"}).ExitCode, 0);
+  EXPECT_EQ(ReadBytes(dir / "q5"), ReadBytes(dir / "r5"));
+}
+
+}  // namespace

@@ -43,7 +43,8 @@ struct OptionRule {
 
 constexpr OptionRule Rules[] = {
     {"--help", Kind::Flag},        {"--version", Kind::Flag},  {"--utf8", Kind::Flag},    {"--lf", Kind::Flag},
-    {"--min-score", Kind::Number}, {"--length", Kind::Number}, {"--lengths", Kind::Text},
+    {"--min-score", Kind::Number}, {"--length", Kind::Number}, {"--lengths", Kind::Text},  {"--quiet", Kind::Flag},
+    {"--report", Kind::Flag},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -98,6 +99,8 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (name == "--version") options.Version = true;
   if (name == "--utf8") options.Utf8 = true;
   if (name == "--lf") options.Lf = true;
+  if (name == "--quiet") options.Quiet = true;
+  if (name == "--report") options.Report = true;
   if (name != "--min-score" && name != "--length" && name != "--lengths") {
     return hasValue ? Refuse(as, std::string(name) + " takes no value") : "";
   }
@@ -129,6 +132,8 @@ HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
     if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
       if (!optionsEnded && argument == "-h") {
         read.Options.Help = true;
+      } else if (!optionsEnded && argument == "-q") {
+        read.Options.Quiet = true;
       } else {
         read.Names.push_back(argument);
       }
