@@ -42,9 +42,9 @@ struct OptionRule {
 };
 
 constexpr OptionRule Rules[] = {
-    {"--help", Kind::Flag},        {"--version", Kind::Flag},  {"--utf8", Kind::Flag},    {"--lf", Kind::Flag},
-    {"--min-score", Kind::Number}, {"--length", Kind::Number}, {"--lengths", Kind::Text},  {"--quiet", Kind::Flag},
-    {"--report", Kind::Flag},
+    {"--help", Kind::Flag},    {"--version", Kind::Flag},     {"--utf8", Kind::Flag},
+    {"--lf", Kind::Flag},      {"--min-score", Kind::Number}, {"--length", Kind::Number},
+    {"--lengths", Kind::Text}, {"--quiet", Kind::Flag},       {"--report", Kind::Flag},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -181,33 +181,43 @@ std::string RefuseForDirection(const HostOptions& options, bool unpacking) {
 }
 
 std::string HelpText() {
-  return "lexpak converts a word list into a GRIDLEX word file, the front-coded word file of\n"
-         "crossword software, and a GRIDLEX word file back into a list. It shows its work on an\n"
-         "80 x 25 text screen.\n"
+  return "lexpak converts a word list into a GRIDLEX word file, the front-coded word\n"
+         "file of crossword software, and a GRIDLEX word file back into a list. It shows\n"
+         "its work on an 80 x 25 text screen.\n"
          "\n"
-         "Usage: lexpak [options] list gridlexN        pack the list's N-letter words\n"
-         "       lexpak [options] gridlexN list /[x]   unpack, with / alone every word, with /x\n"
-         "                                             only the words that begin with x\n"
-         "       lexpak /?                             the usage screen\n"
+         "Usage: lexpak [options] LIST GRIDLEXN       pack the list's N-letter words\n"
+         "       lexpak [options] GRIDLEXN LIST /[x]  unpack: / alone every word, /x only\n"
+         "                                            the words that begin with x\n"
+         "       lexpak /?                            the usage screen\n"
          "\n"
-         "The word length N is the number at the end of the GRIDLEX file's name. Packing takes\n"
-         "the first word of each line; a line may be word;score or word and score, and a list may\n"
-         "be UTF-8 or code page 437.\n"
+         "The word length N is the number at the end of the GRIDLEX file's name. Packing\n"
+         "takes the first word of each line; a line may be word;score or word and score,\n"
+         "and a list may be UTF-8 or code page 437. A name of - is standard input or\n"
+         "standard output.\n"
          "\n"
          "Options (anywhere on the line, as --name=value or --name value; -- ends them):\n"
-         "  --min-score=N  packing: keep only the entries scored N or more\n"
-         "  --length=N     the word length (1 to 32767) instead of the name's number\n"
-         "  --lengths=LIST a set of word files from one read: STEM3 ... STEM15 for 3-15\n"
-         "                 (items such as 3,5,7-9; at most 64 lengths); all or nothing\n"
-         "  --utf8         unpacking: write the list in UTF-8 instead of code page 437\n"
-         "  --lf           unpacking: end each word with LF alone instead of CR LF\n"
-         "  --help, -h     this text\n"
-         "  --version      the program's name and version\n"
+         "  --min-score=N   packing: keep only the entries scored N or more\n"
+         "  --length=N      the word length (1 to 32767) instead of the name's number\n"
+         "  --lengths=LIST  a set of word files from one read: STEM3 ... STEM15 for\n"
+         "                  3-15 (items such as 3,5,7-9; at most 64); all or nothing\n"
+         "  --utf8          unpacking: write the list in UTF-8 instead of code page 437\n"
+         "  --lf            unpacking: end each word with LF alone instead of CR LF\n"
+         "  --report        after success, count on standard error what became of the\n"
+         "                  lines: kept, repeated, other lengths, ... and each file\n"
+         "  --quiet, -q     no screen at all; failures and warnings still go to\n"
+         "                  standard error (a file named -q is ./-q)\n"
+         "  --help, -h      this text\n"
+         "  --version       the program's name and version\n"
          "\n"
-         "Exit status: 0 after a conversion, the usage screen, this text or the version; the\n"
-         "error number of the result screen after a failed conversion (53 a missing input,\n"
-         "255 missing names or no word length, ...); 255 when an option is refused, with a line\n"
-         "on standard error and no file opened.\n";
+         "After the screen, standard error has one line for a failure, lexpak: NAME:\n"
+         "cause, and lexpak: warning: lines for a run that probably did not do what\n"
+         "was meant. Packing to a terminal is refused; unpacking to one shows the words\n"
+         "alone, without the screen.\n"
+         "\n"
+         "Exit status: 0 after a conversion, the usage screen, this text or the\n"
+         "version; the error number of the result screen after a failed conversion\n"
+         "(53 a missing input, 255 missing names or no word length, ...); 255 when an\n"
+         "option is refused, with a line on standard error and no file opened.\n";
 }
 
 std::string VersionLine() { return "lexpak " LEXPAK_VERSION "\n"; }

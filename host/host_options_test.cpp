@@ -56,6 +56,10 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
          o.Lf = true;
        })},
       {"a lone dash and single-dash words are names", {"-", "-x"}, {"-", "-x"}, {}},
+      {"quiet", {"--quiet", "w5"}, {"w5"}, With([](HostOptions& o) { o.Quiet = true; })},
+      {"-q is quiet", {"-q"}, {}, With([](HostOptions& o) { o.Quiet = true; })},
+      {"-q after -- is a name", {"--", "-q"}, {"-q"}, {}},
+      {"report", {"a", "--report", "b"}, {"a", "b"}, With([](HostOptions& o) { o.Report = true; })},
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,6 +72,8 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
     EXPECT_EQ(read.Options.Length, c.options.Length);
     EXPECT_EQ(read.Options.Utf8, c.options.Utf8);
     EXPECT_EQ(read.Options.Lf, c.options.Lf);
+    EXPECT_EQ(read.Options.Quiet, c.options.Quiet);
+    EXPECT_EQ(read.Options.Report, c.options.Report);
   }
 }
 
@@ -207,12 +213,25 @@ TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
 
 TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
   const std::string help = HelpText();
-  for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ",
-                           "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
+  for (const char* line :
+       {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ", "\n  --report ",
+        "\n  --quiet, -q ", "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(help.back(), '\n');
   EXPECT_EQ(VersionLine().rfind("lexpak ", 0), 0u);
+}
+
+// An 80-column terminal shows every line whole, without wrapping it mid-word.
+TEST(HelpText, FitsSeventyNineColumns) {
+  const std::string help = HelpText();
+  size_t start = 0;
+  while (start < help.size()) {
+    const size_t end = help.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 }  // namespace
