@@ -42,9 +42,8 @@ struct OptionRule {
 };
 
 constexpr OptionRule Rules[] = {
-    {"--help", Kind::Flag},    {"--version", Kind::Flag},     {"--utf8", Kind::Flag},
-    {"--lf", Kind::Flag},      {"--min-score", Kind::Number}, {"--length", Kind::Number},
-    {"--lengths", Kind::Text}, {"--quiet", Kind::Flag},       {"--report", Kind::Flag},
+    {"--help", Kind::Flag},        {"--version", Kind::Flag},  {"--utf8", Kind::Flag},    {"--lf", Kind::Flag},
+    {"--min-score", Kind::Number}, {"--length", Kind::Number}, {"--lengths", Kind::Text}, {"--quiet", Kind::Flag},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -100,7 +99,6 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (name == "--utf8") options.Utf8 = true;
   if (name == "--lf") options.Lf = true;
   if (name == "--quiet") options.Quiet = true;
-  if (name == "--report") options.Report = true;
   if (name != "--min-score" && name != "--length" && name != "--lengths") {
     return hasValue ? Refuse(as, std::string(name) + " takes no value") : "";
   }
@@ -202,8 +200,7 @@ std::string HelpText() {
          "                  3-15 (items such as 3,5,7-9; at most 64); all or nothing\n"
          "  --utf8          unpacking: write the list in UTF-8 instead of code page 437\n"
          "  --lf            unpacking: end each word with LF alone instead of CR LF\n"
-         "  --report        after success, count on standard error what became of the\n"
-         "                  lines: kept, repeated, other lengths, ... and each file\n"
+
          "  --quiet, -q     no screen at all; failures and warnings still go to\n"
          "                  standard error (a file named -q is ./-q)\n"
          "  --help, -h      this text\n"

@@ -19,8 +19,7 @@ struct HostOptions {
   // --lengths: a set of word files, one for each of these lengths (ascending, each once), from
   // one read of the list; empty = not given.
   std::vector<int16_t> Lengths;
-  bool Quiet = false;   // --quiet, -q: no screen at all; the lines on standard error stay
-  bool Report = false;  // --report: what became of the lines, on standard error after success
+  bool Quiet = false;  // --quiet, -q: no screen at all; the lines on standard error stay
 };
 
 // The most lengths one --lengths names: each is a file open at once, with its own buffers.

@@ -59,7 +59,6 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
       {"quiet", {"--quiet", "w5"}, {"w5"}, With([](HostOptions& o) { o.Quiet = true; })},
       {"-q is quiet", {"-q"}, {}, With([](HostOptions& o) { o.Quiet = true; })},
       {"-q after -- is a name", {"--", "-q"}, {"-q"}, {}},
-      {"report", {"a", "--report", "b"}, {"a", "b"}, With([](HostOptions& o) { o.Report = true; })},
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,7 +72,6 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
     EXPECT_EQ(read.Options.Utf8, c.options.Utf8);
     EXPECT_EQ(read.Options.Lf, c.options.Lf);
     EXPECT_EQ(read.Options.Quiet, c.options.Quiet);
-    EXPECT_EQ(read.Options.Report, c.options.Report);
   }
 }
 
@@ -213,9 +211,8 @@ TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
 
 TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
   const std::string help = HelpText();
-  for (const char* line :
-       {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ", "\n  --report ",
-        "\n  --quiet, -q ", "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
+  for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ",
+                           "\n  --quiet, -q ", "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(help.back(), '\n');
