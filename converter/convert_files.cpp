@@ -7,6 +7,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "textutil/text_to_long.h"
+#include "wordlist/pack_sorted_words.h"
 #include "wordlist/pack_word_list.h"
 #include "wordlist/pack_word_set.h"
 #include "wordlist/unpack_word_file.h"
@@ -85,7 +86,9 @@ bool PrepareAndRun(Conversion& conversion) {
   // would leave old bytes behind the new ones.
   if (createError != 0) return fail(createError);
 
-  if (packing) {
+  if (packing && conversion.Options.Sort) {
+    PackSortedWords(conversion);
+  } else if (packing) {
     PackWordList(conversion);
   } else {
     UnpackWordFile(conversion);
@@ -138,7 +141,11 @@ bool PackSet(Conversion& conversion) {
     if (DosFailed(dos)) return fail(DosErrorNumber(dos));
     if (const int16_t number = CreateOutput(dos, member.Name, member.Handle); number != 0) return fail(number);
   }
-  PackWordSet(conversion);
+  if (conversion.Options.Sort) {
+    PackSortedWords(conversion);
+  } else {
+    PackWordSet(conversion);
+  }
   if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
   return true;
 }

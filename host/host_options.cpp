@@ -42,8 +42,12 @@ struct OptionRule {
 };
 
 constexpr OptionRule Rules[] = {
-    {"--help", Kind::Flag},        {"--version", Kind::Flag},  {"--utf8", Kind::Flag},    {"--lf", Kind::Flag},
-    {"--min-score", Kind::Number}, {"--length", Kind::Number}, {"--lengths", Kind::Text}, {"--quiet", Kind::Flag},
+    {"--help", Kind::Flag},        {"--version", Kind::Flag},
+    {"--utf8", Kind::Flag},        {"--lf", Kind::Flag},
+    {"--letters", Kind::Flag},     {"--sort", Kind::Flag},
+    {"--min-score", Kind::Number}, {"--length", Kind::Number},
+    {"--lengths", Kind::Text},     {"--default-score", Kind::Number},
+    {"--quiet", Kind::Flag},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -99,7 +103,10 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (name == "--utf8") options.Utf8 = true;
   if (name == "--lf") options.Lf = true;
   if (name == "--quiet") options.Quiet = true;
-  if (name != "--min-score" && name != "--length" && name != "--lengths") {
+  if (name == "--letters") options.Letters = true;
+  if (name == "--sort") options.Sort = true;
+  const bool score = name == "--min-score" || name == "--default-score";
+  if (!score && name != "--length" && name != "--lengths") {
     return hasValue ? Refuse(as, std::string(name) + " takes no value") : "";
   }
   if (!hasValue) {
@@ -109,8 +116,8 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (value.empty()) return Refuse(as, "the value is empty");
   int64_t number = 0;
   if (!ReadInteger(value, number)) return Refuse(as, "\"" + value + "\" is not a decimal integer");
-  if (name == "--min-score") {
-    options.MinScore = number;
+  if (score) {
+    (name == "--min-score" ? options.MinScore : options.DefaultScore) = number;
     return "";
   }
   if (number < 1 || number > 32767) return Refuse(as, "the word length must be from 1 to 32767");
@@ -172,9 +179,16 @@ HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string RefuseForDirection(const HostOptions& options, bool unpacking) {
-  if (unpacking && options.MinScore) {
-    return Refuse("--min-score", "a GRIDLEX file holds no scores; the option is for packing only");
+  if (!unpacking) return "";
+  if (options.MinScore) return Refuse("--min-score", "a GRIDLEX file holds no scores; the option is for packing only");
+  if (options.DefaultScore) {
+    return Refuse("--default-score", "a GRIDLEX file holds no scores; the option is for packing only");
   }
+  if (options.Letters) {
+    return Refuse("--letters", "a GRIDLEX file holds its words as stored; the option is for packing only");
+  }
+  if (options.Sort)
+    return Refuse("--sort", "a GRIDLEX file is unpacked in its own order; the option is for packing only");
   return "";
 }
 
@@ -198,9 +212,16 @@ std::string HelpText() {
          "  --length=N      the word length (1 to 32767) instead of the name's number\n"
          "  --lengths=LIST  a set of word files from one read: STEM3 ... STEM15 for\n"
          "                  3-15 (items such as 3,5,7-9; at most 64); all or nothing\n"
+         "  --letters       packing: reduce each word to the letters A to Z: accents\n"
+         "                  and punctuation go (O'Neil is ONEIL); a digit or symbol\n"
+         "                  drops it\n"
+         "  --sort          packing: each file's words in ascending order, each once\n"
+         "                  (held in memory until the list is read)\n"
+         "  --default-score=N\n"
+         "                  packing: an entry with no score counts as scored N for\n"
+         "                  --min-score\n"
          "  --utf8          unpacking: write the list in UTF-8 instead of code page 437\n"
          "  --lf            unpacking: end each word with LF alone instead of CR LF\n"
-
          "  --quiet, -q     no screen at all; failures and warnings still go to\n"
          "                  standard error (a file named -q is ./-q)\n"
          "  --help, -h      this text\n"

@@ -21,40 +21,13 @@
 
 namespace {
 
-LEXPAK_NEVER_INLINE std::string_view WordByRules(SetPacker& packer, std::string_view line) {
-  const LineEntry entry = ReadLineEntry(packer.Scratch, line, packer.FirstLine);
-  packer.FirstLine = false;
-  return KeepsEntry(entry, packer.MinScore) ? entry.Word : std::string_view();
-}
-
-// The word a line gives to the one-file run of its length, or "". Such a run of length n takes
-// the line's first run of bytes above 32 as it stands when none of its first n + 1 bytes is a
-// rule byte (and scores do not count): the word then is that run, or there is none; otherwise
-// it asks the rules, whose word has at least as many bytes before a rule byte as the run has.
-// So a line's word fits one length alone, the same for every run. The lines of a stretch that
-// holds no rule byte at all are taken as they stand without asking (PackPlainSetLines).
-std::string_view LineWord(SetPacker& packer, std::string_view line) {
-  if (packer.FirstLine) return WordByRules(packer, line);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  size_t start = 0;
-  while (start < line.size() && bytes[start] <= 32) ++start;
-  const char* const run = line.data() + start;
-  const size_t size = static_cast<size_t>(FindByteBelow(run, line.data() + line.size(), 33) - run);
-  const size_t readable = line.size() - start;
-  if (packer.MinScore == nullptr && !HoldsRuleByte(run, size, readable)) return std::string_view(run, size);
-  const std::string_view word = WordByRules(packer, line);
-  const size_t length = word.size();
-  // The run of that length would have found the run plain and too long, and looked no further.
-  if (size < length || (size > length && !HoldsRuleByte(run, length + 1, readable))) return {};
-  return word;
-}
-
 // The member that takes words of size bytes, or nullptr.
 LEXPAK_ALWAYS_INLINE MemberCoder* MemberFor(SetPacker& packer, size_t size) {
   const int8_t index = size < packer.MemberOf.size() ? packer.MemberOf[size] : int8_t{-1};
   return index < 0 ? nullptr : &packer.Members[static_cast<size_t>(index)];
 }
 
+#if !LEXPAK_HAVE_SSE2
 // The chunks of 64 bits (the first byte in the low bits) at at, and back.
 inline uint64_t LoadChunk(const char* at) {
   uint64_t chunk = 0;
@@ -73,6 +46,7 @@ inline void StoreChunk(char* at, uint64_t chunk) {
     for (unsigned i = 0; i < 8; ++i) at[i] = static_cast<char>(chunk >> (8 * i));
   }
 }
+#endif
 
 #if LEXPAK_HAVE_SSE2
 // UpperAsciiChunk for 16 bytes. Each byte is cased on its own: a byte of 80h or more stays.
@@ -256,7 +230,7 @@ int64_t PackPlainSetLines(SetPacker& packer, std::string_view bytes, size_t& tak
 // still be cut short there (its carriage return wants the byte after it), and then goes with
 // the lines that are tested.
 size_t PlainSetEnd(SetPacker& packer, std::string_view bytes, size_t taken) {
-  if (packer.MinScore != nullptr) return taken;  // a plain line has no score
+  if (!TakesPlainWords(packer.Rules)) return taken;  // a plain line has no score, and letters to reduce
   const char* const end = bytes.data() + bytes.size();
   const char* const rule = PassRuleBytes(packer.Ahead, bytes.data() + taken, end);
   if (rule == end) return bytes.size();
@@ -293,8 +267,9 @@ void FailReading(Conversion& conversion) {
 
 SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev) {
   SetPacker packer;
-  if (conversion.Options.MinScore) packer.MinScore = &*conversion.Options.MinScore;
-  packer.MemberOf.assign(LineBufferSize, -1);
+  packer.Rules = RulesFor(conversion.Options);
+  // A line's letters (--letters) may be twice its bytes: a code page 437 byte gives up to two.
+  packer.MemberOf.assign(conversion.Options.Letters ? 2 * LineBufferSize : LineBufferSize, -1);
   packer.Members.resize(conversion.Members.size());
   for (size_t i = 0; i < conversion.Members.size(); ++i) {
     const auto length = static_cast<size_t>(conversion.Members[i].WordLength);
@@ -330,7 +305,7 @@ int64_t PackSetWholeLines(SetPacker& packer, std::string_view bytes, size_t& tak
   int64_t lines = 0;
   LineCut cut;
   while (packer.Full < 0) {
-    if (!packer.FirstLine) {
+    if (!packer.Rules.FirstLine) {
       const size_t plainEnd = PlainSetEnd(packer, bytes, taken);
       if (plainEnd > taken) {
         lines += PackPlainSetLines(packer, bytes.substr(0, plainEnd), taken);
@@ -347,7 +322,8 @@ int64_t PackSetWholeLines(SetPacker& packer, std::string_view bytes, size_t& tak
 }
 
 void PackSetReadLine(SetPacker& packer, std::string_view line) {
-  const std::string_view word = LineWord(packer, line);
+  // The word a line gives to the one-file run of its length, the same for every run.
+  const std::string_view word = AnyLengthWord(packer.Rules, line);
   if (CodeWord(packer, word)) packer.Full = packer.MemberOf[word.size()];
 }
 

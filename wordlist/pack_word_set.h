@@ -34,9 +34,7 @@ struct MemberCoder {
 struct SetPacker {
   std::vector<MemberCoder> Members;  // in the order of the conversion's members
   std::vector<int8_t> MemberOf;      // by word length: the member's index, or -1
-  const int64_t* MinScore = nullptr;
-  bool FirstLine = true;  // the next line is the file's first
-  LineScratch Scratch;
+  WordRules Rules;
   RuleBytesAhead Ahead;  // where the rule bytes lie in the bytes read ahead
   int Full = -1;         // a member whose records have filled a block, to be written first
 };

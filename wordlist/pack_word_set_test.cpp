@@ -117,7 +117,7 @@ TEST(SetPacker, EachMemberGetsTheRecordsOfTheOneFileCoderOfItsLength) {
 // A coder whose previous words are zero bytes codes its first word of each length whole.
 TEST(SetPacker, FromZeroBytesTheFirstWordOfEachLengthIsWhole) {
   SetPacker packer = StartSetPacker(SetRequest(std::nullopt), false);
-  packer.FirstLine = false;
+  packer.Rules.FirstLine = false;
   size_t taken = 0;
   PackSetWholeLines(packer, std::string(33, 'a') + "\r\n" + "x\r\n", taken);
   EXPECT_EQ(Gathered(packer.Members[0].Output), "\rX");
