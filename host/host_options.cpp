@@ -47,6 +47,7 @@ constexpr OptionRule Rules[] = {
     {"--letters", Kind::Flag},     {"--sort", Kind::Flag},
     {"--min-score", Kind::Number}, {"--length", Kind::Number},
     {"--lengths", Kind::Text},     {"--default-score", Kind::Number},
+    {"--quiet", Kind::Flag},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -101,6 +102,7 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (name == "--version") options.Version = true;
   if (name == "--utf8") options.Utf8 = true;
   if (name == "--lf") options.Lf = true;
+  if (name == "--quiet") options.Quiet = true;
   if (name == "--letters") options.Letters = true;
   if (name == "--sort") options.Sort = true;
   const bool score = name == "--min-score" || name == "--default-score";
@@ -135,6 +137,8 @@ HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
     if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
       if (!optionsEnded && argument == "-h") {
         read.Options.Help = true;
+      } else if (!optionsEnded && argument == "-q") {
+        read.Options.Quiet = true;
       } else {
         read.Names.push_back(argument);
       }
@@ -189,40 +193,49 @@ std::string RefuseForDirection(const HostOptions& options, bool unpacking) {
 }
 
 std::string HelpText() {
-  return "lexpak converts a word list into a GRIDLEX word file, the front-coded word file of\n"
-         "crossword software, and a GRIDLEX word file back into a list. It shows its work on an\n"
-         "80 x 25 text screen.\n"
+  return "lexpak converts a word list into a GRIDLEX word file, the front-coded word\n"
+         "file of crossword software, and a GRIDLEX word file back into a list. It shows\n"
+         "its work on an 80 x 25 text screen.\n"
          "\n"
-         "Usage: lexpak [options] list gridlexN        pack the list's N-letter words\n"
-         "       lexpak [options] gridlexN list /[x]   unpack, with / alone every word, with /x\n"
-         "                                             only the words that begin with x\n"
-         "       lexpak /?                             the usage screen\n"
+         "Usage: lexpak [options] LIST GRIDLEXN       pack the list's N-letter words\n"
+         "       lexpak [options] GRIDLEXN LIST /[x]  unpack: / alone every word, /x only\n"
+         "                                            the words that begin with x\n"
+         "       lexpak /?                            the usage screen\n"
          "\n"
-         "The word length N is the number at the end of the GRIDLEX file's name. Packing takes\n"
-         "the first word of each line; a line may be word;score or word and score, and a list may\n"
-         "be UTF-8 or code page 437.\n"
+         "The word length N is the number at the end of the GRIDLEX file's name. Packing\n"
+         "takes the first word of each line; a line may be word;score or word and score,\n"
+         "and a list may be UTF-8 or code page 437. A name of - is standard input or\n"
+         "standard output.\n"
          "\n"
          "Options (anywhere on the line, as --name=value or --name value; -- ends them):\n"
-         "  --min-score=N  packing: keep only the entries scored N or more\n"
-         "  --length=N     the word length (1 to 32767) instead of the name's number\n"
-         "  --lengths=LIST a set of word files from one read: STEM3 ... STEM15 for 3-15\n"
-         "                 (items such as 3,5,7-9; at most 64 lengths); all or nothing\n"
-         "  --letters      packing: reduce each word to the letters A to Z: accents and\n"
-         "                 punctuation go (O'Neil is ONEIL); a digit or symbol drops it\n"
-         "  --sort         packing: each file's words in ascending order, each once\n"
-         "                 (held in memory until the list is read)\n"
+         "  --min-score=N   packing: keep only the entries scored N or more\n"
+         "  --length=N      the word length (1 to 32767) instead of the name's number\n"
+         "  --lengths=LIST  a set of word files from one read: STEM3 ... STEM15 for\n"
+         "                  3-15 (items such as 3,5,7-9; at most 64); all or nothing\n"
+         "  --letters       packing: reduce each word to the letters A to Z: accents\n"
+         "                  and punctuation go (O'Neil is ONEIL); a digit or symbol\n"
+         "                  drops it\n"
+         "  --sort          packing: each file's words in ascending order, each once\n"
+         "                  (held in memory until the list is read)\n"
          "  --default-score=N\n"
-         "                 packing: an entry with no score counts as scored N for\n"
-         "                 --min-score\n"
-         "  --utf8         unpacking: write the list in UTF-8 instead of code page 437\n"
-         "  --lf           unpacking: end each word with LF alone instead of CR LF\n"
-         "  --help, -h     this text\n"
-         "  --version      the program's name and version\n"
+         "                  packing: an entry with no score counts as scored N for\n"
+         "                  --min-score\n"
+         "  --utf8          unpacking: write the list in UTF-8 instead of code page 437\n"
+         "  --lf            unpacking: end each word with LF alone instead of CR LF\n"
+         "  --quiet, -q     no screen at all; failures and warnings still go to\n"
+         "                  standard error (a file named -q is ./-q)\n"
+         "  --help, -h      this text\n"
+         "  --version       the program's name and version\n"
          "\n"
-         "Exit status: 0 after a conversion, the usage screen, this text or the version; the\n"
-         "error number of the result screen after a failed conversion (53 a missing input,\n"
-         "255 missing names or no word length, ...); 255 when an option is refused, with a line\n"
-         "on standard error and no file opened.\n";
+         "After the screen, standard error has one line for a failure, lexpak: NAME:\n"
+         "cause, and lexpak: warning: lines for a run that probably did not do what\n"
+         "was meant. Packing to a terminal is refused; unpacking to one shows the words\n"
+         "alone, without the screen.\n"
+         "\n"
+         "Exit status: 0 after a conversion, the usage screen, this text or the\n"
+         "version; the error number of the result screen after a failed conversion\n"
+         "(53 a missing input, 255 missing names or no word length, ...); 255 when an\n"
+         "option is refused, with a line on standard error and no file opened.\n";
 }
 
 std::string VersionLine() { return "lexpak " LEXPAK_VERSION "\n"; }

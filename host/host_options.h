@@ -19,6 +19,7 @@ struct HostOptions {
   // --lengths: a set of word files, one for each of these lengths (ascending, each once), from
   // one read of the list; empty = not given.
   std::vector<int16_t> Lengths;
+  bool Quiet = false;  // --quiet, -q: no screen at all; the lines on standard error stay
   // --letters: packing reduces each word to the letters A to Z a grid holds (textutil/letters.h).
   bool Letters = false;
   // --sort: packing writes each output's words in ascending order, each once.

@@ -57,6 +57,9 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
          o.Lf = true;
        })},
       {"a lone dash and single-dash words are names", {"-", "-x"}, {"-", "-x"}, {}},
+      {"quiet", {"--quiet", "w5"}, {"w5"}, With([](HostOptions& o) { o.Quiet = true; })},
+      {"-q is quiet", {"-q"}, {}, With([](HostOptions& o) { o.Quiet = true; })},
+      {"-q after -- is a name", {"--", "-q"}, {"-q"}, {}},
       {"the grid's options", {"--letters", "l", "--sort", "w5"}, {"l", "w5"}, With([](HostOptions& o) {
          o.Letters = o.Sort = true;
        })},
@@ -76,6 +79,7 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
     EXPECT_EQ(read.Options.Length, c.options.Length);
     EXPECT_EQ(read.Options.Utf8, c.options.Utf8);
     EXPECT_EQ(read.Options.Lf, c.options.Lf);
+    EXPECT_EQ(read.Options.Quiet, c.options.Quiet);
     EXPECT_EQ(read.Options.Letters, c.options.Letters);
     EXPECT_EQ(read.Options.Sort, c.options.Sort);
     EXPECT_EQ(read.Options.DefaultScore, c.options.DefaultScore);
@@ -225,9 +229,9 @@ TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
 
 TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
   const std::string help = HelpText();
-  for (const char* line :
-       {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ", "\n  --letters ",
-        "\n  --sort ", "\n  --default-score=N", "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
+  for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ",
+                           "\n  --letters ", "\n  --sort ", "\n  --default-score=N", "\n  --quiet, -q ",
+                           "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(help.back(), '\n');
@@ -239,6 +243,18 @@ TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
     }
   }
   EXPECT_EQ(VersionLine().rfind("lexpak ", 0), 0u);
+}
+
+// An 80-column terminal shows every line whole, without wrapping it mid-word.
+TEST(HelpText, FitsSeventyNineColumns) {
+  const std::string help = HelpText();
+  size_t start = 0;
+  while (start < help.size()) {
+    const size_t end = help.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 }  // namespace

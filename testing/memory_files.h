@@ -21,8 +21,9 @@
 struct MemoryNode {
   std::string Bytes;
   bool ReadOnly = false;
-  bool Device = false;  // written where it is and read in order, as a pipe or a terminal
-  size_t ReadFrom = 0;  // a device's next byte to read
+  bool Device = false;    // written where it is and read in order, as a pipe or a terminal
+  bool Terminal = false;  // a device that is a terminal
+  size_t ReadFrom = 0;    // a device's next byte to read
 };
 
 struct MemoryDisk {
@@ -64,6 +65,7 @@ struct MemoryMachine final : FileMachine {
   MachineEntry Inspect(const std::string& path) override;
   bool StandardStreamThere(StandardStream stream) override;
   bool IsStandardOutput(const std::string& path) override;
+  bool IsTerminal(const std::string& path) override;
   MachineAnswer OpenStandard(StandardStream stream) override;
   MachineAnswer OpenExisting(const std::string& path, bool writable, bool& stream) override;
   MachineAnswer OpenInPlace(const std::string& path, const MachineEntry& old, uint16_t attributes,

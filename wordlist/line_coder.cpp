@@ -252,6 +252,7 @@ void EndPass(Conversion& conversion, PackOutput& output) {
   output.Records[state.Gathered++] = EndByte;
   if (IsShortWord(output.Length)) std::memcpy(state.Prev, &state.ShortPrev, output.Length);
   if (state.Wrote) conversion.PrevWord.assign(state.Prev, output.Length);
+  conversion.Wrote = state.Wrote;
   if (!WriteGathered(conversion, output.Records, state.Gathered))
     return FailPass(conversion, DosErrorNumber(*conversion.Dos));
 }

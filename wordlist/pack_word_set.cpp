@@ -363,6 +363,7 @@ void PackWordSet(Conversion& conversion) {
   for (size_t i = 0; i < conversion.Members.size(); ++i) {
     PackOutput& output = packer.Members[i].Output;
     output.Records[output.State.Gathered++] = EndByte;
+    conversion.Members[i].Wrote = output.State.Wrote;
     if (!WriteMember(conversion, conversion.Members[i], output)) return;
   }
 }
