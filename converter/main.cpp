@@ -69,8 +69,7 @@ int ProgramMain(const std::vector<std::string>& words) {
   // An output that is a terminal: a GRIDLEX file is binary and is refused there, and a list is
   // shown alone, with no screen to mix into its words.
   const bool converting = request.ConvertMode != ConvertDirection::Usage;
-  const bool toTerminal =
-      converting && !request.OutputName.empty() && files->IsTerminal(request.OutputName).Value != 0;
+  const bool toTerminal = converting && !request.OutputName.empty() && files->IsTerminal(request.OutputName).Value != 0;
   if (toTerminal && request.ConvertMode == ConvertDirection::Pack) {
     return Refuse("lexpak: " + TypedName(line.Words, request.OutputName, true) +
                   ": a GRIDLEX file is binary and is not written to a terminal (name a file, or a pipe)");
