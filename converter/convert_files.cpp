@@ -21,24 +21,34 @@ int16_t WordLengthFromName(const std::string& name) {
   return static_cast<int16_t>(static_cast<uint16_t>(TextToLong(name.substr(start))));
 }
 
+// Ends the run with the result screen for number; false, for the steps to return.
+bool Fail(Conversion& conversion, int16_t number) {
+  conversion.ErrorNumber = number;
+  ShowResult(conversion);
+  return false;
+}
+
+// The same for one of the converter's own refusals, which all show 255.
+bool Refuse(Conversion& conversion, Refusal why) {
+  conversion.Refused = why;
+  return Fail(conversion, BadFileSpec);
+}
+
+// A refusal that names the file it is about.
+bool Refuse(Conversion& conversion, Refusal why, const std::string& name) {
+  conversion.CurrentFileName = name;
+  return Refuse(conversion, why);
+}
+
 bool EndsInDigit(const std::string& name) { return !name.empty() && name.back() >= '0' && name.back() <= '9'; }
 
 // Runs every step up to and including the pass. Returns true when a pass ran to its end
 // without a failure, false after any result screen.
 bool PrepareAndRun(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
-  auto fail = [&conversion](int16_t number) {
-    conversion.ErrorNumber = number;
-    ShowResult(conversion);
-    return false;
-  };
-  auto refuse = [&](Refusal why) {
-    conversion.Refused = why;
-    return fail(BadFileSpec);
-  };
 
   PaintHeader(conversion);
-  if (conversion.InputName.empty() || conversion.OutputName.empty()) return refuse(Refusal::NamesMissing);
+  if (conversion.InputName.empty() || conversion.OutputName.empty()) return Refuse(conversion, Refusal::NamesMissing);
 
   const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
   // A length the user gives stands for the digits, which a name of this host often lacks.
@@ -46,30 +56,30 @@ bool PrepareAndRun(Conversion& conversion) {
   conversion.WordLength = conversion.Options.Length != 0 ? conversion.Options.Length : WordLengthFromName(gridlexName);
   if (conversion.WordLength < 1) {
     conversion.CurrentFileName = gridlexName;
-    return refuse(EndsInDigit(gridlexName) ? Refusal::LengthRange : Refusal::NoLengthDigits);
+    return Refuse(conversion, EndsInDigit(gridlexName) ? Refusal::LengthRange : Refusal::NoLengthDigits);
   }
   conversion.PrevWord.assign(static_cast<size_t>(conversion.WordLength), ' ');
   ShowInformationLines(conversion);
 
   conversion.CurrentFileName = conversion.InputName;
   if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue)
-    return fail(DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
+    return Fail(conversion, DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
   // Read access is all the input needs, so a list the user may not write still converts.
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
-  if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+  if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
   // Creating the output would empty the input when both name the same file.
   if (DosSameFile(dos, conversion.InputHandle, conversion.OutputName) == DosTrue) {
     conversion.CurrentFileName = conversion.OutputName;
-    return refuse(Refusal::SameFile);
+    return Refuse(conversion, Refusal::SameFile);
   }
-  if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+  if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
 
   if (!packing) {
     conversion.InputLength = DosLength(dos, conversion.InputHandle);
-    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
     conversion.ReadPosition = 0;
     DosSeek(dos, conversion.InputHandle, conversion.ReadPosition);
-    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
   }
 
   conversion.CurrentFileName = conversion.OutputName;
@@ -80,11 +90,11 @@ bool PrepareAndRun(Conversion& conversion) {
     // When the create failed, an open that finds no file only repeats that failure: the
     // create's number says why (a folder nobody may write, say), "not found" would not.
     const int16_t openError = DosErrorNumber(dos);
-    return fail(createError != 0 && openError == FileNotFoundNumber ? createError : openError);
+    return Fail(conversion, createError != 0 && openError == FileNotFoundNumber ? createError : openError);
   }
   // The open of an old file can succeed where its emptying failed; writing into it then
   // would leave old bytes behind the new ones.
-  if (createError != 0) return fail(createError);
+  if (createError != 0) return Fail(conversion, createError);
 
   if (packing && conversion.Options.Sort) {
     PackSortedWords(conversion);
@@ -93,7 +103,7 @@ bool PrepareAndRun(Conversion& conversion) {
   } else {
     UnpackWordFile(conversion);
   }
-  if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
+  if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
   ShowCompletion(conversion);
   return true;
 }
@@ -115,38 +125,30 @@ int16_t CreateOutput(DosLibrary& dos, const std::string& name, int16_t& handle) 
 // prepared, each under a name of its own until the commit, before the list is read.
 bool PackSet(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
-  auto fail = [&conversion](int16_t number) {
-    conversion.ErrorNumber = number;
-    ShowResult(conversion);
-    return false;
-  };
-  auto refuse = [&](Refusal why, const std::string& name) {
-    conversion.Refused = why;
-    conversion.CurrentFileName = name;
-    return fail(BadFileSpec);
-  };
   conversion.CurrentFileName = conversion.InputName;
   if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue)
-    return fail(DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
+    return Fail(conversion, DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
-  if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+  if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
   for (const SetMember& member : conversion.Members) {
-    if (DosSameFile(dos, conversion.InputHandle, member.Name) == DosTrue) return refuse(Refusal::SameFile, member.Name);
-    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    if (DosSameFile(dos, conversion.InputHandle, member.Name) == DosTrue)
+      return Refuse(conversion, Refusal::SameFile, member.Name);
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
   }
   for (SetMember& member : conversion.Members) {
     conversion.CurrentFileName = member.Name;
     // Written in place, a member could not keep its old bytes when another one fails.
-    if (DosWritesInPlace(dos, member.Name) == DosTrue) return refuse(Refusal::SetInPlace, member.Name);
-    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
-    if (const int16_t number = CreateOutput(dos, member.Name, member.Handle); number != 0) return fail(number);
+    if (DosWritesInPlace(dos, member.Name) == DosTrue) return Refuse(conversion, Refusal::SetInPlace, member.Name);
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
+    if (const int16_t number = CreateOutput(dos, member.Name, member.Handle); number != 0)
+      return Fail(conversion, number);
   }
   if (conversion.Options.Sort) {
     PackSortedWords(conversion);
   } else {
     PackWordSet(conversion);
   }
-  if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
+  if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
   return true;
 }
 
@@ -154,34 +156,29 @@ bool PackSet(Conversion& conversion) {
 // opened before the list is created.
 bool UnpackSet(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
-  auto fail = [&conversion](int16_t number) {
-    conversion.ErrorNumber = number;
-    ShowResult(conversion);
-    return false;
-  };
   for (SetMember& member : conversion.Members) {
     conversion.CurrentFileName = member.Name;
     if (DosFileExists(dos, member.Name) != DosTrue)
-      return fail(DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
+      return Fail(conversion, DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
     DosOpen(dos, member.Name, member.Handle, DosAccess::ReadOnly);
-    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
     member.Length = DosLength(dos, member.Handle);
-    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
     DosSeek(dos, member.Handle, 0);
-    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
   }
   for (const SetMember& member : conversion.Members) {
     conversion.CurrentFileName = member.Name;
     if (DosSameFile(dos, member.Handle, conversion.OutputName) == DosTrue) {
       conversion.Refused = Refusal::SameFile;
       conversion.CurrentFileName = conversion.OutputName;
-      return fail(BadFileSpec);
+      return Fail(conversion, BadFileSpec);
     }
-    if (DosFailed(dos)) return fail(DosErrorNumber(dos));
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
   }
   conversion.CurrentFileName = conversion.OutputName;
   if (const int16_t number = CreateOutput(dos, conversion.OutputName, conversion.OutputHandle); number != 0)
-    return fail(number);
+    return Fail(conversion, number);
   // Each member as its one-file run unpacks it, the counter going on from the one before.
   for (const SetMember& member : conversion.Members) {
     conversion.InputHandle = member.Handle;
@@ -190,29 +187,20 @@ bool UnpackSet(Conversion& conversion) {
     conversion.ReadPosition = 0;
     UnpackWordFile(conversion);
     conversion.InputHandle = 0;  // closed with the members
-    if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
+    if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
   }
   return true;
 }
 
 // The steps of a set of word files in place of the one GRIDLEX file.
 bool PrepareAndRunSet(Conversion& conversion) {
-  auto fail = [&conversion](int16_t number) {
-    conversion.ErrorNumber = number;
-    ShowResult(conversion);
-    return false;
-  };
-  auto refuse = [&](Refusal why) {
-    conversion.Refused = why;
-    return fail(BadFileSpec);
-  };
   PaintHeader(conversion);
-  if (conversion.InputName.empty() || conversion.OutputName.empty()) return refuse(Refusal::NamesMissing);
+  if (conversion.InputName.empty() || conversion.OutputName.empty()) return Refuse(conversion, Refusal::NamesMissing);
   const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
   const std::string& stem = packing ? conversion.OutputName : conversion.InputName;
   if (!StemRefusal(stem).empty()) {
     conversion.CurrentFileName = stem;
-    return refuse(Refusal::BadStem);
+    return Refuse(conversion, Refusal::BadStem);
   }
   conversion.Members.clear();
   for (const int16_t length : conversion.Options.Lengths) {
