@@ -519,7 +519,8 @@ TEST_F(SetFaultSweep, EveryFailedCallLeavesEveryOldFileOrEveryNewOne) {
   for (const SetFixture& fixture : fixtures) {
     for (const bool window : {true, false}) {
       if (!window && fixture.WindowOnly) continue;
-      SCOPED_TRACE(std::string(fixture.What) + (window ? ", lines from the window" : ", every line the long way"));
+      SCOPED_TRACE(std::string(fixture.What) +
+                   (window ? ", lines from the window" : ", every line through the line reader"));
       std::vector<std::optional<std::string>> old;
       for (const int16_t length : fixture.Lengths) old.emplace_back(OldMember(length));
       const SetResult clean = Convert(fixture, window, {});

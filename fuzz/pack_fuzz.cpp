@@ -47,7 +47,7 @@ Run Pack(const std::string& input, const std::string& list, size_t bufferSize, b
     MemoryFiles host(disk, bufferSize);
     host.LendsReadAhead = lent;
     FaultyFiles passThrough(host);
-    passThrough.HideReadAhead();  // every line the long way
+    passThrough.HideReadAhead();  // every line through the line reader
     ConversionMachine machine(throughDouble ? static_cast<HostFiles&>(passThrough) : host);
     machine.Record.Options = options;
     machine.Record.Workers = workers;

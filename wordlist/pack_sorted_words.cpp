@@ -162,7 +162,7 @@ void PackSortedWords(Conversion& conversion) {
     DosTakeAhead(dos, handle, taken);
     if (lines > 0) AdvanceProgress(conversion, lines);
 
-    // The next line goes the long way: the end of the list, a line that runs past the bytes
+    // The next line comes through the line reader: the end of the list, a line that runs past the bytes
     // read so far, or one too long for the buffer.
     if (DosAtEnd(dos, handle) == DosTrue) {
       // The end test also answers the end when its probe read failed.
