@@ -68,6 +68,7 @@ int ProgramMain(const std::vector<std::string>& words) {
   machine.Record.Options = arguments.Options;
   machine.Record.Workers = UsableCores();
   BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
+  if (request.ConvertMode != ConvertDirection::Usage && request.InputName == "-") HoldWhileTyping(machine.Screen);
   const int exitCode = MainSequence(machine.Record, request);
   EndPresenting(machine.Screen);
   return exitCode;

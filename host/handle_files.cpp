@@ -36,8 +36,14 @@ bool IsStandardName(const std::string& name) { return name == "-"; }
 
 // The buffering's calls on one open file.
 struct OpenFileCalls final : MachineFileCalls {
-  OpenFileCalls(FileMachine& machine, const HandleFile& file) : Machine(machine), File(file) {}
+  OpenFileCalls(FileMachine& machine, const HandleFile& file, const StreamWaitHook* waitHook = nullptr)
+      : Machine(machine), File(file), WaitHook(waitHook) {}
   MachineError ReadAt(char* target, size_t count, int64_t offset, size_t& got) override {
+    // Every read of a stream comes here, the refills of the read-ahead among them: the one
+    // place to let the screen catch up before the program may sit waiting for the input.
+    if (File.Stream && WaitHook != nullptr && WaitHook->Call != nullptr && Machine.StreamMayWait(File.Handle)) {
+      WaitHook->Call(WaitHook->Context);
+    }
     return Machine.ReadAt(File.Handle, File.Stream, target, count, offset, got);
   }
   MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) override {
@@ -49,6 +55,7 @@ struct OpenFileCalls final : MachineFileCalls {
   }
   FileMachine& Machine;
   const HandleFile& File;
+  const StreamWaitHook* WaitHook;
 };
 
 }  // namespace
@@ -300,12 +307,14 @@ HostAnswer HandleFiles::Seek(int16_t handle, int64_t offset, uint8_t origin) {
 HostAnswer HandleFiles::ReadBuffered(int16_t handle, char* target, uint32_t count) {
   HandleFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(InvalidHandleCode));
-  OpenFileCalls calls(*Files, *file);
+  OpenFileCalls calls(*Files, *file, WaitHook);
   const BufferedResult result = ReadThroughBuffer(*file, calls, BufferSize, target, count);
   if (result.Error != 0) {
     return Failed(Files->Translate(result.Error, result.Flushing ? MachineStep::Flush : MachineStep::Read));
   }
-  return Answer(result.Value);
+  HostAnswer answer = Answer(result.Value);
+  answer.Stream = file->Stream;
+  return answer;
 }
 
 HostAnswer HandleFiles::Write(int16_t handle, const char* data, uint32_t count) {

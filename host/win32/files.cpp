@@ -383,6 +383,13 @@ MachineError Win32Machine::WriteAt(MachineHandle handle, bool stream, const char
   return error;
 }
 
+bool Win32Machine::StreamMayWait(MachineHandle handle) {
+  // A pipe tells how many bytes wait in it; a console or another device does not.
+  DWORD waiting = 0;
+  if (GetFileType(HandleOf(handle)) != FILE_TYPE_PIPE) return true;
+  return PeekNamedPipe(HandleOf(handle), nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting == 0;
+}
+
 MachineError Win32Machine::Size(MachineHandle handle, int64_t& size) {
   LARGE_INTEGER bytes;
   if (!GetFileSizeEx(HandleOf(handle), &bytes)) return GetLastError();
