@@ -752,4 +752,62 @@ TEST_F(ScreensOnTmux, LongNamesAreShortenedAndNoRowWraps) {
   }
 }
 
+// A list typed into the terminal the screen is on: nothing is painted over the lines being
+// typed, and the screen stands whole once the input ends.
+TEST_F(ScreensOnTmux, AListTypedIntoTheScreensTerminalIsShownWhenItEnds) {
+  const std::string shell = "env PS1='PROMPT$ ' HISTFILE=/dev/null bash --norc --noprofile -i";
+  ASSERT_EQ(Shell(Tmux("new-session -d -s typed -x 80 -y 25 " + Quote(shell))).status, 0);
+  const std::string command = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " - typed5";
+  ASSERT_EQ(Shell(Tmux("send-keys -t typed -l " + Quote(command))).status, 0);
+  ASSERT_EQ(Shell(Tmux("send-keys -t typed Enter")).status, 0);
+  auto capture = [&] {
+    std::vector<std::string> rows = Lines(Shell(Tmux("capture-pane -p -t typed")).text);
+    rows.resize(25);
+    return rows;
+  };
+  auto holds = [](const std::vector<std::string>& rows, const std::string& text) {
+    for (size_t row = 0; row < 24; ++row) {
+      if (rows[row].find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const char* word : {"apple", "grape", "lemon"}) {
+    ASSERT_EQ(Shell(Tmux(std::string("send-keys -t typed -l ") + word)).status, 0);
+    ASSERT_EQ(Shell(Tmux("send-keys -t typed Enter")).status, 0);
+  }
+  std::vector<std::string> typing;
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    typing = capture();
+    if (holds(typing, "lemon")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(holds(typing, "lemon")) << "the typed lines echoed";
+  // The program reads what was typed meanwhile; none of the screen comes over the lines.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    typing = capture();
+    EXPECT_FALSE(holds(typing, "LEXPAK.EXE 5.00")) << "nothing painted while the user types";
+    EXPECT_TRUE(holds(typing, "apple"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  ASSERT_EQ(Shell(Tmux("send-keys -t typed C-d")).status, 0);
+  std::vector<std::string> done;
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    done = capture();
+    if (done[14] == "ASCII to GRIDLEX conversion complete..." && done[23] == "PROMPT$") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(done[3], "                         LEXPAK.EXE 5.00 - 02/01/1992");
+  EXPECT_EQ(done[7], "\u250C\u2500 -");
+  EXPECT_EQ(done[8], "\u2514\u2500\u25BATYPED5");
+  EXPECT_EQ(done[11], "[3]");
+  EXPECT_EQ(done[14], "ASCII to GRIDLEX conversion complete...");
+  EXPECT_FALSE(holds(done, "apple")) << "the typed lines gone into the scrollback, not under the screen";
+  EXPECT_EQ(done[23], "PROMPT$");
+  PutFile(dir_ + "/typed.txt", "apple\ngrape\nlemon\n");
+  const Output fromFile = Shell("cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " typed.txt file5");
+  ASSERT_EQ(fromFile.status, 0) << fromFile.text;
+  EXPECT_EQ(BytesOf(dir_ + "/typed5"), BytesOf(dir_ + "/file5")) << "the bytes the typed lines give from a file";
+}
+
 }  // namespace
