@@ -292,8 +292,18 @@ MachineAnswer Win32Machine::OpenStandard(StandardStream stream) {
   return Machine(answer);
 }
 
-MachineAnswer Win32Machine::OpenExisting(const std::string& path, bool writable, bool& stream) {
-  return OpenPath(Utf8ToWide(path), writable, OPEN_EXISTING, stream);
+MachineAnswer Win32Machine::OpenExisting(const std::string& name, bool writable, bool& stream) {
+  const std::wstring path = Utf8ToWide(name);
+  const MachineAnswer opened = OpenPath(path, writable, OPEN_EXISTING, stream);
+  if (!writable || (opened.Answer.FailureCode == 0 && opened.Answer.DeviceError < 0)) return opened;
+  // A device that refuses to be opened for reading and writing at once (the console, under the
+  // name CON) is written as its create wrote it: opened for writing alone.
+  const HANDLE device = OpenDevice(path);
+  if (device == INVALID_HANDLE_VALUE) return opened;
+  stream = true;
+  HostAnswer answer;
+  answer.Value = MachineHandleOf(device);
+  return Machine(answer);
 }
 
 MachineAnswer Win32Machine::OpenInPlace(const std::string& name, const MachineEntry& old, uint16_t attributes,
