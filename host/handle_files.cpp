@@ -187,10 +187,17 @@ HostAnswer HandleFiles::CreateHidden(const std::string& path, uint16_t attribute
     }
   }
   std::unique_ptr<HiddenFile> made;
+  // The file and the step that removes it on an interrupt come into being together: an
+  // interrupt between the two (on Windows the console's handler runs on a thread of its own)
+  // would leave the file behind. One that got in first is ending the run: nothing is made.
+  if (!HoldInterrupts()) return Failed(Failure(AccessDeniedCode));
   const MachineAnswer created = Files->CreateHidden(path, attributes, overOld, made);
+  if (!IsFailure(created.Answer) && made->Remove != nullptr) {
+    made->InterruptSlot = AddInterruptStep(made->Remove, made->RemoveContext);
+  }
+  EndHoldingInterrupts(false);
   if (IsFailure(created.Answer)) return Failed(created);
   made->Output = path;
-  if (made->Remove != nullptr) made->InterruptSlot = AddInterruptStep(made->Remove, made->RemoveContext);
   Hidden.push_back(std::move(made));
   const HostAnswer answer = AddFile(created.Answer.Value, true, false);
   if (IsFailure(answer)) {
@@ -249,9 +256,13 @@ HostAnswer HandleFiles::WritesInPlace(const std::string& name) {
   if (old.Kind == EntryKind::File && old.ReadOnly) return Answer(0);  // the create is refused
   // Whether the folder takes a new file is known only by making one: made and removed at once.
   std::unique_ptr<HiddenFile> probe;
+  if (!HoldInterrupts()) return Answer(0);  // the run is ending by an interrupt
   const MachineAnswer created = Files->CreateHidden(path, 0, old.Kind == EntryKind::File, probe);
+  const int slot = !IsFailure(created.Answer) && probe->Remove != nullptr
+                       ? AddInterruptStep(probe->Remove, probe->RemoveContext)
+                       : -1;
+  EndHoldingInterrupts(false);
   if (IsFailure(created.Answer)) return Answer(old.Kind == EntryKind::File ? 1 : 0);
-  const int slot = probe->Remove != nullptr ? AddInterruptStep(probe->Remove, probe->RemoveContext) : -1;
   Files->Close(created.Answer.Value);
   Files->RemoveHidden(*probe);
   RemoveInterruptStep(slot);
