@@ -1,6 +1,5 @@
 #include "converter/convert_files.h"
 
-#include <cstdio>
 #include <string>
 
 #include "converter/screens.h"
@@ -8,6 +7,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "textutil/text_to_long.h"
+#include "wordlist/pack_sorted_words.h"
 #include "wordlist/pack_word_list.h"
 #include "wordlist/pack_word_set.h"
 #include "wordlist/unpack_word_file.h"
@@ -21,6 +21,8 @@ int16_t WordLengthFromName(const std::string& name) {
   return static_cast<int16_t>(static_cast<uint16_t>(TextToLong(name.substr(start))));
 }
 
+bool EndsInDigit(const std::string& name) { return !name.empty() && name.back() >= '0' && name.back() <= '9'; }
+
 // Runs every step up to and including the pass. Returns true when a pass ran to its end
 // without a failure, false after any result screen.
 bool PrepareAndRun(Conversion& conversion) {
@@ -30,16 +32,22 @@ bool PrepareAndRun(Conversion& conversion) {
     ShowResult(conversion);
     return false;
   };
+  auto refuse = [&](Refusal why) {
+    conversion.Refused = why;
+    return fail(BadFileSpec);
+  };
 
   PaintHeader(conversion);
-  if (conversion.InputName.empty() || conversion.OutputName.empty()) return fail(BadFileSpec);
+  if (conversion.InputName.empty() || conversion.OutputName.empty()) return refuse(Refusal::NamesMissing);
 
   const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
   // A length the user gives stands for the digits, which a name of this host often lacks.
-  conversion.WordLength = conversion.Options.Length != 0
-                              ? conversion.Options.Length
-                              : WordLengthFromName(packing ? conversion.OutputName : conversion.InputName);
-  if (conversion.WordLength < 1) return fail(BadFileSpec);
+  const std::string& gridlexName = packing ? conversion.OutputName : conversion.InputName;
+  conversion.WordLength = conversion.Options.Length != 0 ? conversion.Options.Length : WordLengthFromName(gridlexName);
+  if (conversion.WordLength < 1) {
+    conversion.CurrentFileName = gridlexName;
+    return refuse(EndsInDigit(gridlexName) ? Refusal::LengthRange : Refusal::NoLengthDigits);
+  }
   conversion.PrevWord.assign(static_cast<size_t>(conversion.WordLength), ' ');
   ShowInformationLines(conversion);
 
@@ -50,7 +58,10 @@ bool PrepareAndRun(Conversion& conversion) {
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
   // Creating the output would empty the input when both name the same file.
-  if (DosSameFile(dos, conversion.InputHandle, conversion.OutputName) == DosTrue) return fail(BadFileSpec);
+  if (DosSameFile(dos, conversion.InputHandle, conversion.OutputName) == DosTrue) {
+    conversion.CurrentFileName = conversion.OutputName;
+    return refuse(Refusal::SameFile);
+  }
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
 
   if (!packing) {
@@ -75,7 +86,9 @@ bool PrepareAndRun(Conversion& conversion) {
   // would leave old bytes behind the new ones.
   if (createError != 0) return fail(createError);
 
-  if (packing) {
+  if (packing && conversion.Options.Sort) {
+    PackSortedWords(conversion);
+  } else if (packing) {
     PackWordList(conversion);
   } else {
     UnpackWordFile(conversion);
@@ -107,29 +120,32 @@ bool PackSet(Conversion& conversion) {
     ShowResult(conversion);
     return false;
   };
+  auto refuse = [&](Refusal why, const std::string& name) {
+    conversion.Refused = why;
+    conversion.CurrentFileName = name;
+    return fail(BadFileSpec);
+  };
   conversion.CurrentFileName = conversion.InputName;
   if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue)
     return fail(DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
   if (DosFailed(dos)) return fail(DosErrorNumber(dos));
   for (const SetMember& member : conversion.Members) {
-    if (DosSameFile(dos, conversion.InputHandle, member.Name) == DosTrue) return fail(BadFileSpec);
+    if (DosSameFile(dos, conversion.InputHandle, member.Name) == DosTrue) return refuse(Refusal::SameFile, member.Name);
     if (DosFailed(dos)) return fail(DosErrorNumber(dos));
   }
   for (SetMember& member : conversion.Members) {
     conversion.CurrentFileName = member.Name;
     // Written in place, a member could not keep its old bytes when another one fails.
-    if (DosWritesInPlace(dos, member.Name) == DosTrue) {
-      std::fputs(("lexpak: " + member.Name + ": a set is never written in place (a device, a pipe, or an old " +
-                  "file in a folder that takes no new file)\n")
-                     .c_str(),
-                 stderr);
-      return fail(BadFileSpec);
-    }
+    if (DosWritesInPlace(dos, member.Name) == DosTrue) return refuse(Refusal::SetInPlace, member.Name);
     if (DosFailed(dos)) return fail(DosErrorNumber(dos));
     if (const int16_t number = CreateOutput(dos, member.Name, member.Handle); number != 0) return fail(number);
   }
-  PackWordSet(conversion);
+  if (conversion.Options.Sort) {
+    PackSortedWords(conversion);
+  } else {
+    PackWordSet(conversion);
+  }
   if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
   return true;
 }
@@ -156,7 +172,11 @@ bool UnpackSet(Conversion& conversion) {
   }
   for (const SetMember& member : conversion.Members) {
     conversion.CurrentFileName = member.Name;
-    if (DosSameFile(dos, member.Handle, conversion.OutputName) == DosTrue) return fail(BadFileSpec);
+    if (DosSameFile(dos, member.Handle, conversion.OutputName) == DosTrue) {
+      conversion.Refused = Refusal::SameFile;
+      conversion.CurrentFileName = conversion.OutputName;
+      return fail(BadFileSpec);
+    }
     if (DosFailed(dos)) return fail(DosErrorNumber(dos));
   }
   conversion.CurrentFileName = conversion.OutputName;
@@ -182,11 +202,18 @@ bool PrepareAndRunSet(Conversion& conversion) {
     ShowResult(conversion);
     return false;
   };
+  auto refuse = [&](Refusal why) {
+    conversion.Refused = why;
+    return fail(BadFileSpec);
+  };
   PaintHeader(conversion);
-  if (conversion.InputName.empty() || conversion.OutputName.empty()) return fail(BadFileSpec);
+  if (conversion.InputName.empty() || conversion.OutputName.empty()) return refuse(Refusal::NamesMissing);
   const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
   const std::string& stem = packing ? conversion.OutputName : conversion.InputName;
-  if (!StemRefusal(stem).empty()) return fail(BadFileSpec);
+  if (!StemRefusal(stem).empty()) {
+    conversion.CurrentFileName = stem;
+    return refuse(Refusal::BadStem);
+  }
   conversion.Members.clear();
   for (const int16_t length : conversion.Options.Lengths) {
     SetMember& member = conversion.Members.emplace_back();

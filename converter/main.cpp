@@ -6,6 +6,8 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
+#include "converter/parse_command_line.h"
+#include "converter/plain_lines.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
 #include "host/default_host.h"
@@ -64,12 +66,28 @@ int ProgramMain(const std::vector<std::string>& words) {
   }
 
   const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words);
+  // An output that is a terminal: a GRIDLEX file is binary and is refused there, and a list is
+  // shown alone, with no screen to mix into its words.
+  const bool converting = request.ConvertMode != ConvertDirection::Usage;
+  const bool toTerminal = converting && !request.OutputName.empty() && files->IsTerminal(request.OutputName).Value != 0;
+  if (toTerminal && request.ConvertMode == ConvertDirection::Pack) {
+    return Refuse("lexpak: " + TypedName(line.Words, request.OutputName, true) +
+                  ": a GRIDLEX file is binary and is not written to a terminal (name a file, or a pipe)");
+  }
   ConversionMachine machine(*files);
   machine.Record.Options = arguments.Options;
   machine.Record.Workers = UsableCores();
-  BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
-  if (request.ConvertMode != ConvertDirection::Usage && request.InputName == "-") HoldWhileTyping(machine.Screen);
+  // The usage screen is shown whatever --quiet says: it was asked for.
+  const bool screen = !converting || (!arguments.Options.Quiet && !toTerminal);
+  if (screen) {
+    BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
+    if (converting && request.InputName == "-") HoldWhileTyping(machine.Screen);
+  }
   const int exitCode = MainSequence(machine.Record, request);
-  EndPresenting(machine.Screen);
+  if (screen) EndPresenting(machine.Screen);
+  // Below the screen, once it has ended: what went wrong, in plain words, then what may not be
+  // what was meant.
+  std::fputs(FailureLine(machine.Record, line.Words).c_str(), stderr);
+  std::fputs(WarningLines(machine.Record, line.Words, IgnoredWords(line.Tail)).c_str(), stderr);
   return exitCode;
 }

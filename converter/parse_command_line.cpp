@@ -1,6 +1,7 @@
 #include "converter/parse_command_line.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "textutil/cp437_text.h"
 
@@ -39,6 +40,19 @@ std::string ReadCommandTail(const std::string& commandTail) {
 
 void ParseCommandLine(const std::string& commandTail, std::string& InputName, std::string& OutputName,
                       ConvertDirection& ConvertMode, std::string& LetterFilter) {
+  ParseCommandLine(commandTail, InputName, OutputName, ConvertMode, LetterFilter, nullptr);
+}
+
+std::vector<std::string> IgnoredWords(const std::string& commandTail) {
+  std::string input, output, filter;
+  ConvertDirection mode = ConvertDirection::Usage;
+  std::vector<std::string> ignored;
+  ParseCommandLine(commandTail, input, output, mode, filter, &ignored);
+  return ignored;
+}
+
+void ParseCommandLine(const std::string& commandTail, std::string& InputName, std::string& OutputName,
+                      ConvertDirection& ConvertMode, std::string& LetterFilter, std::vector<std::string>* ignored) {
   // The added blank ends the last word and gives the slash a following character.
   std::string work = UpperIntl(ReadCommandTail(commandTail)) + ' ';
 
@@ -68,4 +82,9 @@ void ParseCommandLine(const std::string& commandTail, std::string& InputName, st
   TrimLeadingBlanks(work);
   TakeWord(work, InputName);
   TakeWord(work, OutputName);
+  while (ignored != nullptr && !work.empty()) {
+    std::string word;
+    TakeWord(work, word);
+    ignored->push_back(word);
+  }
 }

@@ -1,6 +1,7 @@
 add_library(lexpak_driver
   ${CMAKE_CURRENT_LIST_DIR}/convert_files.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/main_sequence.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/main_sequence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plain_lines.cpp)
 target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lexpak_screens lexpak_word_set lexpak_dos_files
                                            lexpak_dos_video lexpak_host_video lexpak_textutil
                                            lexpak_command_tail)
@@ -25,6 +26,8 @@ endif()
 if(NOT WIN32)
   lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
               ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_sets_test.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/program_lines_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_terminal_test.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/program_grid_test.cpp
               ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
               LIBS lexpak_textutil)
   if(LEXPAK_TESTS)
@@ -40,3 +43,6 @@ lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_te
 
 lexpak_test(lexpak_unpack_workers_test ${CMAKE_CURRENT_LIST_DIR}/unpack_workers_test.cpp
             LIBS lexpak_driver lexpak_command_tail lexpak_default_host lexpak_host_test_support lexpak_host_video)
+
+lexpak_test(lexpak_plain_lines_test ${CMAKE_CURRENT_LIST_DIR}/plain_lines_test.cpp
+            LIBS lexpak_driver lexpak_host_test_support)

@@ -205,20 +205,28 @@ TEST_F(ProgramSets, FailsWhileThePreparedSetKeepsEveryOldFile) {
        {"w4", "w", "--lengths=3-5"},
        255,
        "Input/output file specifications missing or invalid...",
-       ""},
+       "lexpak: w4: the two names are the same file\n"},
       {"a member written in place",
        {"w4", "fifo", "--lengths=2-4"},
        255,
        "Input/output file specifications missing or invalid...",
-       "lexpak: FIFO3: a set is never written in place (a device, a pipe, or an old file in a folder that takes no "
+       "lexpak: fifo3: a set is never written in place (a device, a pipe, or an old file in a folder that takes no "
        "new file)\n"},
-      {"a folder missing", {"w4", "nosuch/w", "--lengths=3"}, 76, "Path NOSUCH\\W3 not found...", ""},
-      {"unpacking a member missing", {"w", "out.txt", "/", "--lengths=3-5"}, 53, "File W5 not found...", ""},
+      {"a folder missing",
+       {"w4", "nosuch/w", "--lengths=3"},
+       76,
+       "Path NOSUCH\\W3 not found...",
+       "lexpak: nosuch/w3: no such file or directory\n"},
+      {"unpacking a member missing",
+       {"w", "out.txt", "/", "--lengths=3-5"},
+       53,
+       "File W5 not found...",
+       "lexpak: w5: no such file or directory\n"},
       {"unpacking into a member",
        {"w", "w4", "/", "--lengths=3-4"},
        255,
        "Input/output file specifications missing or invalid...",
-       ""},
+       "lexpak: w4: the two names are the same file\n"},
   };
   WriteBytes(dir / "w3", "old three\r\n");
   WriteBytes(dir / "w4", WorkedFile);

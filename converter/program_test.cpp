@@ -142,28 +142,79 @@ TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
     std::string title;
     std::string row9;
     std::string message;
+    std::string error;  // the one line on standard error
   };
   const std::string packFailed = "ASCII to GRIDLEX conversion failed...";
   const std::string unpackFailed = "GRIDLEX to ASCII conversion failed...";
   const std::string badSpec = "Input/output file specifications missing or invalid...";
+  const std::string noDigits =
+      "no digits at the end of the GRIDLEX name to give the word length (--length=N gives one)\n";
+  const std::string noLength =
+      "the digits at the end of the GRIDLEX name give no word length from 1 to 32767 (--length=N gives one)\n";
   WriteBytes(dir / "list.txt", "apple\r\n");
+  WriteBytes(dir / "long.txt", "apple\r\n" + std::string(2048, 'a') + "\r\n");
   fs::create_directory(dir / "folder");
   fs::create_directory(dir / "folder5");
   const std::vector<Case> cases = {
-      {{}, 255, packFailed, "", badSpec},
-      {{"list.txt"}, 255, packFailed, "LIST.TXT", badSpec},
-      {{"/b"}, 255, unpackFailed, "    /B", badSpec},
-      {{"a\tb"}, 255, packFailed, "A\u25CBB", badSpec},
-      {{"list.txt", "words5.dat"}, 255, packFailed, "LIST.TXT  WORDS5.DAT", badSpec},
-      {{"list.txt", "w0"}, 255, packFailed, "LIST.TXT  W0", badSpec},
-      {{"list.txt", "w65536"}, 255, packFailed, "LIST.TXT  W65536", badSpec},
-      {{"list.txt", "w32768"}, 255, packFailed, "LIST.TXT  W32768", badSpec},
-      {{"w5", "out.txt", "/"}, 53, unpackFailed, "W5  OUT.TXT  /", "File W5 not found..."},
-      {{"missing.txt", "w5"}, 53, packFailed, "MISSING.TXT  W5", "File MISSING.TXT not found..."},
-      {{"folder", "w5"}, 53, packFailed, "FOLDER  W5", "File FOLDER not found..."},
-      {{"nowhere/list.txt", "w5"}, 76, packFailed, "NOWHERE\\LIST.TXT  W5", "Path NOWHERE\\LIST.TXT not found..."},
-      {{"list.txt", "nowhere/w5"}, 76, packFailed, "LIST.TXT  NOWHERE\\W5", "Path NOWHERE\\W5 not found..."},
-      {{"list.txt", "folder5"}, 75, packFailed, "LIST.TXT  FOLDER5", "File FOLDER5 access error..."},
+      {{},
+       255,
+       packFailed,
+       "",
+       badSpec,
+       "lexpak: two file names are needed, the list and then the GRIDLEX file (lexpak --help)\n"},
+      {{"list.txt"},
+       255,
+       packFailed,
+       "LIST.TXT",
+       badSpec,
+       "lexpak: two file names are needed, the list and then the GRIDLEX file (lexpak --help)\n"},
+      {{"/b"},
+       255,
+       unpackFailed,
+       "    /B",
+       badSpec,
+       "lexpak: two file names are needed, the GRIDLEX file and then the list (lexpak --help)\n"},
+      {{"a\tb"},
+       255,
+       packFailed,
+       "A\u25CBB",
+       badSpec,
+       "lexpak: two file names are needed, the list and then the GRIDLEX file (lexpak --help)\n"},
+      {{"list.txt", "words5.dat"}, 255, packFailed, "LIST.TXT  WORDS5.DAT", badSpec, "lexpak: words5.dat: " + noDigits},
+      {{"list.txt", "w0"}, 255, packFailed, "LIST.TXT  W0", badSpec, "lexpak: w0: " + noLength},
+      {{"list.txt", "w65536"}, 255, packFailed, "LIST.TXT  W65536", badSpec, "lexpak: w65536: " + noLength},
+      {{"list.txt", "w32768"}, 255, packFailed, "LIST.TXT  W32768", badSpec, "lexpak: w32768: " + noLength},
+      {{"w5", "out.txt", "/"},
+       53,
+       unpackFailed,
+       "W5  OUT.TXT  /",
+       "File W5 not found...",
+       "lexpak: w5: no such file or directory\n"},
+      {{"missing.txt", "w5"},
+       53,
+       packFailed,
+       "MISSING.TXT  W5",
+       "File MISSING.TXT not found...",
+       "lexpak: missing.txt: no such file or directory\n"},
+      {{"folder", "w5"}, 53, packFailed, "FOLDER  W5", "File FOLDER not found...", "lexpak: folder: is a directory\n"},
+      {{"nowhere/list.txt", "w5"},
+       76,
+       packFailed,
+       "NOWHERE\\LIST.TXT  W5",
+       "Path NOWHERE\\LIST.TXT not found...",
+       "lexpak: nowhere/list.txt: no such file or directory\n"},
+      {{"list.txt", "nowhere/w5"},
+       76,
+       packFailed,
+       "LIST.TXT  NOWHERE\\W5",
+       "Path NOWHERE\\W5 not found...",
+       "lexpak: nowhere/w5: no such file or directory\n"},
+      {{"list.txt", "folder5"},
+       75,
+       packFailed,
+       "LIST.TXT  FOLDER5",
+       "File FOLDER5 access error...",
+       "lexpak: folder5: is a directory\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run = RunLexpak(dir, c.arguments);
@@ -174,6 +225,7 @@ TEST_F(Program, EndsEachFailureOnTheResultScreenWithItsNumber) {
     EXPECT_EQ(run.Row(11), c.message) << what;
     EXPECT_EQ(run.Row(13), "???  " + std::to_string(c.number) + "  ???") << what;
     EXPECT_EQ(run.Row(22), "Contact ORBELAN for assistance...") << what;
+    EXPECT_EQ(run.Errors, c.error) << what;
   }
   // No failure before the output step creates the output.
   EXPECT_FALSE(fs::exists(dir / "w5"));
@@ -223,6 +275,7 @@ TEST_F(Program, RefusesToWriteOverItsOwnInput) {
     ProgramRun run = RunLexpak(dir, arguments);
     EXPECT_EQ(run.ExitCode, 255) << arguments[1];
     EXPECT_EQ(run.Row(13), "???  255  ???") << arguments[1];
+    EXPECT_EQ(run.Errors, "lexpak: " + arguments[1] + ": the two names are the same file\n");
     EXPECT_EQ(ReadBytes(dir / "w4"), WorkedFile) << arguments[1];
   }
 }
@@ -240,6 +293,7 @@ TEST_F(Program, ConvertsAReadOnlyInput) {
   }
   ProgramRun run = RunLexpak(dir, {"words.txt", "w4"}, prefix);
   EXPECT_EQ(run.ExitCode, 0) << run.Row(11);
+  EXPECT_EQ(run.Errors, "");
   EXPECT_EQ(ReadBytes(dir / "w4"), WorkedFile);
 }
 
@@ -250,6 +304,7 @@ TEST_F(Program, StopsWithDiskFullWhenTheOutputCannotBeStored) {
   EXPECT_EQ(run.ExitCode, 61);
   EXPECT_EQ(run.Row(7), "GRIDLEX to ASCII conversion failed...");
   EXPECT_EQ(run.Row(11), "Disk  is full...");
+  EXPECT_EQ(run.Errors, "lexpak: /dev/full: no space left on device\n");
 }
 
 // Runs a shell line in dir with the program as $LEXPAK; gives its exit code.

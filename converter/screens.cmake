@@ -1,5 +1,5 @@
 add_library(lexpak_screens screens.cpp screen_names.cpp)
-target_link_libraries(lexpak_screens PUBLIC lexpak_dos_video lexpak_textutil lexpak_geterror lexpak_word_set)
+target_link_libraries(lexpak_screens PUBLIC lexpak_dos_files lexpak_dos_video lexpak_textutil lexpak_geterror lexpak_word_set)
 lexpak_test(lexpak_screens_test screens_test.cpp screen_names_test.cpp LIBS lexpak_screens)
 
 # A screen shown on a real terminal (tmux, when installed) against the store it painted.

@@ -4,6 +4,7 @@
 
 #include "converter/screen_names.h"
 #include "converter/word_set.h"
+#include "dos/dos_error.h"
 #include "dos/video.h"
 #include "geterror/get_error.h"
 #include "host/host_video.h"
@@ -116,6 +117,11 @@ void ShowUsage(Conversion& conversion) {
 }
 
 void ShowResult(Conversion& conversion) {
+  // The line after the screen says what the host found for this failure, unless a pass that
+  // knows better (memory running out) has said so already.
+  if (conversion.FailureCause == PlainCause::None && conversion.Dos != nullptr) {
+    conversion.FailureCause = DosFailureCause(*conversion.Dos);
+  }
   // No file operation of this program records the device of a hardware error.
   const std::string deviceName;
   const std::string message = MessageRow(conversion, deviceName);

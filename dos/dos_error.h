@@ -35,13 +35,17 @@ struct DosLibrary {
   HostFiles* Host = nullptr;
   DosOperation Running = DosOperation::None;  // the operation begun last
   int16_t LastErrorNumber = 0;
+  // What the host found for the last failure it answered in the running operation; None when
+  // the failure is the library's own finding.
+  PlainCause LastCause = PlainCause::None;
   uint8_t CriticalErrorFlag = 0;
   uint8_t DosMajorVersion = 0;
   std::string NameBuffer;  // the current operation's name, zero-terminated
 };
 
-int16_t DosFailed(const DosLibrary& dos);       // -1 when the last operation failed, else 0
-int16_t DosErrorNumber(const DosLibrary& dos);  // the last operation's program error number
+int16_t DosFailed(const DosLibrary& dos);           // -1 when the last operation failed, else 0
+int16_t DosErrorNumber(const DosLibrary& dos);      // the last operation's program error number
+PlainCause DosFailureCause(const DosLibrary& dos);  // what the host found for it, when it said
 void DosSetError(DosLibrary& dos, int16_t number);
 
 // ---- Inside the library: the steps every file operation is made of. ----
@@ -67,6 +71,9 @@ constexpr int16_t FileNotFoundNumber = 53;
 // The answer of DosFileExists, DosAtEnd, DosSameFile and DosFailed that means yes.
 constexpr int16_t DosTrue = -1;
 
+// Keeps what the host found for the failure it has just answered.
+void TakeHostCause(DosLibrary& dos);
+
 // Thrown by DosCall when a device error abandons the running operation; every operation
 // catches it at its own boundary, and nothing else throws.
 struct DosAbandoned {};
@@ -84,6 +91,7 @@ void CriticalErrorHandler(DosLibrary& dos, int16_t deviceError);
 template <typename Service>
 HostAnswer DosCall(DosLibrary& dos, Service&& service) {
   const HostAnswer answer = service(*dos.Host);
+  if (answer.FailureCode != 0 || answer.DeviceError >= 0) TakeHostCause(dos);
   if (answer.DeviceError >= 0) CriticalErrorHandler(dos, answer.DeviceError);
   if ((dos.CriticalErrorFlag & 1) == 0) return answer;
   dos.CriticalErrorFlag = 0;

@@ -206,6 +206,7 @@ void DosWrite(DosLibrary& dos, int16_t handle, std::string_view text) {
       if (Failed(written)) {
         RecordFailureCode(dos, written.FailureCode);
       } else if (written.Value < static_cast<int64_t>(text.size())) {
+        TakeHostCause(dos);  // a full disk, say, which the host noted beside the short count
         RecordFailureCode(dos, ShortWriteCode);
       }
     }

@@ -2,13 +2,15 @@
 // whose read-ahead window the packing pass takes whole lines from (with a small buffer, so
 // that lines fall on and across its edges), and through a pass-through double that offers no
 // window, so that every line is asked of the host. The first byte of the input gives the word
-// length and whether scores count, the second the host's buffer size; the rest is the list.
+// length, whether scores count and which of --letters, --sort and --default-score are given,
+// the second the host's buffer size; the rest is the list.
 // A third run takes the lines from the window on three workers, in chunks of a few bytes (the
 // window's bytes lent by the host, or copied).
 // All runs must end with the same exit code, the same screen and the same GRIDLEX bytes, and
 // a run that succeeds must write what the line rules give for each line read one by one: the
 // shortcuts the pass takes for plain lines may never change a word.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,11 +61,8 @@ Run Pack(const std::string& input, const std::string& list, size_t bufferSize, b
 
 // The GRIDLEX bytes of list by the rules alone, a line at a time, as the line reader cuts them.
 std::string PackByRules(std::string_view list, size_t wordLength, const HostOptions& options) {
-  const int64_t* minScore = options.MinScore ? &*options.MinScore : nullptr;
-  std::string written;
-  std::string previous(wordLength, ' ');
-  LineScratch scratch;
-  bool first = true;
+  WordRules rules = RulesFor(options);
+  std::vector<std::string> kept;
   while (!list.empty()) {
     LineCut cut;
     if (!CutWholeLine(list, list.size() + 1, cut)) {
@@ -72,10 +71,16 @@ std::string PackByRules(std::string_view list, size_t wordLength, const HostOpti
       cut.Length = list.size();
     }
     list.remove_prefix(cut.Length);
-    const LineEntry entry = ReadLineEntry(scratch, cut.Line, first);
-    first = false;
-    if (!KeepsEntry(entry, minScore) || entry.Word.size() != wordLength) continue;
-    const std::string word = UpperIntl(std::string(entry.Word));
+    const std::string_view word = KeptWord(rules, cut.Line);
+    if (word.size() == wordLength) kept.push_back(UpperIntl(std::string(word)));
+  }
+  if (options.Sort) {
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  }
+  std::string written;
+  std::string previous(wordLength, ' ');
+  for (const std::string& word : kept) {
     const std::string data = EncodeWord(word, previous, static_cast<int16_t>(wordLength));
     if (data.empty()) continue;
     written += data;
@@ -91,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t wordLength = 1 + data[0] % 12;
   HostOptions options;
   if (data[0] / 12 % 3 != 0) options.MinScore = data[0] / 12 % 3 == 1 ? 0 : 50;
+  options.Letters = (data[0] / 36 & 1) != 0;
+  options.Sort = (data[0] / 36 & 2) != 0;
+  if ((data[0] / 36 & 4) != 0) options.DefaultScore = 40;
   const size_t bufferSize = 1 + data[1] % 96;
   const std::string input = "list" + std::to_string(wordLength);
   const std::string list(reinterpret_cast<const char*>(data) + 2, size - 2);

@@ -31,6 +31,7 @@ enum class MachineStep : uint8_t { Name, Read, Write, Flush };
 struct MachineAnswer {
   HostAnswer Answer;
   int64_t ExtendedError = -1;
+  PlainCause Cause = PlainCause::None;  // what the machine found, in plain words
 };
 
 enum class StandardStream : uint8_t { Input, Output };
@@ -88,6 +89,8 @@ struct FileMachine {
   virtual bool StandardStreamThere(StandardStream stream) = 0;
   // Whether path names the file that standard output writes.
   virtual bool IsStandardOutput(const std::string& path) = 0;
+  // Whether path (empty: standard output) names a terminal.
+  virtual bool IsTerminal(const std::string& path) = 0;
 
   // Each open answers the new machine handle as its Value, with stream set for a pipe or a
   // device. A copy of the standard stream's handle, that the core may close.

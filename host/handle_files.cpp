@@ -85,7 +85,8 @@ bool HandleFiles::HandleLeft() const {
   return used + FirstHandle <= static_cast<size_t>(LastHandle);
 }
 
-HostAnswer HandleFiles::Failed(HostAnswer answer, int64_t extendedError) {
+HostAnswer HandleFiles::Failed(HostAnswer answer, int64_t extendedError, PlainCause cause) {
+  LastCause = cause;
   if (extendedError >= 0) {
     LastExtendedError = extendedError;
   } else if (answer.DeviceError >= 0) {
@@ -108,7 +109,10 @@ HostAnswer HandleFiles::FindFirst(const std::string& name, uint16_t attributeMas
   // Names are literal: "?" and "*" never stand for other characters.
   const auto attributes = static_cast<uint16_t>(found.Answer.Value);
   const uint16_t searchable = attributeMask | AttrReadOnly | AttrArchive;
-  if ((attributes & ~searchable) != 0) return Failed(Failure(FileNotFoundCode));
+  if ((attributes & ~searchable) != 0) {
+    return Failed(Failure(FileNotFoundCode), -1,
+                  (attributes & AttrDirectory) != 0 ? PlainCause::IsAFolder : PlainCause::None);
+  }
   return Answer(attributes);
 }
 
@@ -275,6 +279,12 @@ HostAnswer HandleFiles::IsStandardOutput(const std::string& name) {
   return Answer(!path.empty() && Files->IsStandardOutput(path) ? 1 : 0);
 }
 
+HostAnswer HandleFiles::IsTerminal(const std::string& name) {
+  if (IsStandardName(name)) return Answer(Files->IsTerminal({}) ? 1 : 0);
+  const std::string path = Files->OutputPath(name);
+  return Answer(!path.empty() && Files->IsTerminal(path) ? 1 : 0);
+}
+
 HostAnswer HandleFiles::Close(int16_t handle) {
   TakeBackReadAhead(handle);
   HandleFile* file = Find(handle);
@@ -335,10 +345,12 @@ HostAnswer HandleFiles::Write(int16_t handle, const char* data, uint32_t count) 
   if (!file->Writable) return Failed(Failure(AccessDeniedCode));
   OpenFileCalls calls(*Files, *file);
   const BufferedResult result = WriteThroughBuffer(*file, calls, BufferSize, data, count);
+  LastCause = PlainCause::None;
   if (result.Error != 0) {
     // A full disk is a short write, which the caller finds in the count.
     const MachineAnswer failure = Files->Translate(result.Error, MachineStep::Write);
     if (IsFailure(failure.Answer)) return Failed(failure);
+    LastCause = failure.Cause;  // for the short write the caller finds
   }
   return Answer(result.Value);
 }
@@ -382,6 +394,8 @@ HostAnswer HandleFiles::GetAttributes(const std::string& name) {
 }
 
 HostAnswer HandleFiles::ExtendedError() { return Answer(LastExtendedError); }
+
+HostAnswer HandleFiles::FailureCause() { return Answer(static_cast<int64_t>(LastCause)); }
 
 // Answers like DOS 5, which has the extended-error service.
 HostAnswer HandleFiles::Version() { return Answer(5); }

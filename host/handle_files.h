@@ -52,11 +52,13 @@ struct HandleFiles : HostFiles {
   HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) override;
   HostAnswer GetAttributes(const std::string& name) override;
   HostAnswer ExtendedError() override;
+  HostAnswer FailureCause() override;
   HostAnswer Version() override;
   HostAnswer SameFile(int16_t handle, const std::string& name) override;
   HostAnswer Commit(bool keep) override;
   HostAnswer WritesInPlace(const std::string& name) override;
   HostAnswer IsStandardOutput(const std::string& name) override;
+  HostAnswer IsTerminal(const std::string& name) override;
 
  private:
   HandleFile* Find(int16_t handle);
@@ -68,8 +70,8 @@ struct HandleFiles : HostFiles {
   void OfferReadAhead(int16_t handle);
   void TakeBackReadAhead(int16_t handle);
   // Keeps what the extended-error service reports for the failure being answered.
-  HostAnswer Failed(HostAnswer answer, int64_t extendedError = -1);
-  HostAnswer Failed(const MachineAnswer& answer) { return Failed(answer.Answer, answer.ExtendedError); }
+  HostAnswer Failed(HostAnswer answer, int64_t extendedError = -1, PlainCause cause = PlainCause::None);
+  HostAnswer Failed(const MachineAnswer& answer) { return Failed(answer.Answer, answer.ExtendedError, answer.Cause); }
   HostAnswer OpenPath(const std::string& path, bool writable);
   HostAnswer OpenStandard(StandardStream stream, bool writable);
   HostAnswer AddFile(MachineHandle handle, bool writable, bool stream);
@@ -81,4 +83,5 @@ struct HandleFiles : HostFiles {
   std::vector<std::unique_ptr<HandleFile>> Handles;  // slot i holds handle i + FirstHandle
   std::vector<std::unique_ptr<HiddenFile>> Hidden;   // created files not yet committed
   int64_t LastExtendedError = 0;
+  PlainCause LastCause = PlainCause::None;
 };

@@ -36,6 +36,32 @@ constexpr uint16_t NoMoreFilesCode = 18;
 constexpr uint16_t BadNameCode = 19;
 constexpr uint16_t ShortWriteCode = 21;
 
+// What the host found when a service failed, for a line a person reads; None when it found
+// nothing more than the failure code says.
+enum class PlainCause : uint8_t {
+  None,
+  NoSuchFile,          // no such file or directory
+  NotAFolder,          // a name on the way is not a folder
+  PermissionDenied,    // permission denied
+  IsAFolder,           // the name is a folder
+  NoSpace,             // no space left on the device
+  QuotaExceeded,       // the user's disk quota is used up
+  FileTooLarge,        // the file would grow past what the file system holds
+  ReadOnlyFileSystem,  // a read-only file system or a write-protected disk
+  NameTooLong,         // a name or path longer than the file system takes
+  BadName,             // a name the file system does not take
+  TooManyOpenFiles,    // no file handle left
+  OutOfMemory,         // no memory left
+  InputOutput,         // the device reported an input/output error
+  NoDevice,            // no such device, or no medium in it
+  InUse,               // the file is in use by another program
+  Locked,              // a part of the file is locked by another program
+  TooManyLinks,        // too many levels of symbolic links
+  CrossDevice,         // the two names are on different devices
+  Exists,              // the name is taken
+  BadHandle,           // the handle is not open
+};
+
 struct HostAnswer {
   int64_t Value = 0;         // handle, byte count, position, attributes or code, by service
   uint16_t FailureCode = 0;  // 0 when the service succeeded
@@ -113,7 +139,10 @@ struct HostFiles {
   virtual HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) = 0;     // Value: new position
   virtual HostAnswer GetAttributes(const std::string& name) = 0;                   // Value: attribute bits
   virtual HostAnswer ExtendedError() = 0;  // Value: extended error code of the last failure
-  virtual HostAnswer Version() = 0;        // Value: major version number
+  // Value: the PlainCause of the last failure, kept beside its extended error; asked only
+  // right after a failure, so it changes nothing and cannot fail.
+  virtual HostAnswer FailureCause() = 0;
+  virtual HostAnswer Version() = 0;  // Value: major version number
   // Value 1 when name is the very file open as handle (same device and file), else 0.
   virtual HostAnswer SameFile(int16_t handle, const std::string& name) = 0;
   // Ends the run's changes to the files. A host may write a created file under a name of its
@@ -131,4 +160,7 @@ struct HostFiles {
   // Value 1 when name, as an output, is standard output: "-", or a name of the file standard
   // output writes; else 0.
   virtual HostAnswer IsStandardOutput(const std::string& name) = 0;
+  // Value 1 when name, as an output, is a terminal ("-" or /dev/stdout on one, /dev/tty, a
+  // console), else 0. Opens nothing it keeps and changes nothing.
+  virtual HostAnswer IsTerminal(const std::string& name) = 0;
 };

@@ -42,8 +42,12 @@ struct OptionRule {
 };
 
 constexpr OptionRule Rules[] = {
-    {"--help", Kind::Flag},        {"--version", Kind::Flag},  {"--utf8", Kind::Flag},    {"--lf", Kind::Flag},
-    {"--min-score", Kind::Number}, {"--length", Kind::Number}, {"--lengths", Kind::Text},
+    {"--help", Kind::Flag},        {"--version", Kind::Flag},
+    {"--utf8", Kind::Flag},        {"--lf", Kind::Flag},
+    {"--letters", Kind::Flag},     {"--sort", Kind::Flag},
+    {"--min-score", Kind::Number}, {"--length", Kind::Number},
+    {"--lengths", Kind::Text},     {"--default-score", Kind::Number},
+    {"--quiet", Kind::Flag},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -98,7 +102,11 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (name == "--version") options.Version = true;
   if (name == "--utf8") options.Utf8 = true;
   if (name == "--lf") options.Lf = true;
-  if (name != "--min-score" && name != "--length" && name != "--lengths") {
+  if (name == "--quiet") options.Quiet = true;
+  if (name == "--letters") options.Letters = true;
+  if (name == "--sort") options.Sort = true;
+  const bool score = name == "--min-score" || name == "--default-score";
+  if (!score && name != "--length" && name != "--lengths") {
     return hasValue ? Refuse(as, std::string(name) + " takes no value") : "";
   }
   if (!hasValue) {
@@ -108,8 +116,8 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (value.empty()) return Refuse(as, "the value is empty");
   int64_t number = 0;
   if (!ReadInteger(value, number)) return Refuse(as, "\"" + value + "\" is not a decimal integer");
-  if (name == "--min-score") {
-    options.MinScore = number;
+  if (score) {
+    (name == "--min-score" ? options.MinScore : options.DefaultScore) = number;
     return "";
   }
   if (number < 1 || number > 32767) return Refuse(as, "the word length must be from 1 to 32767");
@@ -129,6 +137,8 @@ HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
     if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
       if (!optionsEnded && argument == "-h") {
         read.Options.Help = true;
+      } else if (!optionsEnded && argument == "-q") {
+        read.Options.Quiet = true;
       } else {
         read.Names.push_back(argument);
       }
@@ -169,40 +179,63 @@ HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string RefuseForDirection(const HostOptions& options, bool unpacking) {
-  if (unpacking && options.MinScore) {
-    return Refuse("--min-score", "a GRIDLEX file holds no scores; the option is for packing only");
+  if (!unpacking) return "";
+  if (options.MinScore) return Refuse("--min-score", "a GRIDLEX file holds no scores; the option is for packing only");
+  if (options.DefaultScore) {
+    return Refuse("--default-score", "a GRIDLEX file holds no scores; the option is for packing only");
   }
+  if (options.Letters) {
+    return Refuse("--letters", "a GRIDLEX file holds its words as stored; the option is for packing only");
+  }
+  if (options.Sort)
+    return Refuse("--sort", "a GRIDLEX file is unpacked in its own order; the option is for packing only");
   return "";
 }
 
 std::string HelpText() {
-  return "lexpak converts a word list into a GRIDLEX word file, the front-coded word file of\n"
-         "crossword software, and a GRIDLEX word file back into a list. It shows its work on an\n"
-         "80 x 25 text screen.\n"
+  return "lexpak converts a word list into a GRIDLEX word file, the front-coded word\n"
+         "file of crossword software, and a GRIDLEX word file back into a list. It shows\n"
+         "its work on an 80 x 25 text screen.\n"
          "\n"
-         "Usage: lexpak [options] list gridlexN        pack the list's N-letter words\n"
-         "       lexpak [options] gridlexN list /[x]   unpack, with / alone every word, with /x\n"
-         "                                             only the words that begin with x\n"
-         "       lexpak /?                             the usage screen\n"
+         "Usage: lexpak [options] LIST GRIDLEXN       pack the list's N-letter words\n"
+         "       lexpak [options] GRIDLEXN LIST /[x]  unpack: / alone every word, /x only\n"
+         "                                            the words that begin with x\n"
+         "       lexpak /?                            the usage screen\n"
          "\n"
-         "The word length N is the number at the end of the GRIDLEX file's name. Packing takes\n"
-         "the first word of each line; a line may be word;score or word and score, and a list may\n"
-         "be UTF-8 or code page 437.\n"
+         "The word length N is the number at the end of the GRIDLEX file's name. Packing\n"
+         "takes the first word of each line; a line may be word;score or word and score,\n"
+         "and a list may be UTF-8 or code page 437. A name of - is standard input or\n"
+         "standard output.\n"
          "\n"
          "Options (anywhere on the line, as --name=value or --name value; -- ends them):\n"
-         "  --min-score=N  packing: keep only the entries scored N or more\n"
-         "  --length=N     the word length (1 to 32767) instead of the name's number\n"
-         "  --lengths=LIST a set of word files from one read: STEM3 ... STEM15 for 3-15\n"
-         "                 (items such as 3,5,7-9; at most 64 lengths); all or nothing\n"
-         "  --utf8         unpacking: write the list in UTF-8 instead of code page 437\n"
-         "  --lf           unpacking: end each word with LF alone instead of CR LF\n"
-         "  --help, -h     this text\n"
-         "  --version      the program's name and version\n"
+         "  --min-score=N   packing: keep only the entries scored N or more\n"
+         "  --length=N      the word length (1 to 32767) instead of the name's number\n"
+         "  --lengths=LIST  a set of word files from one read: STEM3 ... STEM15 for\n"
+         "                  3-15 (items such as 3,5,7-9; at most 64); all or nothing\n"
+         "  --letters       packing: reduce each word to the letters A to Z: accents\n"
+         "                  and punctuation go (O'Neil is ONEIL); a digit or symbol\n"
+         "                  drops it\n"
+         "  --sort          packing: each file's words in ascending order, each once\n"
+         "                  (held in memory until the list is read)\n"
+         "  --default-score=N\n"
+         "                  packing: an entry with no score counts as scored N for\n"
+         "                  --min-score\n"
+         "  --utf8          unpacking: write the list in UTF-8 instead of code page 437\n"
+         "  --lf            unpacking: end each word with LF alone instead of CR LF\n"
+         "  --quiet, -q     no screen at all; failures and warnings still go to\n"
+         "                  standard error (a file named -q is ./-q)\n"
+         "  --help, -h      this text\n"
+         "  --version       the program's name and version\n"
          "\n"
-         "Exit status: 0 after a conversion, the usage screen, this text or the version; the\n"
-         "error number of the result screen after a failed conversion (53 a missing input,\n"
-         "255 missing names or no word length, ...); 255 when an option is refused, with a line\n"
-         "on standard error and no file opened.\n";
+         "After the screen, standard error has one line for a failure, lexpak: NAME:\n"
+         "cause, and lexpak: warning: lines for a run that probably did not do what\n"
+         "was meant. Packing to a terminal is refused; unpacking to one shows the words\n"
+         "alone, without the screen.\n"
+         "\n"
+         "Exit status: 0 after a conversion, the usage screen, this text or the\n"
+         "version; the error number of the result screen after a failed conversion\n"
+         "(53 a missing input, 255 missing names or no word length, ...); 255 when an\n"
+         "option is refused, with a line on standard error and no file opened.\n";
 }
 
 std::string VersionLine() { return "lexpak " LEXPAK_VERSION "\n"; }

@@ -19,6 +19,13 @@ struct HostOptions {
   // --lengths: a set of word files, one for each of these lengths (ascending, each once), from
   // one read of the list; empty = not given.
   std::vector<int16_t> Lengths;
+  bool Quiet = false;  // --quiet, -q: no screen at all; the lines on standard error stay
+  // --letters: packing reduces each word to the letters A to Z a grid holds (textutil/letters.h).
+  bool Letters = false;
+  // --sort: packing writes each output's words in ascending order, each once.
+  bool Sort = false;
+  // --default-score: the score of an entry that carries none, for --min-score.
+  std::optional<int64_t> DefaultScore;
 };
 
 // The most lengths one --lengths names: each is a file open at once, with its own buffers.

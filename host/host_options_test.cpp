@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,16 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
          o.Lf = true;
        })},
       {"a lone dash and single-dash words are names", {"-", "-x"}, {"-", "-x"}, {}},
+      {"quiet", {"--quiet", "w5"}, {"w5"}, With([](HostOptions& o) { o.Quiet = true; })},
+      {"-q is quiet", {"-q"}, {}, With([](HostOptions& o) { o.Quiet = true; })},
+      {"-q after -- is a name", {"--", "-q"}, {"-q"}, {}},
+      {"the grid's options", {"--letters", "l", "--sort", "w5"}, {"l", "w5"}, With([](HostOptions& o) {
+         o.Letters = o.Sort = true;
+       })},
+      {"a default score as the next argument", {"--default-score", "-7", "--min-score=0"}, {}, With([](HostOptions& o) {
+         o.DefaultScore = -7;
+         o.MinScore = 0;
+       })},
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,6 +79,10 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
     EXPECT_EQ(read.Options.Length, c.options.Length);
     EXPECT_EQ(read.Options.Utf8, c.options.Utf8);
     EXPECT_EQ(read.Options.Lf, c.options.Lf);
+    EXPECT_EQ(read.Options.Quiet, c.options.Quiet);
+    EXPECT_EQ(read.Options.Letters, c.options.Letters);
+    EXPECT_EQ(read.Options.Sort, c.options.Sort);
+    EXPECT_EQ(read.Options.DefaultScore, c.options.DefaultScore);
   }
 }
 
@@ -199,6 +214,13 @@ TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
   EXPECT_EQ(RefuseForDirection(options, true),
             "lexpak: --min-score: a GRIDLEX file holds no scores; the option is for packing only");
   options.MinScore.reset();
+  for (void (*set)(HostOptions&) : {+[](HostOptions& o) { o.Letters = true; }, +[](HostOptions& o) { o.Sort = true; },
+                                    +[](HostOptions& o) { o.DefaultScore = 5; }}) {
+    HostOptions packing = options;
+    set(packing);
+    EXPECT_EQ(RefuseForDirection(packing, false), "");
+    EXPECT_NE(RefuseForDirection(packing, true), "");
+  }
   options.Utf8 = options.Lf = true;
   options.Length = 5;
   EXPECT_EQ(RefuseForDirection(options, true), "");
@@ -208,11 +230,31 @@ TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
 TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
   const std::string help = HelpText();
   for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ",
+                           "\n  --letters ", "\n  --sort ", "\n  --default-score=N", "\n  --quiet, -q ",
                            "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(help.back(), '\n');
+  std::istringstream lines(help);
+  // The options' lines fit a terminal of 80 columns.
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) == 0 || line.rfind("                 ", 0) == 0) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
   EXPECT_EQ(VersionLine().rfind("lexpak ", 0), 0u);
+}
+
+// An 80-column terminal shows every line whole, without wrapping it mid-word.
+TEST(HelpText, FitsSeventyNineColumns) {
+  const std::string help = HelpText();
+  size_t start = 0;
+  while (start < help.size()) {
+    const size_t end = help.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ const HostFault* FaultyFiles::Strike(HostService service) {
   const int64_t own = ++Calls[static_cast<size_t>(service)];
   const int64_t all = ++AllCalls;
   PendingExtendedError = -1;
+  CausePending = false;
   for (const HostFault& fault : Faults) {
     const bool mine = fault.Service == HostService::Any || fault.Service == service;
     const int64_t count = fault.Service == HostService::Any ? all : own;
@@ -25,6 +26,8 @@ HostAnswer FaultyFiles::Answer(const HostFault& fault) {
   PendingExtendedError = fault.ExtendedError >= 0 ? fault.ExtendedError
                          : fault.DeviceError >= 0 ? 19 + fault.DeviceError
                                                   : fault.FailureCode;
+  CausePending = true;
+  PendingCause = fault.Cause;
   return answer;
 }
 
@@ -107,6 +110,16 @@ HostAnswer FaultyFiles::ExtendedError() {
   return Inner.ExtendedError();
 }
 
+HostAnswer FaultyFiles::FailureCause() {
+  ++Calls[static_cast<size_t>(HostService::FailureCause)];
+  if (CausePending) {
+    HostAnswer answer;
+    answer.Value = static_cast<int64_t>(PendingCause);
+    return answer;
+  }
+  return Inner.FailureCause();
+}
+
 HostAnswer FaultyFiles::Version() {
   ++Calls[static_cast<size_t>(HostService::Version)];
   if (MajorVersion >= 0) {
@@ -125,4 +138,9 @@ HostAnswer FaultyFiles::WritesInPlace(const std::string& name) {
 HostAnswer FaultyFiles::IsStandardOutput(const std::string& name) {
   ++Calls[static_cast<size_t>(HostService::IsStandardOutput)];
   return Inner.IsStandardOutput(name);
+}
+
+HostAnswer FaultyFiles::IsTerminal(const std::string& name) {
+  ++Calls[static_cast<size_t>(HostService::IsTerminal)];
+  return Inner.IsTerminal(name);
 }

@@ -28,6 +28,8 @@ enum class HostService : uint8_t {
   Version,
   WritesInPlace,
   IsStandardOutput,
+  FailureCause,
+  IsTerminal,
   Any  // in a fault: the k-th call of any service that can fail, counted over all of them
 };
 constexpr size_t HostServiceCount = static_cast<size_t>(HostService::Any);
@@ -41,9 +43,10 @@ struct HostFault {
   uint16_t FailureCode = 0;
   int16_t DeviceError = -1;
   int64_t ShortCount = -1;
-  int64_t ExtendedError = -1;  // what the extended-error service reports after this fault;
-                               // -1: the failure code, or 19 + the device error, as DOS does
-  bool Persistent = false;     // strikes the chosen call and every later one of its service
+  int64_t ExtendedError = -1;           // what the extended-error service reports after this fault;
+                                        // -1: the failure code, or 19 + the device error, as DOS does
+  bool Persistent = false;              // strikes the chosen call and every later one of its service
+  PlainCause Cause = PlainCause::None;  // what the host found, as the failure-cause service reports it
 };
 
 struct FaultyFiles : ForwardingFiles {
@@ -55,9 +58,9 @@ struct FaultyFiles : ForwardingFiles {
   // wrote before it failed.
   bool KeepWritten = false;
 
-  // Calls made so far, per service and in all. The extended-error and version services
-  // cannot fail, and the two questions about an output's name change nothing, so they are
-  // counted per service but not in AllCalls, and no fault strikes them.
+  // Calls made so far, per service and in all. The extended-error, failure-cause and version
+  // services cannot fail, and the questions about an output's name change nothing, so they
+  // are counted per service but not in AllCalls, and no fault strikes them.
   std::array<int64_t, HostServiceCount> Calls{};
   int64_t AllCalls = 0;
   int64_t FaultsRaised = 0;
@@ -73,15 +76,19 @@ struct FaultyFiles : ForwardingFiles {
   HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) override;
   HostAnswer GetAttributes(const std::string& name) override;
   HostAnswer ExtendedError() override;
+  HostAnswer FailureCause() override;
   HostAnswer Version() override;
   HostAnswer SameFile(int16_t handle, const std::string& name) override;
   HostAnswer Commit(bool keep) override;
   HostAnswer WritesInPlace(const std::string& name) override;
   HostAnswer IsStandardOutput(const std::string& name) override;
+  HostAnswer IsTerminal(const std::string& name) override;
 
  private:
   const HostFault* Strike(HostService service);
   HostAnswer Answer(const HostFault& fault);
 
   int64_t PendingExtendedError = -1;  // set by the last fault, until the next call that can fail
+  bool CausePending = false;          // the same for the fault's cause
+  PlainCause PendingCause = PlainCause::None;
 };

@@ -24,3 +24,5 @@ HostAnswer ForwardingFiles::SameFile(int16_t handle, const std::string& name) { 
 HostAnswer ForwardingFiles::Commit(bool keep) { return Inner.Commit(keep); }
 HostAnswer ForwardingFiles::WritesInPlace(const std::string& name) { return Inner.WritesInPlace(name); }
 HostAnswer ForwardingFiles::IsStandardOutput(const std::string& name) { return Inner.IsStandardOutput(name); }
+HostAnswer ForwardingFiles::IsTerminal(const std::string& name) { return Inner.IsTerminal(name); }
+HostAnswer ForwardingFiles::FailureCause() { return Inner.FailureCause(); }

@@ -30,9 +30,11 @@ struct ForwardingFiles : HostFiles {
   HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) override;
   HostAnswer GetAttributes(const std::string& name) override;
   HostAnswer ExtendedError() override;
+  HostAnswer FailureCause() override;
   HostAnswer Version() override;
   HostAnswer SameFile(int16_t handle, const std::string& name) override;
   HostAnswer Commit(bool keep) override;
   HostAnswer WritesInPlace(const std::string& name) override;
   HostAnswer IsStandardOutput(const std::string& name) override;
+  HostAnswer IsTerminal(const std::string& name) override;
 };

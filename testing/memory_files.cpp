@@ -121,6 +121,11 @@ bool MemoryMachine::StandardStreamThere(StandardStream) { return true; }
 
 bool MemoryMachine::IsStandardOutput(const std::string& path) { return NodeAt(path) == Disk->StandardOutput; }
 
+bool MemoryMachine::IsTerminal(const std::string& path) {
+  const std::shared_ptr<MemoryNode> node = path.empty() ? Disk->StandardOutput : NodeAt(path);
+  return node != nullptr && node->Terminal;
+}
+
 MachineAnswer MemoryMachine::Opened(std::shared_ptr<MemoryNode> node) {
   const MachineHandle handle = NextHandle++;
   Open[handle] = std::move(node);

@@ -21,9 +21,10 @@
 struct MemoryNode {
   std::string Bytes;
   bool ReadOnly = false;
-  bool Device = false;   // written where it is and read in order, as a pipe or a terminal
-  size_t ReadFrom = 0;   // a device's next byte to read
-  size_t ReadChunk = 0;  // a device hands over at most so many bytes a read, as a slow pipe; 0: all it has
+  bool Device = false;    // written where it is and read in order, as a pipe or a terminal
+  bool Terminal = false;  // a device that is a terminal
+  size_t ReadFrom = 0;    // a device's next byte to read
+  size_t ReadChunk = 0;   // a device hands over at most so many bytes a read, as a slow pipe; 0: all it has
 };
 
 struct MemoryDisk {
@@ -65,6 +66,7 @@ struct MemoryMachine final : FileMachine {
   MachineEntry Inspect(const std::string& path) override;
   bool StandardStreamThere(StandardStream stream) override;
   bool IsStandardOutput(const std::string& path) override;
+  bool IsTerminal(const std::string& path) override;
   MachineAnswer OpenStandard(StandardStream stream) override;
   MachineAnswer OpenExisting(const std::string& path, bool writable, bool& stream) override;
   MachineAnswer OpenInPlace(const std::string& path, const MachineEntry& old, uint16_t attributes,

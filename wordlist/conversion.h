@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_files.h"
 #include "host/host_options.h"
 #include "wordlist/convert_direction.h"
 #include "wordlist/set_member.h"
@@ -16,6 +17,17 @@ struct DosLibrary;
 struct VideoState;
 
 constexpr int16_t BadFileSpec = 255;
+
+// Which of the converter's own refusals a failure is, for the plain line after the screen.
+enum class Refusal : uint8_t {
+  None,            // the failure is the host's, or a pass's
+  NamesMissing,    // fewer than two names
+  NoLengthDigits,  // the GRIDLEX name ends in no digit and no --length was given
+  LengthRange,     // the digits give no word length from 1 to 32767
+  SameFile,        // the output is the input (CurrentFileName: the output)
+  SetInPlace,      // a member of a set would be written in place
+  BadStem,         // the stem cannot name a set
+};
 
 // The chunks' worth of input after which a pass spreads its work: less costs more in starting
 // the workers and warming their caches than it saves.
@@ -33,12 +45,17 @@ struct Conversion {
   // The state, set by the driver and the passes.
   int16_t ErrorNumber = 0;
   std::string CurrentFileName;
+  // Beside the number of a failure: which refusal of the converter's own it is, and what the
+  // host found (taken when the result screen is painted).
+  Refusal Refused = Refusal::None;
+  PlainCause FailureCause = PlainCause::None;
   int16_t InputHandle = 0;
   int16_t OutputHandle = 0;
   int64_t InputLength = 0;
   int64_t ReadPosition = 0;
   std::string PrevWord;
   int64_t ProgressCount = 0;
+  bool Wrote = false;  // packing one file: a word was written, once the pass has ended
   // The counter's text as last painted, kept so that a repaint per line costs little.
   std::string ProgressText;
   int64_t ProgressTextCount = -1;  // the count ProgressText shows

@@ -31,7 +31,7 @@ LineCoder StartLineCoder(const Conversion& conversion) {
     std::memcpy(&output.State.ShortPrev, output.State.Prev, sizeof output.State.ShortPrev);
   }
   output.Records.resize(OutputBlock + output.Length + 1 + ChunkSlack);
-  if (conversion.Options.MinScore) coder.MinScore = &*conversion.Options.MinScore;
+  coder.Rules = RulesFor(conversion.Options);
   return coder;
 }
 
@@ -71,9 +71,7 @@ LEXPAK_ALWAYS_INLINE void PackWord(LineCoder& coder, LineState& state, const cha
 // The word the line rules give, when it is kept; "" otherwise. Kept apart from the loop over
 // the lines, which it would otherwise slow down for the lines that never need it.
 LEXPAK_NEVER_INLINE std::string_view WordByRules(LineCoder& coder, std::string_view line) {
-  const LineEntry entry = ReadLineEntry(coder.Scratch, line, coder.FirstLine);
-  coder.FirstLine = false;
-  return KeepsEntry(entry, coder.MinScore) ? entry.Word : std::string_view();
+  return KeptWord(coder.Rules, line);
 }
 
 // Codes a line whose first word, as the blanks cut it, is the size bytes at run (readable
@@ -83,10 +81,15 @@ LEXPAK_NEVER_INLINE std::string_view WordByRules(LineCoder& coder, std::string_v
 LEXPAK_ALWAYS_INLINE void PackRun(LineCoder& coder, LineState& state, std::string_view line, const char* run,
                                   size_t size, size_t readable) {
   const size_t length = coder.Output.Length;
+  // A word reduced to its letters is measured after the reduction.
+  if (coder.Rules.Letters) {
+    const std::string_view word = WordByRules(coder, line);
+    return PackWord(coder, state, word.data(), word.size(), word.size());
+  }
   if (size < length) return;
   const bool plain = !HoldsRuleByte(run, size == length ? length : length + 1, readable);
   if (plain && size > length) return;
-  if (plain && coder.MinScore == nullptr) return PackWord(coder, state, run, size, readable);
+  if (plain && TakesPlainWords(coder.Rules)) return PackWord(coder, state, run, size, readable);
   const std::string_view word = WordByRules(coder, line);
   PackWord(coder, state, word.data(), word.size(), word.size());
 }
@@ -177,7 +180,7 @@ int64_t PackPlainLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
 // still be cut short there (its carriage return wants the byte after it), and then goes with
 // the lines that are tested.
 size_t PlainEnd(LineCoder& coder, std::string_view bytes, size_t taken) {
-  if (coder.MinScore != nullptr) return taken;  // a plain line has no score
+  if (!TakesPlainWords(coder.Rules)) return taken;  // a plain line has no score, and letters to reduce
   const char* const end = bytes.data() + bytes.size();
   const char* const rule = PassRuleBytes(coder.Ahead, bytes.data() + taken, end);
   if (rule == end) return bytes.size();
@@ -189,7 +192,7 @@ size_t PlainEnd(LineCoder& coder, std::string_view bytes, size_t taken) {
 }  // namespace
 
 void PackReadLine(LineCoder& coder, std::string_view line) {
-  if (coder.FirstLine) {
+  if (coder.Rules.FirstLine) {
     const std::string_view word = WordByRules(coder, line);
     PackWord(coder, coder.Output.State, word.data(), word.size(), word.size());
   } else {
@@ -203,7 +206,7 @@ int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
   int64_t lines = 0;
   LineCut cut;
   // The first line of the file may begin with a byte-order mark, which only the rules know.
-  if (coder.FirstLine) {
+  if (coder.Rules.FirstLine) {
     if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) return 0;
     const std::string_view word = WordByRules(coder, cut.Line);
     PackWord(coder, state, word.data(), word.size(), word.size());
@@ -249,6 +252,7 @@ void EndPass(Conversion& conversion, PackOutput& output) {
   output.Records[state.Gathered++] = EndByte;
   if (IsShortWord(output.Length)) std::memcpy(state.Prev, &state.ShortPrev, output.Length);
   if (state.Wrote) conversion.PrevWord.assign(state.Prev, output.Length);
+  conversion.Wrote = state.Wrote;
   if (!WriteGathered(conversion, output.Records, state.Gathered))
     return FailPass(conversion, DosErrorNumber(*conversion.Dos));
 }

@@ -37,9 +37,7 @@ struct PackOutput {
 
 struct LineCoder {
   PackOutput Output;
-  const int64_t* MinScore = nullptr;  // the lowest score kept, when scores count
-  bool FirstLine = true;              // the next line is the file's first
-  LineScratch Scratch;
+  WordRules Rules;
   RuleBytesAhead Ahead;  // where the rule bytes lie in the bytes read ahead
 };
 

@@ -1,6 +1,9 @@
 #include "wordlist/line_word.h"
 
+#include <algorithm>
+
 #include "textutil/cp437.h"
+#include "textutil/letters.h"
 
 namespace {
 
@@ -46,6 +49,8 @@ LineEntry ReadLineEntry(LineScratch& scratch, std::string_view line, bool firstL
     text = scratch.Bytes;
     marks = &scratch.Marks;
   }
+  LineEntry entry;
+  entry.Utf8 = marks != nullptr;
   const auto at = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
   const size_t size = text.size();
   size_t start = 0;
@@ -67,10 +72,72 @@ LineEntry ReadLineEntry(LineScratch& scratch, std::string_view line, bool firstL
     while (scoreEnd < size && IsWordByte(at(scoreEnd))) ++scoreEnd;
   }
 
-  LineEntry entry;
   const bool markedWord = marks != nullptr && HoldsMark(*marks, start, wordEnd);
   if (!markedWord) entry.Word = text.substr(start, wordEnd - start);
   const bool markedScore = marks != nullptr && HoldsMark(*marks, scoreStart, scoreEnd);
   entry.HasScore = !markedScore && ReadScore(text.substr(scoreStart, scoreEnd - scoreStart), entry.Score);
   return entry;
+}
+
+namespace {
+
+// The Greek question mark, which normalization makes a ";".
+constexpr std::string_view GreekQuestionMark = "\xCD\xBE";
+
+// The word of a line read as UTF-8, in the line's own bytes: the first run of bytes above 32
+// cut at its first ";". Decoding maps no character but ASCII's own to a byte of 32 or less, and
+// only ";" and the Greek question mark to a ";", so the word holds the very characters the
+// decoded word was made from.
+std::string_view Utf8Word(std::string_view line, bool firstLine) {
+  if (firstLine && line.substr(0, ByteOrderMark.size()) == ByteOrderMark) line.remove_prefix(ByteOrderMark.size());
+  const auto at = [&line](size_t i) { return static_cast<unsigned char>(line[i]); };
+  size_t start = 0;
+  while (start < line.size() && !IsWordByte(at(start))) ++start;
+  size_t end = start;
+  while (end < line.size() && IsWordByte(at(end))) ++end;
+  const std::string_view run = line.substr(start, end - start);
+  return run.substr(0, std::min(run.find(';'), run.find(GreekQuestionMark)));
+}
+
+}  // namespace
+
+void ReduceToLetters(LineEntry& entry, LineScratch& scratch, std::string_view line, bool firstLine) {
+  const std::string_view word = entry.Utf8 ? Utf8Word(line, firstLine) : entry.Word;
+  entry.Word = FoldToLetters(word, entry.Utf8, scratch.Letters) == LetterFold::Word ? std::string_view(scratch.Letters)
+                                                                                    : std::string_view();
+}
+
+WordRules RulesFor(const HostOptions& options) {
+  WordRules rules;
+  if (options.MinScore) rules.MinScore = &*options.MinScore;
+  if (options.DefaultScore) rules.DefaultScore = &*options.DefaultScore;
+  rules.Letters = options.Letters;
+  return rules;
+}
+
+std::string_view KeptWord(WordRules& rules, std::string_view line) {
+  LineEntry entry = ReadLineEntry(rules.Scratch, line, rules.FirstLine);
+  if (rules.Letters) ReduceToLetters(entry, rules.Scratch, line, rules.FirstLine);
+  rules.FirstLine = false;
+  return KeepsEntry(entry, rules.MinScore, rules.DefaultScore) ? entry.Word : std::string_view();
+}
+
+// The one-file run of length n takes the line's first run of bytes above 32 as it stands when
+// none of its first n + 1 bytes is a rule byte and it takes plain words: the word then is that
+// run, or there is none. Otherwise it asks the rules, whose word has at least as many bytes
+// before a rule byte as the run has.
+std::string_view AnyLengthWord(WordRules& rules, std::string_view line) {
+  if (rules.FirstLine || rules.Letters) return KeptWord(rules, line);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  size_t start = 0;
+  while (start < line.size() && bytes[start] <= 32) ++start;
+  const char* const run = line.data() + start;
+  const size_t size = static_cast<size_t>(FindByteBelow(run, line.data() + line.size(), 33) - run);
+  const size_t readable = line.size() - start;
+  if (TakesPlainWords(rules) && !HoldsRuleByte(run, size, readable)) return std::string_view(run, size);
+  const std::string_view word = KeptWord(rules, line);
+  const size_t length = word.size();
+  // The run of that length would have found the run plain and too long, and looked no further.
+  if (size < length || (size > length && !HoldsRuleByte(run, length + 1, readable))) return {};
+  return word;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_options.h"
 #include "textutil/byte_scan.h"
 #include "textutil/compiler_attributes.h"
 
@@ -19,12 +20,14 @@ struct LineEntry {
   std::string_view Word;  // code page 437, not yet upper-cased; empty when the line gives none
   bool HasScore = false;
   int32_t Score = 0;
+  bool Utf8 = false;  // the line was read as UTF-8
 };
 
 // Room the rules reuse from line to line for a line decoded from UTF-8.
 struct LineScratch {
   std::string Bytes;
   std::vector<size_t> Marks;
+  std::string Letters;  // a word reduced to its letters
 };
 
 // The entry of one line as the line reader returns it; firstLine for the first line of the
@@ -32,11 +35,45 @@ struct LineScratch {
 LineEntry ReadLineEntry(LineScratch& scratch, std::string_view line, bool firstLine);
 
 // Whether an entry is kept: without a minimum every entry with a word is, with one only those
-// whose score reaches it.
-inline bool KeepsEntry(const LineEntry& entry, const int64_t* minScore) {
+// whose score reaches it; an entry with no score has defaultScore, when one is given.
+inline bool KeepsEntry(const LineEntry& entry, const int64_t* minScore, const int64_t* defaultScore = nullptr) {
   if (entry.Word.empty()) return false;
-  return minScore == nullptr || (entry.HasScore && entry.Score >= *minScore);
+  if (minScore == nullptr) return true;
+  if (entry.HasScore) return entry.Score >= *minScore;
+  return defaultScore != nullptr && *defaultScore >= *minScore;
 }
+
+// The word of a kept entry reduced to the letters a grid holds (--letters): the word's
+// characters as the line holds them, UTF-8 or code page 437, folded by FoldToLetters into
+// scratch. The entry then has no word when a character is unusable or none is left.
+void ReduceToLetters(LineEntry& entry, LineScratch& scratch, std::string_view line, bool firstLine);
+
+// How the options take a line's word: the lowest score kept and the score of an entry that
+// has none, whether words are reduced to letters, and the line the next one is.
+struct WordRules {
+  const int64_t* MinScore = nullptr;  // when scores count
+  const int64_t* DefaultScore = nullptr;
+  bool Letters = false;
+  bool FirstLine = true;  // the next line is the file's first
+  LineScratch Scratch;
+};
+
+// Rules for the options, which must outlive them.
+WordRules RulesFor(const HostOptions& options);
+
+// Whether a line's word can be taken as the bytes it stands in, by the inline tests below,
+// when the rules would find none there: no score counts and no word is reduced.
+inline bool TakesPlainWords(const WordRules& rules) { return rules.MinScore == nullptr && !rules.Letters; }
+
+// The word the rules give a line (reduced to letters for --letters), when its entry is kept;
+// "" otherwise. It may point into line or into the rules' scratch.
+std::string_view KeptWord(WordRules& rules, std::string_view line);
+
+// The word a line gives to the one-file run of whatever length the word has, or "": the word
+// as the rules give it, unless that run takes the line's first run of bytes as it stands
+// (the inline tests below), which then is the word or there is none. A line's word thus fits
+// one length alone, and a set of word files and its one-file runs see it alike.
+std::string_view AnyLengthWord(WordRules& rules, std::string_view line);
 
 // The top bit of each of the eight bytes (the first in the low bits) that is a ";" or of 80h
 // or more: a byte that the rules may make more of than the byte itself. Exact: a zero byte of

@@ -132,6 +132,74 @@ TEST(KeepsEntry, KeepsEveryWordWithoutAMinimumAndTheWellScoredWithOne) {
   EXPECT_FALSE(KeepsEntry(noWord, &fifty));
 }
 
+TEST(KeepsEntry, GivesAnEntryWithoutAScoreTheDefaultAgainstTheMinimum) {
+  const int64_t fifty = 50, sixty = 60, forty = 40;
+  const LineEntry unscored{"word", false, 0};
+  const LineEntry low{"word", true, 49};
+  EXPECT_TRUE(KeepsEntry(unscored, &fifty, &sixty));
+  EXPECT_TRUE(KeepsEntry(unscored, &fifty, &fifty));
+  EXPECT_FALSE(KeepsEntry(unscored, &fifty, &forty));
+  EXPECT_FALSE(KeepsEntry(low, &fifty, &sixty));  // a score of its own counts as it is
+  EXPECT_TRUE(KeepsEntry(unscored, nullptr, &forty));
+  EXPECT_FALSE(KeepsEntry(LineEntry{"", false, 0}, &fifty, &sixty));
+}
+
+TEST(KeptWord, ReducesTheWordOfEveryKindOfLineToItsLetters) {
+  const struct {
+    const char* what;
+    std::string line;
+    std::string word;  // "" for no word
+    bool firstLine = false;
+  } cases[] = {
+      {"an apostrophe goes, the score stays the line's", "O'Neil;50", "ONEIL"},
+      {"a hyphen goes", "X-ray 40", "XRAY"},
+      {"two apostrophes", "rock'n'roll", "ROCKNROLL"},
+      {"an accent goes", "cr\xC3\xA8me", "CREME"},
+      {"a decomposed accent goes", "cre\xCC\x80me", "CREME"},
+      {"a letter code page 437 lacks", "\xC5\x93uvre", "OEUVRE"},
+      {"spelled letters",
+       "Stra\xC3\x9F"
+       "e \xC3\x86r\xC3\xB8",
+       "STRASSE"},
+      {"a capital with two accents", "\xE1\xBB\x86", "E"},
+      {"byte for byte, each byte its code page 437 letter", "caf\x82 \x91", "CAFE"},
+      {"byte for byte, E1h is sharp s",
+       "stra\xE1"
+       "e",
+       "STRASSE"},
+      {"malformed UTF-8 is bytes: C3h is a box-drawing piece", "caf\xC3", ""},
+      {"a digit", "R2D2", ""},
+      {"another script", "\xCE\xB1\xCE\xB2\xCE\xB3", ""},
+      {"a symbol", "caf\xC3\xA9\xE2\x84\xA2", ""},
+      {"a compatibility form", "\xEF\xAC\x81sh", ""},
+      {"a full-width letter", "\xEF\xBC\xA1", ""},
+      {"nothing left", "'--'", ""},
+      {"the word ends at its semicolon", "naive;5x", "NAIVE"},
+      {"and at a Greek question mark",
+       "word\xCD\xBE"
+       "7",
+       "WORD"},
+      {"a no-break space and a soft hyphen inside go", "co\xC2\xA0o\xC2\xADp", "COOP"},
+      {"a character code page 437 lacks in a later word does no harm", "caf\xC3\xA9 \xC5\x93uf", "CAFE"},
+      {"a byte-order mark", "\xEF\xBB\xBFO'Neil", "ONEIL", true},
+      {"a byte-order mark on a byte-for-byte line", "\xEF\xBB\xBF\x82t\x82", "ETE", true},
+  };
+  const HostOptions options = [] {
+    HostOptions o;
+    o.Letters = true;
+    return o;
+  }();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WordRules rules = RulesFor(options);
+    rules.FirstLine = c.firstLine;
+    EXPECT_EQ(std::string(KeptWord(rules, c.line)), c.word);
+    // Whatever the length the word has, its one-file run sees the same.
+    rules.FirstLine = c.firstLine;
+    EXPECT_EQ(std::string(AnyLengthWord(rules, c.line)), c.word);
+  }
+}
+
 // The pass skips the rules for a first run that holds no rule byte among the bytes that
 // count; the test must find every such byte there and nothing past count.
 TEST(HoldsRuleByte, FindsASemicolonOrAHighByteOnlyAmongTheFirstCountBytes) {

@@ -71,7 +71,7 @@ void CodeChunk(PackChunk& chunk) {
   output.State.ShortPrev = 0;
   output.State.Gathered = 0;
   output.State.Wrote = false;
-  coder.FirstLine = chunk.FirstLine;
+  coder.Rules.FirstLine = chunk.FirstLine;
   chunk.Records.clear();
   const auto keep = [&] {
     chunk.Records.append(output.Records.data(), output.State.Gathered);
@@ -132,7 +132,7 @@ struct PackPipeline {
     for (size_t i = 0; i < workers + 2; ++i) {
       auto work = std::make_unique<PackChunk>();
       work->Coder = StartLineCoder(blank);
-      work->Coder.MinScore = conversion.Options.MinScore ? &*conversion.Options.MinScore : nullptr;
+      work->Coder.Rules = RulesFor(conversion.Options);
       // A chunk runs past its size by at most one window's lines or one line from the line
       // reader; its buffers are made once, not grown again and again while the crew works.
       work->Bytes.reserve(ChunkBytes + OutputBlock + LineBufferSize);
@@ -312,7 +312,7 @@ void PackOnWorkers(Conversion& conversion, LineCoder& coder) {
   PackOutput& output = coder.Output;
   PackPipeline pipeline(conversion, std::min(conversion.Workers, MostWorkers));
   std::string lineBuffer(LineBufferSize, ' ');
-  bool firstLine = coder.FirstLine;
+  bool firstLine = coder.Rules.FirstLine;
   const auto failWriting = [&] { FailPass(conversion, DosErrorNumber(dos)); };
   bool stream = false;
   bool readFailed = false;

@@ -1,13 +1,18 @@
 #include "wordlist/pack_word_set.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_files.h"
 #include "dos/line_cut.h"
 #include "textutil/byte_scan.h"
+#include "textutil/compiler_attributes.h"
+#include "textutil/mask_span.h"
 #include "textutil/upper_intl_map.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
@@ -16,71 +21,241 @@
 
 namespace {
 
-// The line buffer of the one-file pass: the longest line read whole has one byte less.
-constexpr size_t LineBufferSize = 2048;
-
-struct SetPacker {
-  Conversion* Run = nullptr;
-  std::vector<int16_t> MemberOf;  // by word length: the member's index, or -1
-  std::string Token;              // the word upper-cased, with room for the longest
-  const int64_t* MinScore = nullptr;
-  bool FirstLine = true;
-  LineScratch Scratch;
-};
-
-std::string_view WordByRules(SetPacker& packer, std::string_view line) {
-  const LineEntry entry = ReadLineEntry(packer.Scratch, line, packer.FirstLine);
-  packer.FirstLine = false;
-  return KeepsEntry(entry, packer.MinScore) ? entry.Word : std::string_view();
+// The member that takes words of size bytes, or nullptr.
+LEXPAK_ALWAYS_INLINE MemberCoder* MemberFor(SetPacker& packer, size_t size) {
+  const int8_t index = size < packer.MemberOf.size() ? packer.MemberOf[size] : int8_t{-1};
+  return index < 0 ? nullptr : &packer.Members[static_cast<size_t>(index)];
 }
 
-// The word a line gives to the one-file run of its length, or "". Such a run of length n takes
-// the line's first run of bytes above 32 as it stands when none of its first n + 1 bytes is a
-// rule byte (and scores do not count): the word then is that run, or there is none; otherwise
-// it asks the rules, whose word has at least as many bytes before a rule byte as the run has.
-// So a line's word fits one length alone, the same for every run.
-std::string_view LineWord(SetPacker& packer, std::string_view line) {
-  if (packer.FirstLine) return WordByRules(packer, line);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+#if !LEXPAK_HAVE_SSE2
+// The chunks of 64 bits (the first byte in the low bits) at at, and back.
+inline uint64_t LoadChunk(const char* at) {
+  uint64_t chunk = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&chunk, at, sizeof chunk);
+  } else {
+    for (unsigned i = 0; i < 8; ++i) chunk |= uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  }
+  return chunk;
+}
+
+inline void StoreChunk(char* at, uint64_t chunk) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &chunk, sizeof chunk);
+  } else {
+    for (unsigned i = 0; i < 8; ++i) at[i] = static_cast<char>(chunk >> (8 * i));
+  }
+}
+#endif
+
+#if LEXPAK_HAVE_SSE2
+// UpperAsciiChunk for 16 bytes. Each byte is cased on its own: a byte of 80h or more stays.
+LEXPAK_ALWAYS_INLINE __m128i UpperAscii16(__m128i bytes) {
+  // a to z become the 26 lowest signed bytes, and only they.
+  const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(128 - 'a')));
+  const __m128i small = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+  return _mm_sub_epi8(bytes, _mm_and_si128(small, _mm_set1_epi8('a' - 'A')));
+}
+#endif
+
+// Codes the word at word (its member's length, up to ChunkedWords bytes, 2 * ChunkedWords
+// readable there) against the member's previous word, with no branch that follows the word's
+// bytes but the one that finds it equal: the shared bytes are counted from a mask of the bytes
+// that differ, and the record's data is loaded again from where the word lies, past the shared
+// bytes, rather than moved out of what was just stored. Bytes past the record are stored too,
+// and later records or the end byte take their place. An ascii word (and the bytes after it in
+// reach) is upper-cased here; any other comes upper-cased. True when the records gathered have
+// filled a block.
+template <bool Ascii>
+LEXPAK_ALWAYS_INLINE bool CodeChunked(MemberCoder& member, const char* word) {
+  LineState& state = member.Output.State;
+  char* const record = member.Output.Records.data() + state.Gathered;
+  size_t shared = 0;
+#if LEXPAK_HAVE_SSE2
+  const auto cased = [](__m128i bytes) { return Ascii ? UpperAscii16(bytes) : bytes; };
+  auto* const prev = reinterpret_cast<__m128i*>(member.Prev);
+  const auto* const masks = reinterpret_cast<const __m128i*>(member.Masks);
+  const __m128i low = _mm_and_si128(cased(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word))), masks[0]);
+  const __m128i high = _mm_and_si128(cased(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word + 16))), masks[1]);
+  const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, prev[0]))) |
+                    static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, prev[1]))) << 16;
+  if (same == ~uint32_t{0}) return false;  // the word equals the one before
+  shared = static_cast<size_t>(std::countr_zero(~same));
+  prev[0] = low;
+  prev[1] = high;
+  const char* const data = word + shared;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 1),
+                   cased(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 17),
+                   cased(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16))));
+#else
+  // The ascii casing carries only into the bytes after a byte, which past the word are masked
+  // off or lie past the record.
+  const auto cased = [](uint64_t bytes) { return Ascii ? UpperAsciiChunk(bytes) : bytes; };
+  uint64_t chunks[WordChunks];
+  unsigned differing = 0;
+  uint64_t differ[WordChunks];
+  for (size_t i = 0; i < WordChunks; ++i) {
+    chunks[i] = cased(LoadChunk(word + 8 * i)) & member.Masks[i];
+    differ[i] = chunks[i] ^ member.Prev[i];
+    differing |= static_cast<unsigned>(differ[i] != 0) << i;
+  }
+  if (differing == 0) return false;  // the word equals the one before
+  const auto first = static_cast<size_t>(std::countr_zero(differing));
+  shared = 8 * first + static_cast<size_t>(std::countr_zero(differ[first]) >> 3);
+  std::memcpy(member.Prev, chunks, sizeof chunks);
+  for (size_t i = 0; i < WordChunks; ++i) StoreChunk(record + 1 + 8 * i, cased(LoadChunk(word + shared + 8 * i)));
+#endif
+  record[0] = shared == 0 ? WholeWordMarker : SuffixMarker;
+  state.Gathered += 1 + member.Output.Length - shared;
+  state.Wrote = true;
+  return state.Gathered >= OutputBlock;
+}
+
+// Codes a word of any kind into the member of its size; true when that member's records have
+// filled a block.
+LEXPAK_NEVER_INLINE bool CodeWord(SetPacker& packer, std::string_view word) {
+  MemberCoder* const member = MemberFor(packer, word.size());
+  if (member == nullptr) return false;
+  PackOutput& output = member->Output;
+  const size_t length = output.Length;
+  if (length <= ChunkedWords) {
+    char bytes[2 * ChunkedWords] = {};
+    UpperIntlInto(word.data(), length, bytes);
+    return CodeChunked<false>(*member, bytes);
+  }
+  LineState& state = output.State;
+  UpperIntlInto(word.data(), length, state.Token);
+  const size_t record = EncodeWordInto(state.Token, state.Prev, length, output.Records.data() + state.Gathered);
+  if (record == 0) return false;
+  state.Gathered += record;
+  std::swap(state.Token, state.Prev);
+  state.Wrote = true;
+  return state.Gathered >= OutputBlock;
+}
+
+// Codes a line's word known to hold no rule byte, the size bytes at word (readable bytes may be
+// read from there); true when its member's records have filled a block.
+LEXPAK_ALWAYS_INLINE bool CodePlainWord(SetPacker& packer, const char* word, size_t size, size_t readable) {
+  MemberCoder* const member = MemberFor(packer, size);
+  if (member == nullptr) return false;
+  if (member->Output.Length > ChunkedWords || readable < size + ChunkedWords) {
+    return CodeWord(packer, std::string_view(word, size));
+  }
+  return CodeChunked<true>(*member, word);
+}
+
+// Records which member filled a block, so that the caller writes it before the next line.
+LEXPAK_ALWAYS_INLINE bool Filled(SetPacker& packer, bool filled, size_t size) {
+  if (filled) packer.Full = packer.MemberOf[size];
+  return filled;
+}
+
+// A span is cut by its masks where a chunked word that ends in it can be read as CodeChunked
+// reads it.
+constexpr size_t SetMaskReach = MaskSpan + ChunkedWords;
+
+// Packs the lines that end in the 64 bytes at line, which begins a line, when every line there
+// is the usual one: a word and CR LF or LF alone (no blank, control byte or empty line). Each
+// line is then cut from the masks alone, with no scan that waits for the line before. Counts
+// the lines into lines and returns the bytes they take; 0 when the span is not of that kind
+// (or its first line runs past it). Stops after the line whose record fills a block.
+LEXPAK_ALWAYS_INLINE size_t PackMaskedSetLines(SetPacker& packer, const char* line, int64_t& lines) {
+  const LineMasks masks = LineMasksOf(line);
+  const uint64_t separators = masks.Separators;
+  const uint64_t afterReturn = masks.Returns << 1;
+  const uint64_t afterSeparator = (separators << 1) | 1;  // the byte before line is a line end
+  // A return is followed by a feed (one in the last byte belongs to a line left for later);
+  // no line end begins an empty line; every separator ends a line.
+  if (separators != (masks.Returns | masks.Feeds) || (afterReturn & ~masks.Feeds) != 0 ||
+      ((masks.Returns | (masks.Feeds & ~afterReturn)) & afterSeparator) != 0) {
+    return 0;
+  }
+  uint64_t feeds = masks.Feeds;
+  uint64_t wordEnds = separators & ~afterSeparator;
   size_t start = 0;
-  while (start < line.size() && bytes[start] <= 32) ++start;
-  const char* const run = line.data() + start;
-  const size_t size = static_cast<size_t>(FindByteBelow(run, line.data() + line.size(), 33) - run);
-  const size_t readable = line.size() - start;
-  if (packer.MinScore == nullptr && !HoldsRuleByte(run, size, readable)) return std::string_view(run, size);
-  const std::string_view word = WordByRules(packer, line);
-  const size_t length = word.size();
-  // The run of that length would have found the run plain and too long, and looked no further.
-  if (size < length || (size > length && !HoldsRuleByte(run, length + 1, readable))) return {};
-  return word;
+  while (feeds != 0) {
+    const auto end = static_cast<size_t>(std::countr_zero(wordEnds));
+    const bool filled = CodePlainWord(packer, line + start, end - start, SetMaskReach - start);
+    const size_t size = end - start;
+    start = static_cast<size_t>(std::countr_zero(feeds)) + 1;
+    feeds &= feeds - 1;
+    wordEnds &= wordEnds - 1;
+    ++lines;
+    if (Filled(packer, filled, size)) break;
+  }
+  return start;
+}
+
+// Packs the plain lines that lie whole in bytes from taken on, until they run out or a
+// member's records fill a block: lines known to hold no rule byte, whose word is their first
+// run of bytes above 32 as it stands. Moves taken past them and returns how many there were.
+int64_t PackPlainSetLines(SetPacker& packer, std::string_view bytes, size_t& taken) {
+  int64_t lines = 0;
+  LineCut cut;
+  // Spans of the usual lines are cut by their masks; the lines of any other span, and those
+  // too near the end for a whole span, one at a time.
+  size_t oneByOne = taken;
+  while (packer.Full < 0) {
+    if (taken >= oneByOne && bytes.size() - taken >= SetMaskReach) {
+      const size_t used = PackMaskedSetLines(packer, bytes.data() + taken, lines);
+      taken += used;
+      if (used != 0) continue;
+      oneByOne = taken + MaskSpan;
+    }
+    const std::string_view rest(bytes.data() + taken, bytes.size() - taken);
+    const char* word = nullptr;
+    size_t size = 0;
+    if (CutWordLine(rest, LineBufferSize, cut)) {
+      word = cut.Line.data();
+      size = cut.Line.size();
+    } else if (CutWholeLine(rest, LineBufferSize, cut)) {
+      const auto* line = reinterpret_cast<const unsigned char*>(cut.Line.data());
+      size_t start = 0;
+      while (start < cut.Line.size() && line[start] <= 32) ++start;
+      word = cut.Line.data() + start;
+      size = static_cast<size_t>(FindByteBelow(word, cut.Line.data() + cut.Line.size(), 33) - word);
+    } else {
+      break;
+    }
+    Filled(packer, CodePlainWord(packer, word, size, bytes.size() - static_cast<size_t>(word - bytes.data())), size);
+    taken += cut.Length;
+    ++lines;
+  }
+  return lines;
+}
+
+// The first of bytes from taken on that does not begin a plain line, or the end: the start
+// of the line that holds the next rule byte. A line whose end is the last byte before it may
+// still be cut short there (its carriage return wants the byte after it), and then goes with
+// the lines that are tested.
+size_t PlainSetEnd(SetPacker& packer, std::string_view bytes, size_t taken) {
+  if (!TakesPlainWords(packer.Rules)) return taken;  // a plain line has no score, and letters to reduce
+  const char* const end = bytes.data() + bytes.size();
+  const char* const rule = PassRuleBytes(packer.Ahead, bytes.data() + taken, end);
+  if (rule == end) return bytes.size();
+  size_t at = static_cast<size_t>(rule - bytes.data());
+  while (at > taken && bytes[at - 1] != '\r' && bytes[at - 1] != '\n') --at;
+  return at;
 }
 
 // Writes what a member has gathered; false (with the member named) when the write failed.
-bool WriteMember(Conversion& conversion, SetMember& member) {
-  if (member.Gathered == 0) return true;
-  DosWrite(*conversion.Dos, member.Handle, std::string_view(member.Output.data(), member.Gathered));
-  member.Gathered = 0;
+bool WriteMember(Conversion& conversion, SetMember& member, PackOutput& output) {
+  if (output.State.Gathered == 0) return true;
+  DosWrite(*conversion.Dos, member.Handle, std::string_view(output.Records.data(), output.State.Gathered));
+  output.State.Gathered = 0;
   if (!DosFailed(*conversion.Dos)) return true;
   conversion.CurrentFileName = member.Name;
   FailPass(conversion, DosErrorNumber(*conversion.Dos));
   return false;
 }
 
-// Codes a line's word into the member of its length. False when a write failed.
-bool PackSetLine(SetPacker& packer, std::string_view line) {
-  const std::string_view word = LineWord(packer, line);
-  if (word.empty() || word.size() >= packer.MemberOf.size()) return true;
-  const int16_t index = packer.MemberOf[word.size()];
-  if (index < 0) return true;
-  SetMember& member = packer.Run->Members[static_cast<size_t>(index)];
-  UpperIntlInto(word.data(), word.size(), packer.Token.data());
-  const size_t record =
-      EncodeWordInto(packer.Token.data(), member.PrevWord.data(), word.size(), member.Output.data() + member.Gathered);
-  if (record == 0) return true;
-  member.Gathered += record;
-  std::memcpy(member.PrevWord.data(), packer.Token.data(), word.size());
-  member.Wrote = true;
-  return member.Gathered < OutputBlock || WriteMember(*packer.Run, member);
+// Writes the member whose records filled a block, if one did. False when the write failed.
+bool WriteFull(Conversion& conversion, SetPacker& packer) {
+  if (packer.Full < 0) return true;
+  const auto index = static_cast<size_t>(packer.Full);
+  packer.Full = -1;
+  return WriteMember(conversion, conversion.Members[index], packer.Members[index].Output);
 }
 
 void FailReading(Conversion& conversion) {
@@ -90,38 +265,84 @@ void FailReading(Conversion& conversion) {
 
 }  // namespace
 
+SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev) {
+  SetPacker packer;
+  packer.Rules = RulesFor(conversion.Options);
+  // A line's letters (--letters) may be twice its bytes: a code page 437 byte gives up to two.
+  packer.MemberOf.assign(conversion.Options.Letters ? 2 * LineBufferSize : LineBufferSize, -1);
+  packer.Members.resize(conversion.Members.size());
+  for (size_t i = 0; i < conversion.Members.size(); ++i) {
+    const auto length = static_cast<size_t>(conversion.Members[i].WordLength);
+    // No line holds a longer word: such a member only ever gets its end byte.
+    if (length < packer.MemberOf.size()) packer.MemberOf[length] = static_cast<int8_t>(i);
+    MemberCoder& member = packer.Members[i];
+    PackOutput& output = member.Output;
+    output.Length = length;
+    // A record's data is moved in chunks: room past a block for one more record and a chunk.
+    output.Records.resize(OutputBlock + 1 + (length > ChunkedWords ? length : ChunkedWords) + ChunkSlack);
+    const char fill = blankPrev ? ' ' : '\0';
+    if (length <= ChunkedWords) {
+      char bytes[ChunkedWords] = {};
+      std::memset(bytes, -1, length);
+      std::memcpy(member.Masks, bytes, sizeof bytes);
+      std::memset(bytes, fill, length);
+      std::memcpy(member.Prev, bytes, sizeof bytes);
+    } else {
+      const size_t room = length + ChunkSlack;
+      output.Words.assign(2 * room, '\0');
+      output.State.Token = output.Words.data();
+      output.State.Prev = output.State.Token + room;
+      std::memset(output.State.Prev, fill, length);
+    }
+  }
+  return packer;
+}
+
+// The first line of the file may begin with a byte-order mark, which only the rules know;
+// stretches of plain lines go through PackPlainSetLines, and each line around a rule byte is
+// tested.
+int64_t PackSetWholeLines(SetPacker& packer, std::string_view bytes, size_t& taken) {
+  int64_t lines = 0;
+  LineCut cut;
+  while (packer.Full < 0) {
+    if (!packer.Rules.FirstLine) {
+      const size_t plainEnd = PlainSetEnd(packer, bytes, taken);
+      if (plainEnd > taken) {
+        lines += PackPlainSetLines(packer, bytes.substr(0, plainEnd), taken);
+        if (packer.Full >= 0) break;
+      }
+    }
+    // The line where the plain ones stopped, tested.
+    if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) break;
+    PackSetReadLine(packer, cut.Line);
+    taken += cut.Length;
+    ++lines;
+  }
+  return lines;
+}
+
+void PackSetReadLine(SetPacker& packer, std::string_view line) {
+  // The word a line gives to the one-file run of its length, the same for every run.
+  const std::string_view word = AnyLengthWord(packer.Rules, line);
+  if (CodeWord(packer, word)) packer.Full = packer.MemberOf[word.size()];
+}
+
 void PackWordSet(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   const int16_t handle = conversion.InputHandle;
-  SetPacker packer;
-  packer.Run = &conversion;
-  if (conversion.Options.MinScore) packer.MinScore = &*conversion.Options.MinScore;
-  const auto longest = static_cast<size_t>(conversion.Members.back().WordLength);
-  packer.MemberOf.assign(longest + 1, -1);
-  packer.Token.assign(longest + ChunkSlack, '\0');
-  for (size_t i = 0; i < conversion.Members.size(); ++i) {
-    SetMember& member = conversion.Members[i];
-    const auto length = static_cast<size_t>(member.WordLength);
-    packer.MemberOf[length] = static_cast<int16_t>(i);
-    // Words move in chunks of eight: room past the word and past a record after a block.
-    member.PrevWord.assign(length + ChunkSlack, '\0');
-    member.PrevWord.replace(0, length, length, ' ');
-    member.Output.assign(OutputBlock + length + 1 + ChunkSlack, '\0');
-    member.Gathered = 0;
-  }
-
-  std::string LineBuffer(LineBufferSize, ' ');
+  SetPacker packer = StartSetPacker(conversion, true);
+  std::string lineBuffer(LineBufferSize, ' ');
   for (;;) {
     // The lines that lie whole in the bytes already read, as the end test and the line reader
     // would give them.
     const std::string_view ahead = DosReadAhead(dos, handle);
+    packer.Ahead = RuleBytesAhead{};  // the bytes are new
     size_t taken = 0;
     int64_t lines = 0;
-    LineCut cut;
-    while (CutWholeLine(ahead.substr(taken), LineBufferSize, cut)) {
-      if (!PackSetLine(packer, cut.Line)) return;
-      taken += cut.Length;
-      ++lines;
+    for (;;) {
+      lines += PackSetWholeLines(packer, ahead, taken);
+      if (packer.Full < 0) break;
+      if (!WriteFull(conversion, packer)) return;
     }
     DosTakeAhead(dos, handle, taken);
     if (lines > 0) AdvanceProgress(conversion, lines);
@@ -133,14 +354,16 @@ void PackWordSet(Conversion& conversion) {
       if (DosFailed(dos)) return FailReading(conversion);
       break;
     }
-    const std::string line = DosReadLine(dos, handle, LineBuffer);
+    const std::string line = DosReadLine(dos, handle, lineBuffer);
     if (DosFailed(dos)) return FailReading(conversion);
     AdvanceProgress(conversion);
-    if (!PackSetLine(packer, line)) return;
+    PackSetReadLine(packer, line);
+    if (!WriteFull(conversion, packer)) return;
   }
-  for (SetMember& member : conversion.Members) {
-    member.Output[member.Gathered++] = EndByte;
-    if (!WriteMember(conversion, member)) return;
-    member.PrevWord.resize(static_cast<size_t>(member.WordLength));
+  for (size_t i = 0; i < conversion.Members.size(); ++i) {
+    PackOutput& output = packer.Members[i].Output;
+    output.Records[output.State.Gathered++] = EndByte;
+    conversion.Members[i].Wrote = output.State.Wrote;
+    if (!WriteMember(conversion, conversion.Members[i], output)) return;
   }
 }

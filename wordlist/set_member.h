@@ -2,7 +2,6 @@
 // held once for each file of the set.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,10 +10,5 @@ struct SetMember {
   int16_t WordLength = 0;  // the length its digits carry
   int16_t Handle = 0;      // 0 while no open was tried, -1 after a failed open
   int64_t Length = 0;      // unpacking: its length in bytes, measured when it was opened
-  // Packing: the last word written (WordLength bytes, blanks before the first) and the records
-  // gathered for its next write, with room for one more record past a block.
-  std::string PrevWord;
-  std::string Output;
-  size_t Gathered = 0;
-  bool Wrote = false;  // a word was written, so PrevWord is one
+  bool Wrote = false;      // packing: it holds a word, once the pass has ended
 };

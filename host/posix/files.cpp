@@ -37,7 +37,11 @@ HostAnswer Failure(uint16_t code) {
   return answer;
 }
 
-MachineAnswer Machine(HostAnswer answer, int64_t extendedError = -1) { return {answer, extendedError}; }
+MachineAnswer Machine(HostAnswer answer, int64_t extendedError = -1, PlainCause cause = PlainCause::None) {
+  return {answer, extendedError, cause};
+}
+
+bool IsFailure(const HostAnswer& answer) { return answer.FailureCode != 0 || answer.DeviceError >= 0; }
 
 HostAnswer DeviceFailure(int16_t code) {
   HostAnswer answer;
@@ -65,7 +69,7 @@ HostAnswer DeviceFailure(int16_t code) {
 //                                        writing, 12 general failure otherwise
 //   ENXIO, ENODEV, ENOMEDIUM             2 drive not ready
 //   EROFS                                0 disk write-protected
-HostAnswer TranslateErrno(int error, Service service, const std::string& path = {}) {
+HostAnswer TranslateErrnoCode(int error, Service service, const std::string& path) {
   switch (error) {
     case ENOENT: {
       const size_t slash = path.find_last_of('/');
@@ -111,6 +115,59 @@ HostAnswer TranslateErrno(int error, Service service, const std::string& path = 
     default:
       return Failure(InvalidFunctionCode);
   }
+}
+
+// The plain words for what the system found; the same whatever DOS's answer is.
+PlainCause CauseOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return PlainCause::NoSuchFile;
+    case ENOTDIR:
+      return PlainCause::NotAFolder;
+    case ELOOP:
+      return PlainCause::TooManyLinks;
+    case ENAMETOOLONG:
+      return PlainCause::NameTooLong;
+    case EXDEV:
+      return PlainCause::CrossDevice;
+    case EMFILE:
+    case ENFILE:
+      return PlainCause::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+      return PlainCause::PermissionDenied;
+    case EISDIR:
+      return PlainCause::IsAFolder;
+    case EEXIST:
+      return PlainCause::Exists;
+    case EBUSY:
+    case ETXTBSY:
+      return PlainCause::InUse;
+    case EBADF:
+      return PlainCause::BadHandle;
+    case ENOMEM:
+      return PlainCause::OutOfMemory;
+    case ENOSPC:
+      return PlainCause::NoSpace;
+    case EDQUOT:
+      return PlainCause::QuotaExceeded;
+    case EFBIG:
+      return PlainCause::FileTooLarge;
+    case EIO:
+      return PlainCause::InputOutput;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return PlainCause::NoDevice;
+    case EROFS:
+      return PlainCause::ReadOnlyFileSystem;
+    default:
+      return PlainCause::None;
+  }
+}
+
+MachineAnswer TranslateErrno(int error, Service service, const std::string& path = {}) {
+  return Machine(TranslateErrnoCode(error, service, path), -1, CauseOfErrno(error));
 }
 
 // Reads up to count bytes at offset; got receives what arrived. Returns 0 or the errno.
@@ -229,7 +286,7 @@ bool PosixMachine::SamePath(const std::string& a, const std::string& b) { return
 
 MachineAnswer PosixMachine::Search(const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return Machine(TranslateErrno(errno, Service::Name, path));
+  if (stat(path.c_str(), &info) != 0) return TranslateErrno(errno, Service::Name, path);
   HostAnswer answer;
   answer.Value = AttributesOf(path, info);
   return Machine(answer);
@@ -256,6 +313,18 @@ bool PosixMachine::StandardStreamThere(StandardStream stream) {
   return fstat(stream == StandardStream::Input ? STDIN_FILENO : STDOUT_FILENO, &info) == 0;
 }
 
+bool PosixMachine::IsTerminal(const std::string& path) {
+  if (path.empty()) return isatty(STDOUT_FILENO) == 1;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  // Only an open descriptor can be asked; the open neither blocks nor takes the terminal.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = isatty(fd) == 1;
+  close(fd);
+  return terminal;
+}
+
 bool PosixMachine::IsStandardOutput(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && IsStandardOutputFile(info);
@@ -264,7 +333,7 @@ bool PosixMachine::IsStandardOutput(const std::string& path) {
 MachineAnswer PosixMachine::OpenStandard(StandardStream stream) {
   const int copy =
       fcntl(stream == StandardStream::Input ? STDIN_FILENO : STDOUT_FILENO, F_DUPFD_CLOEXEC, FirstDescriptor);
-  if (copy < 0) return Machine(TranslateErrno(errno, Service::Name));
+  if (copy < 0) return TranslateErrno(errno, Service::Name);
   HostAnswer answer;
   answer.Value = copy;
   return Machine(answer);
@@ -275,23 +344,23 @@ MachineAnswer PosixMachine::OpenPath(const std::string& path, int flags, bool wr
   // The read-only attribute is the lack of every write permission, and it bars writing even
   // to a user the system would let through.
   if (writable && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ReadOnlyMode(info.st_mode)) {
-    return Machine(Failure(AccessDeniedCode));
+    return Machine(Failure(AccessDeniedCode), -1, PlainCause::PermissionDenied);
   }
   int fd;
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && errno == ETXTBSY)
-    return Machine(Failure(AccessDeniedCode), 32);  // a running program: sharing violation
+    return Machine(Failure(AccessDeniedCode), 32, PlainCause::InUse);  // a running program: sharing violation
   if (fd < 0) {
-    const HostAnswer failure = TranslateErrno(errno, writable ? Service::Write : Service::Name, path);
+    MachineAnswer failure = TranslateErrno(errno, writable ? Service::Write : Service::Name, path);
     // No room for a new entry: DOS denies the creation, as it does in a full directory.
-    if (failure.FailureCode == 0 && failure.DeviceError < 0) return Machine(Failure(AccessDeniedCode));
-    return Machine(failure);
+    if (!IsFailure(failure.Answer)) failure.Answer = Failure(AccessDeniedCode);
+    return failure;
   }
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    return Machine(Failure(AccessDeniedCode));
+    return Machine(Failure(AccessDeniedCode), -1, PlainCause::IsAFolder);
   }
   stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode);
   HostAnswer answer;
@@ -321,20 +390,20 @@ MachineAnswer PosixMachine::CreateHidden(const std::string& path, uint16_t attri
   const std::string folder = FolderOf(target);
   const long nameLimit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   if (nameLimit > 0 && target.size() - folder.size() > static_cast<size_t>(nameLimit)) {
-    return Machine(Failure(BadNameCode));
+    return Machine(Failure(BadNameCode), -1, PlainCause::NameTooLong);
   }
   std::string hidden;
   const int fd = MakeHiddenFile(folder, hidden);
   if (fd < 0) {
-    const HostAnswer failure = TranslateErrno(errno, Service::Write, target);
+    MachineAnswer failure = TranslateErrno(errno, Service::Write, target);
     // No room for a new entry: DOS denies the creation, as it does in a full directory.
-    if (failure.FailureCode == 0 && failure.DeviceError < 0) return Machine(Failure(AccessDeniedCode));
-    return Machine(failure);
+    if (!IsFailure(failure.Answer)) failure.Answer = Failure(AccessDeniedCode);
+    return failure;
   }
   if (hidden.size() >= PATH_MAX) {
     close(fd);
     unlink(hidden.c_str());
-    return Machine(Failure(BadNameCode));
+    return Machine(Failure(BadNameCode), -1, PlainCause::NameTooLong);
   }
   struct stat old;
   if (overOld && stat(path.c_str(), &old) == 0) {
@@ -362,7 +431,7 @@ MachineAnswer PosixMachine::CreateHidden(const std::string& path, uint16_t attri
 MachineAnswer PosixMachine::RenameHidden(HiddenFile& file) {
   auto& hidden = static_cast<PosixHidden&>(file);
   if (rename(hidden.Temporary.data(), hidden.Target.c_str()) == 0) return {};
-  return Machine(TranslateErrno(errno, Service::Name, hidden.Target));
+  return TranslateErrno(errno, Service::Name, hidden.Target);
 }
 
 void PosixMachine::RemoveHidden(HiddenFile& file) { unlink(static_cast<PosixHidden&>(file).Temporary.data()); }
@@ -407,7 +476,7 @@ bool PosixMachine::SameAsStandardOutput(MachineHandle handle) {
 }
 
 MachineAnswer PosixMachine::Translate(MachineError error, MachineStep step) {
-  return Machine(TranslateErrno(static_cast<int>(error), step));
+  return TranslateErrno(static_cast<int>(error), step);
 }
 
 PosixFiles::PosixFiles(size_t bufferSize) : HandleFiles(std::make_unique<PosixMachine>(), bufferSize) {}

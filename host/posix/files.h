@@ -19,6 +19,7 @@ struct PosixMachine final : FileMachine {
   MachineEntry Inspect(const std::string& path) override;
   bool StandardStreamThere(StandardStream stream) override;
   bool IsStandardOutput(const std::string& path) override;
+  bool IsTerminal(const std::string& path) override;
   MachineAnswer OpenStandard(StandardStream stream) override;
   MachineAnswer OpenExisting(const std::string& path, bool writable, bool& stream) override;
   MachineAnswer OpenInPlace(const std::string& path, const MachineEntry& old, uint16_t attributes,

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/children_can_stop.h"
 #include "host/glyphs.h"
+#include "host/posix/children_can_stop.h"
 #include "host/posix/terminal.h"
 
 namespace {

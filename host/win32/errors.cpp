@@ -47,7 +47,9 @@ Win32Failure DeviceFailure(int16_t code, int64_t extended = -1) {
 //                                                        a read fault (11) when reading and a
 //                                                        write fault (10) when writing
 //   ERROR_IO_DEVICE (1117)                               12, the same way
-Win32Failure TranslateWin32Error(unsigned long error, Win32Step step) {
+namespace {
+
+Win32Failure TranslateToDos(unsigned long error, Win32Step step) {
   const bool reading = step == Win32Step::Read;
   const bool writing = step == Win32Step::Write || step == Win32Step::Flush;
   const auto device = [&](int16_t code) {
@@ -93,4 +95,67 @@ Win32Failure TranslateWin32Error(unsigned long error, Win32Step step) {
       if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return device(static_cast<int16_t>(error - 19));
       return Failure(InvalidFunctionCode);
   }
+}
+
+// The plain words for what Windows found; the same whatever DOS's answer is.
+PlainCause CauseOfWin32Error(unsigned long error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return PlainCause::NoSuchFile;
+    case ERROR_DIRECTORY:
+      return PlainCause::NotAFolder;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return PlainCause::TooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+      return PlainCause::PermissionDenied;
+    case ERROR_INVALID_HANDLE:
+      return PlainCause::BadHandle;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return PlainCause::OutOfMemory;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_UNIT:
+      return PlainCause::NoDevice;
+    case ERROR_NOT_SAME_DEVICE:
+      return PlainCause::CrossDevice;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return PlainCause::Exists;
+    case ERROR_SHARING_VIOLATION:
+      return PlainCause::InUse;
+    case ERROR_LOCK_VIOLATION:
+      return PlainCause::Locked;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return PlainCause::BadName;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return PlainCause::NameTooLong;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return PlainCause::NoSpace;
+    case ERROR_WRITE_PROTECT:
+      return PlainCause::ReadOnlyFileSystem;
+    case ERROR_IO_DEVICE:
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+      return PlainCause::InputOutput;
+    default:
+      return PlainCause::None;
+  }
+}
+
+}  // namespace
+
+Win32Failure TranslateWin32Error(unsigned long error, Win32Step step) {
+  Win32Failure failure = TranslateToDos(error, step);
+  failure.Cause = CauseOfWin32Error(error);
+  return failure;
 }

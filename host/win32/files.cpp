@@ -209,7 +209,9 @@ MachineAnswer OpenPath(const std::wstring& path, bool writable, DWORD dispositio
   // (Wine, run by root).
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (writable && (attributes & FILE_ATTRIBUTE_READONLY) != 0))) {
-    return Machine(Failure(AccessDeniedCode));
+    MachineAnswer denied = Machine(Failure(AccessDeniedCode));
+    denied.Cause = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PlainCause::IsAFolder : PlainCause::PermissionDenied;
+    return denied;
   }
   // Shared for deletion as on POSIX, where a name can go while its file is open: the
   // output's hidden file must be removable by the interrupt step and renamed by the commit.
@@ -296,6 +298,23 @@ bool Win32Machine::StandardStreamThere(StandardStream stream) {
 }
 
 bool Win32Machine::IsStandardOutput(const std::string& path) { return ::SameAsStandardOutput(Utf8ToWide(path)); }
+
+bool Win32Machine::IsTerminal(const std::string& path) {
+  DWORD mode = 0;
+  if (path.empty()) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    return out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_CHAR &&
+           GetConsoleMode(out, &mode) != 0;
+  }
+  // Only a console answers a mode, and only to a handle that may read: NUL and COM1 are
+  // character devices too. CON opened to read is the console's input, a console all the same.
+  const HANDLE device = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (device == INVALID_HANDLE_VALUE) return false;
+  const bool console = GetFileType(device) == FILE_TYPE_CHAR && GetConsoleMode(device, &mode) != 0;
+  CloseHandle(device);
+  return console;
+}
 
 MachineAnswer Win32Machine::OpenStandard(StandardStream stream) {
   const HANDLE standard = GetStdHandle(StandardHandleOf(stream));

@@ -1,0 +1,255 @@
+#include "converter/plain_lines.h"
+
+#include <cstdint>
+
+#include "converter/word_set.h"
+#include "dos/dos_error.h"
+#include "host/command_tail.h"
+#include "host/host_files.h"
+#include "textutil/cp437_text.h"
+#include "textutil/text_to_long.h"
+#include "wordlist/line_coder.h"
+
+std::string_view PlainCauseText(PlainCause cause) {
+  switch (cause) {
+    case PlainCause::None:
+      return "";
+    case PlainCause::NoSuchFile:
+      return "no such file or directory";
+    case PlainCause::NotAFolder:
+      return "a part of the path is not a directory";
+    case PlainCause::PermissionDenied:
+      return "permission denied";
+    case PlainCause::IsAFolder:
+      return "is a directory";
+    case PlainCause::NoSpace:
+      return "no space left on device";
+    case PlainCause::QuotaExceeded:
+      return "disk quota exceeded";
+    case PlainCause::FileTooLarge:
+      return "file too large";
+    case PlainCause::ReadOnlyFileSystem:
+      return "read-only file system";
+    case PlainCause::NameTooLong:
+      return "file name too long";
+    case PlainCause::BadName:
+      return "invalid file name";
+    case PlainCause::TooManyOpenFiles:
+      return "too many open files";
+    case PlainCause::OutOfMemory:
+      return "out of memory";
+    case PlainCause::InputOutput:
+      return "input/output error";
+    case PlainCause::NoDevice:
+      return "no such device, or the device is not ready";
+    case PlainCause::InUse:
+      return "the file is in use by another program";
+    case PlainCause::Locked:
+      return "a part of the file is locked by another program";
+    case PlainCause::TooManyLinks:
+      return "too many levels of symbolic links";
+    case PlainCause::CrossDevice:
+      return "not on the same device";
+    case PlainCause::Exists:
+      return "file exists";
+    case PlainCause::BadHandle:
+      return "bad file handle";
+  }
+  return "";
+}
+
+std::string TypedName(const std::vector<TypedWord>& words, const std::string& name, bool later) {
+  const TypedWord* found = nullptr;
+  for (const TypedWord& word : words) {
+    if (UpperIntl(word.Dos) == name && (found == nullptr || later)) found = &word;
+  }
+  return found != nullptr ? found->Host : name;
+}
+
+namespace {
+
+// What an error number means when the host said nothing more, in the same fixed words.
+std::string NumberCause(const Conversion& conversion) {
+  switch (conversion.ErrorNumber) {
+    case 25:
+      return "write fault on the device";
+    case 27:
+      return "the device is out of paper";
+    case 52:
+      return "bad file handle";
+    case 53:
+      return "no such file or directory";
+    case 57:
+      return "input/output error";
+    case 58:
+      return "file exists";
+    case 61:
+      return "no space left on device";
+    case 62:
+      return "a read gave fewer bytes than the file should hold";
+    case 64: {
+      const size_t limit =
+          conversion.Dos != nullptr && conversion.Dos->Host != nullptr ? conversion.Dos->Host->NameLimit : 0;
+      return "the name is longer than the " + std::to_string(limit) + " bytes a name may have on this system";
+    }
+    case 67:
+      return "permission denied: the folder takes no new file";
+    case 68:
+      return "unknown device";
+    case 70:
+      return "read-only file system";
+    case 71:
+      return "the device is not ready";
+    case 72:
+      return "unknown media type";
+    case 73:
+      return "the service is not available";
+    case 74:
+      return "not on the same device";
+    case 75:
+      return "permission denied";
+    case 76:
+      return "no such file or directory (a folder on the way is missing)";
+    case 77:
+      return "no such drive";
+    case 78:
+      return "too many open files";
+    case 85:
+      return "a part of the file is locked by another program";
+    case 86:
+      return "the file is in use by another program";
+    case 87:
+      return "the file is read-only";
+    default:
+      return "the system refused the operation (error " + std::to_string(conversion.ErrorNumber) + ")";
+  }
+}
+
+std::string RefusalCause(const Conversion& conversion) {
+  const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
+  switch (conversion.Refused) {
+    case Refusal::None:
+      return "";
+    case Refusal::NamesMissing:
+      return packing ? "two file names are needed, the list and then the GRIDLEX file (lexpak --help)"
+                     : "two file names are needed, the GRIDLEX file and then the list (lexpak --help)";
+    case Refusal::NoLengthDigits:
+      return "no digits at the end of the GRIDLEX name to give the word length (--length=N gives one)";
+    case Refusal::LengthRange:
+      return "the digits at the end of the GRIDLEX name give no word length from 1 to 32767 (--length=N gives one)";
+    case Refusal::SameFile:
+      return "the two names are the same file";
+    case Refusal::SetInPlace:
+      return "a set is never written in place (a device, a pipe, or an old file in a folder that takes no new file)";
+    case Refusal::BadStem:
+      return StemRefusal(packing ? conversion.OutputName : conversion.InputName);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string FailureLine(const Conversion& conversion, const std::vector<TypedWord>& words) {
+  if (conversion.ErrorNumber == 0 || conversion.ConvertMode == ConvertDirection::Usage) return "";
+  std::string cause = RefusalCause(conversion);
+  bool named = conversion.Refused != Refusal::NamesMissing;
+  std::string name = conversion.CurrentFileName;
+  if (cause.empty() && conversion.ErrorNumber == 83) {
+    // The only way to this number: a line of the list that fills the whole line buffer; the
+    // counter has counted the lines before it.
+    name = conversion.InputName;
+    cause = "line " + std::to_string(conversion.ProgressCount + 1) + " is longer than the " +
+            std::to_string(LineBufferSize - 1) + " bytes a line may have";
+  }
+  if (conversion.ErrorNumber == 64 && conversion.FailureCause == PlainCause::None) {
+    // The library's own length test: the name past the limit, whichever step met it.
+    for (const std::string* candidate : {&conversion.InputName, &conversion.OutputName}) {
+      if (conversion.Dos != nullptr && candidate->size() > conversion.Dos->Host->NameLimit) name = *candidate;
+    }
+  }
+  // A read-only old output is said so by its number more plainly than by a denial.
+  if (cause.empty() && conversion.ErrorNumber != 87) cause = PlainCauseText(conversion.FailureCause);
+  if (cause.empty()) cause = NumberCause(conversion);
+  if (name.empty()) named = false;
+  // Of two names that differ in case only, the output is the later word.
+  const bool later =
+      name == conversion.OutputName && (name != conversion.InputName || conversion.Refused == Refusal::SameFile);
+  return "lexpak: " + (named ? TypedName(words, name, later) + ": " : std::string()) + cause + "\n";
+}
+
+namespace {
+
+// The digits at the end of a name, and the word length they give as the driver reads them
+// (0 when they give none).
+std::string TrailingDigits(const std::string& name) {
+  size_t start = name.size();
+  while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+  return name.substr(start);
+}
+
+int16_t LengthOfDigits(const std::string& digits) {
+  return static_cast<int16_t>(static_cast<uint16_t>(TextToLong(digits)));
+}
+
+std::string Warning(const std::string& text) { return "lexpak: warning: " + text + "\n"; }
+
+// Where an output's word length came from, for a line that names it.
+std::string LengthSource(const Conversion& conversion, int16_t length) {
+  const std::string letters = std::to_string(length) + (length == 1 ? " letter" : " letters");
+  if (!conversion.Options.Lengths.empty()) return letters + ": --lengths";
+  if (conversion.Options.Length != 0) return letters + ": --length=" + std::to_string(conversion.Options.Length);
+  return letters + ": the digits " + TrailingDigits(conversion.OutputName) + " at the end of its name";
+}
+
+}  // namespace
+
+std::string WarningLines(const Conversion& conversion, const std::vector<TypedWord>& words,
+                         const std::vector<std::string>& ignored) {
+  if (conversion.ErrorNumber != 0 || conversion.ConvertMode == ConvertDirection::Usage) return "";
+  const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
+  std::string lines;
+
+  if (packing && conversion.ProgressCount > 0) {
+    std::string empty;
+    int outputs = 0;
+    const auto add = [&](const std::string& name, int16_t length) {
+      empty +=
+          (empty.empty() ? "" : ", ") + TypedName(words, name, true) + " (" + LengthSource(conversion, length) + ")";
+      ++outputs;
+    };
+    if (conversion.Options.Lengths.empty()) {
+      if (!conversion.Wrote) add(conversion.OutputName, conversion.WordLength);
+    } else {
+      for (const SetMember& member : conversion.Members) {
+        if (!member.Wrote) add(member.Name, member.WordLength);
+      }
+    }
+    if (!empty.empty()) {
+      lines += Warning("no word of the list was kept for " + empty +
+                       (outputs == 1 ? "; the file holds no word" : "; these files hold no word"));
+    }
+  }
+
+  if (conversion.Options.Length != 0 && conversion.Options.Lengths.empty()) {
+    const std::string& name = packing ? conversion.OutputName : conversion.InputName;
+    const std::string digits = TrailingDigits(name);
+    const int16_t named = digits.empty() ? 0 : LengthOfDigits(digits);
+    if (named >= 1 && named != conversion.Options.Length) {
+      const std::string length = std::to_string(conversion.Options.Length);
+      lines += Warning("--length=" + length + " differs from the word length " + std::to_string(named) +
+                       " that the digits at the end of " + TypedName(words, name, packing) + " give; " +
+                       (packing ? "reading the file back needs --length=" + length + " too"
+                                : "the file was read as words of " + length + " letters"));
+    }
+  }
+
+  if (!ignored.empty()) {
+    std::string names;
+    for (std::string word : ignored) {
+      RestoreTypedName(word);
+      names += (names.empty() ? "" : ", ") + TypedName(words, word, true);
+    }
+    lines += Warning("only two names are used; ignored: " + names);
+  }
+  return lines;
+}

@@ -1,0 +1,183 @@
+#include "wordlist/pack_sorted_words.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dos/dos_error.h"
+#include "dos/dos_files.h"
+#include "dos/line_cut.h"
+#include "textutil/upper_intl_map.h"
+#include "wordlist/gathered_output.h"
+#include "wordlist/gridlex_format.h"
+#include "wordlist/held_words.h"
+#include "wordlist/line_word.h"
+#include "wordlist/progress_counter.h"
+
+namespace {
+
+// The line buffer of the line reader: the longest line read whole has one byte less.
+constexpr size_t LineBufferSize = 2048;
+
+// DOS's own code for a request that finds too little memory free.
+constexpr size_t InsufficientMemory = 8;
+
+struct SortedOutput {
+  int16_t Handle = 0;
+  size_t Length = 0;
+  const std::string* Name = nullptr;  // the member, for a set; nullptr for the one file
+  std::string PrevWord;               // the previous word it starts from
+  bool Wrote = false;
+  HeldWords Words;
+};
+
+struct SortedPacker {
+  Conversion* Run = nullptr;
+  std::vector<SortedOutput> Outputs;
+  std::vector<int16_t> OutputOf;  // by word length: the output's index, or -1
+  std::string Token;              // the word upper-cased, with room for the longest
+  WordRules Rules;
+};
+
+void Fail(Conversion& conversion, const SortedOutput& output, int16_t number) {
+  if (output.Name != nullptr) conversion.CurrentFileName = *output.Name;
+  FailPass(conversion, number);
+}
+
+void FailForMemory(Conversion& conversion, const SortedOutput& output) {
+  conversion.FailureCause = PlainCause::OutOfMemory;  // the number alone says no more than "failed"
+  Fail(conversion, output, static_cast<int16_t>(FailureCodeTable[InsufficientMemory]));
+}
+
+// Holds a line's word for the output of its length. False when memory ran out.
+bool HoldLine(SortedPacker& packer, std::string_view line) {
+  const std::string_view word = AnyLengthWord(packer.Rules, line);
+  if (word.empty() || word.size() >= packer.OutputOf.size()) return true;
+  const int16_t index = packer.OutputOf[word.size()];
+  if (index < 0) return true;
+  SortedOutput& output = packer.Outputs[static_cast<size_t>(index)];
+  UpperIntlInto(word.data(), word.size(), packer.Token.data());
+  try {
+    HoldWord(output.Words, packer.Token.data());
+  } catch (const std::bad_alloc&) {
+    FailForMemory(*packer.Run, output);
+    return false;
+  }
+  return true;
+}
+
+bool WriteRecords(Conversion& conversion, const SortedOutput& output, const std::string& records, size_t& gathered) {
+  DosWrite(*conversion.Dos, output.Handle, std::string_view(records.data(), gathered));
+  gathered = 0;
+  if (!DosFailed(*conversion.Dos)) return true;
+  Fail(conversion, output, DosErrorNumber(*conversion.Dos));
+  return false;
+}
+
+// Writes an output's words, sorted, front-coded in blocks as the pass without --sort writes
+// them, and its end byte. False when it failed.
+bool WriteSorted(Conversion& conversion, SortedOutput& output, std::string& records) {
+  try {
+    SortHeldWords(output.Words);
+  } catch (const std::bad_alloc&) {
+    FailForMemory(conversion, output);
+    return false;
+  }
+  const size_t length = output.Length;
+  // Words move in chunks of eight: room past each word.
+  std::string token(length + ChunkSlack, '\0');
+  std::string prev(length + ChunkSlack, '\0');
+  output.PrevWord.copy(prev.data(), length);
+  size_t gathered = 0;
+  for (size_t i = 0; i < output.Words.Count; ++i) {
+    std::memcpy(token.data(), HeldWord(output.Words, i), length);
+    const size_t record = EncodeWordInto(token.data(), prev.data(), length, records.data() + gathered);
+    if (record == 0) continue;
+    gathered += record;
+    std::swap(token, prev);
+    output.Wrote = true;
+    if (gathered >= OutputBlock && !WriteRecords(conversion, output, records, gathered)) return false;
+  }
+  ReleaseHeldWords(output.Words);
+  if (output.Wrote) output.PrevWord.assign(prev.data(), length);
+  records[gathered++] = EndByte;
+  return WriteRecords(conversion, output, records, gathered);
+}
+
+// A read failed: nothing was written, and nothing is.
+void FailReading(Conversion& conversion) {
+  if (!conversion.Members.empty()) conversion.CurrentFileName = conversion.InputName;
+  FailPass(conversion, DosErrorNumber(*conversion.Dos));
+}
+
+}  // namespace
+
+void PackSortedWords(Conversion& conversion) {
+  DosLibrary& dos = *conversion.Dos;
+  const int16_t handle = conversion.InputHandle;
+  SortedPacker packer;
+  packer.Run = &conversion;
+  packer.Rules = RulesFor(conversion.Options);
+  if (conversion.Members.empty()) {
+    SortedOutput& output = packer.Outputs.emplace_back();
+    output.Handle = conversion.OutputHandle;
+    output.Length = static_cast<size_t>(conversion.WordLength);
+    output.PrevWord = conversion.PrevWord;
+  }
+  for (SetMember& member : conversion.Members) {
+    const auto length = static_cast<size_t>(member.WordLength);
+    SortedOutput& output = packer.Outputs.emplace_back();
+    output.Handle = member.Handle;
+    output.Length = length;
+    output.Name = &member.Name;
+    output.PrevWord.assign(length, ' ');
+  }
+  size_t longest = 0;
+  for (SortedOutput& output : packer.Outputs) {
+    StartHeldWords(output.Words, output.Length);
+    longest = std::max(longest, output.Length);
+  }
+  packer.OutputOf.assign(longest + 1, -1);
+  for (size_t i = 0; i < packer.Outputs.size(); ++i)
+    packer.OutputOf[packer.Outputs[i].Length] = static_cast<int16_t>(i);
+  packer.Token.assign(longest + ChunkSlack, '\0');
+
+  std::string lineBuffer(LineBufferSize, ' ');
+  for (;;) {
+    // The lines that lie whole in the bytes already read, as the end test and the line reader
+    // would give them.
+    const std::string_view ahead = DosReadAhead(dos, handle);
+    size_t taken = 0;
+    int64_t lines = 0;
+    LineCut cut;
+    while (CutWholeLine(ahead.substr(taken), LineBufferSize, cut)) {
+      if (!HoldLine(packer, cut.Line)) return;
+      taken += cut.Length;
+      ++lines;
+    }
+    DosTakeAhead(dos, handle, taken);
+    if (lines > 0) AdvanceProgress(conversion, lines);
+
+    // The next line goes the long way: the end of the list, a line that runs past the bytes
+    // read so far, or one too long for the buffer.
+    if (DosAtEnd(dos, handle) == DosTrue) {
+      // The end test also answers the end when its probe read failed.
+      if (DosFailed(dos)) return FailReading(conversion);
+      break;
+    }
+    const std::string line = DosReadLine(dos, handle, lineBuffer);
+    if (DosFailed(dos)) return FailReading(conversion);
+    AdvanceProgress(conversion);
+    if (!HoldLine(packer, line)) return;
+  }
+  std::string records(OutputBlock + longest + 1 + ChunkSlack, '\0');
+  for (SortedOutput& output : packer.Outputs) {
+    if (!WriteSorted(conversion, output, records)) return;
+  }
+  // The one file's last word written, as the pass without --sort leaves it.
+  if (conversion.Members.empty() && packer.Outputs[0].Wrote) conversion.PrevWord = packer.Outputs[0].PrevWord;
+}
