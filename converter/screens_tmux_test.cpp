@@ -722,8 +722,8 @@ TEST_F(ScreensOnTmux, LongNamesAreShortenedAndNoRowWraps) {
     SCOPED_TRACE(c.what);
     const std::string done = dir_ + "/long.done";
     std::filesystem::remove(done);
-    const std::string inner = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " " + c.arguments + "; touch " +
-                              Quote(done) + "; exec sleep 600";
+    const std::string inner = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " " + c.arguments +
+                              " 2> long.err; touch " + Quote(done) + "; exec sleep 600";
     ASSERT_EQ(Shell(Tmux("new-session -d -s long -x 80 -y 25 " + Quote("sh -c " + Quote(inner)))).status, 0);
     ASSERT_TRUE(WaitForFile(done));
     std::vector<std::string> rows;
