@@ -746,7 +746,9 @@ TEST_F(ScreensOnTmux, LongNamesAreShortenedAndNoRowWraps) {
         EXPECT_NE(shown.find("..."), std::string::npos) << "row " << row << ": " << shown;
         EXPECT_TRUE(shown.ends_with(end)) << "row " << row << ": " << shown;
       }
-      if (!shortened) EXPECT_EQ(shown, expected) << "row " << row;
+      if (!shortened) {
+        EXPECT_EQ(shown, expected) << "row " << row;
+      }
     }
     Shell(Tmux("kill-session -t long"));
   }
