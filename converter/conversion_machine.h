@@ -5,21 +5,27 @@
 
 #include "dos/dos_error.h"
 #include "dos/video.h"
+#include "host/host_files.h"
 #include "host/host_video.h"
 #include "wordlist/conversion.h"
 
-struct HostFiles;
-
 struct ConversionMachine {
-  explicit ConversionMachine(HostFiles& files) {
+  explicit ConversionMachine(HostFiles& files) : Files(files) {
     Dos.Host = &files;
     Video.Host = &Screen;
     Record.Dos = &Dos;
     Record.Video = &Video;
+    // Before the program may wait for a stream's bytes, the screen shows what it has done.
+    files.WaitHook->Call = [](void* screen) { PresentNow(*static_cast<HostVideo*>(screen)); };
+    files.WaitHook->Context = &Screen;
+  }
+  ~ConversionMachine() {
+    if (Files.WaitHook->Context == &Screen) *Files.WaitHook = StreamWaitHook{};
   }
   ConversionMachine(const ConversionMachine&) = delete;
   ConversionMachine& operator=(const ConversionMachine&) = delete;
 
+  HostFiles& Files;
   DosLibrary Dos;
   HostVideo Screen;
   VideoState Video;

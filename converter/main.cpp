@@ -79,7 +79,10 @@ int ProgramMain(const std::vector<std::string>& words) {
   machine.Record.Workers = UsableCores();
   // The usage screen is shown whatever --quiet says: it was asked for.
   const bool screen = !converting || (!arguments.Options.Quiet && !toTerminal);
-  if (screen) BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
+  if (screen) {
+    BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
+    if (converting && request.InputName == "-") HoldWhileTyping(machine.Screen);
+  }
   const int exitCode = MainSequence(machine.Record, request);
   if (screen) EndPresenting(machine.Screen);
   // Below the screen, once it has ended: what went wrong, in plain words, then what may not be

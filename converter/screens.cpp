@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "converter/screen_names.h"
 #include "converter/word_set.h"
 #include "dos/dos_error.h"
 #include "dos/video.h"
@@ -35,19 +36,64 @@ void PaintContactBlock(Conversion& conversion, int16_t firstRow) {
   }
 }
 
+constexpr size_t ScreenColumns = 80;
+
+// A name as a screen row shows it, with the braces of a set's lengths after a set's stem: only
+// the name itself is ever shortened, the braces stay whole.
+struct ShownName {
+  std::string Name;
+  std::string Braces;
+};
+
 // The GRIDLEX side as the screens name it: its name, or for a set the stem with the lengths.
-std::string GridlexShown(const Conversion& conversion, const std::string& name) {
-  return conversion.Options.Lengths.empty() ? name : SetText(name, conversion.Options.Lengths);
+ShownName GridlexShown(const Conversion& conversion, const std::string& name) {
+  if (conversion.Options.Lengths.empty()) return ShownName{name, ""};
+  const std::string text = SetText(name, conversion.Options.Lengths);
+  return ShownName{name, text.substr(name.size())};
 }
 
-std::string InputShown(const Conversion& conversion) {
+ShownName InputShown(const Conversion& conversion) {
   return conversion.ConvertMode == ConvertDirection::Unpack ? GridlexShown(conversion, conversion.InputName)
-                                                            : conversion.InputName;
+                                                            : ShownName{conversion.InputName, ""};
 }
 
-std::string OutputShown(const Conversion& conversion) {
+ShownName OutputShown(const Conversion& conversion) {
   return conversion.ConvertMode == ConvertDirection::Pack ? GridlexShown(conversion, conversion.OutputName)
-                                                          : conversion.OutputName;
+                                                          : ShownName{conversion.OutputName, ""};
+}
+
+// The columns text takes on a cleared row: blanks at its end paint nothing there.
+size_t PaintedLength(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
+size_t RoomLeft(size_t used) { return used < ScreenColumns ? ScreenColumns - used : 0; }
+
+// A row never runs past the last column into the next row; what a cut takes is the blanks at
+// its end, or, when the fixed parts alone cannot fit, whatever is past the last column.
+std::string FitRow(std::string row) {
+  if (row.size() > ScreenColumns) row.resize(ScreenColumns);
+  return row;
+}
+
+// Fixed text around one name: the name shortened, when it must be, to the room the rest leaves.
+std::string RowWithName(std::string_view before, const ShownName& name, std::string_view after) {
+  const std::string rest = name.Braces + std::string(after);
+  const size_t room = RoomLeft(before.size() + PaintedLength(rest));
+  return FitRow(std::string(before) + ShortenName(name.Name, room) + rest);
+}
+
+// The result screen's message, with only the file's name in it shortened to the room the rest
+// of the message leaves.
+std::string MessageRow(const Conversion& conversion, const std::string& deviceName) {
+  const std::string message =
+      GetError(conversion.ErrorNumber, deviceName, conversion.CurrentFileName, conversion.ErrorMessages);
+  if (message.size() <= ScreenColumns) return message;
+  const std::string withoutName = GetError(conversion.ErrorNumber, deviceName, "", conversion.ErrorMessages);
+  if (withoutName.size() >= message.size()) return FitRow(message);  // no name in it to shorten
+  const std::string name = ShortenName(conversion.CurrentFileName, RoomLeft(PaintedLength(withoutName)));
+  return FitRow(GetError(conversion.ErrorNumber, deviceName, name, conversion.ErrorMessages));
 }
 
 }  // namespace
@@ -78,19 +124,23 @@ void ShowResult(Conversion& conversion) {
   }
   // No file operation of this program records the device of a hardware error.
   const std::string deviceName;
-  const std::string message =
-      GetError(conversion.ErrorNumber, deviceName, conversion.CurrentFileName, conversion.ErrorMessages);
+  const std::string message = MessageRow(conversion, deviceName);
 
   PaintHeader(conversion);
   PaintRow(conversion,
            conversion.ConvertMode == ConvertDirection::Pack ? "ASCII to GRIDLEX conversion failed..."
                                                             : "GRIDLEX to ASCII conversion failed...",
            7);
-  std::string names = InputShown(conversion) + "  " + OutputShown(conversion) + "  ";
+  // The two names share the room the rest of the row leaves them.
+  const ShownName input = InputShown(conversion);
+  const ShownName output = OutputShown(conversion);
+  std::string after = output.Braces + "  ";
   if (conversion.ConvertMode == ConvertDirection::Unpack) {
-    names += "/" + conversion.LetterFilter;
+    after += "/" + conversion.LetterFilter;
   }
-  PaintRow(conversion, names, 9);
+  const NamePair names =
+      ShortenNamePair(input.Name, output.Name, RoomLeft(input.Braces.size() + 2 + PaintedLength(after)));
+  PaintRow(conversion, FitRow(names.First + input.Braces + "  " + names.Second + after), 9);
   PaintRow(conversion, message, 11);
   PaintRow(conversion, "???  " + std::to_string(conversion.ErrorNumber) + "  ???", 13);
   PaintContactBlock(conversion, 16);
@@ -99,10 +149,10 @@ void ShowResult(Conversion& conversion) {
 }
 
 void ShowInformationLines(Conversion& conversion) {
-  std::string from = "\xDA\xC4 " + InputShown(conversion) + "  ";
-  if (conversion.ConvertMode == ConvertDirection::Unpack) from += "/" + conversion.LetterFilter;
-  PaintRow(conversion, from, 8);
-  PaintRow(conversion, "\xC0\xC4\x10" + OutputShown(conversion), 9);
+  std::string after = "  ";
+  if (conversion.ConvertMode == ConvertDirection::Unpack) after += "/" + conversion.LetterFilter;
+  PaintRow(conversion, RowWithName("\xDA\xC4 ", InputShown(conversion), after), 8);
+  PaintRow(conversion, RowWithName("\xC0\xC4\x10", OutputShown(conversion), ""), 9);
 }
 
 void ShowCompletion(Conversion& conversion) {

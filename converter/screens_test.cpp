@@ -118,7 +118,6 @@ struct ResultCase {
 TEST_F(ScreenFixture, ResultScreens) {
   const std::string longName = "C:\\WORD LISTS\\FROM THE OLD MACHINE\\SORTED AND CHECKED\\ALL THE ENGLISH WORDS2.TXT";
   ASSERT_EQ(longName.size(), 80u);
-  const std::string message = "File " + longName + " not found...";
   const std::vector<ResultCase> cases = {
       {"names missing, packing",
        1,
@@ -153,8 +152,9 @@ TEST_F(ScreenFixture, ResultScreens) {
         {9, "WORDS5  OUT.TXT  /B"},
         {11, "File OUT.TXT access error..."},
         {13, "???  75  ???"}}},
-      // The long name runs on into rows 10 and 12, which no other line of the screen uses.
-      {"a long name wraps",
+      // The long name never runs on into rows 10 and 12: it is shortened in the middle, on row 9
+      // to the room the other name leaves it, in the message to the room the message leaves.
+      {"a long name is shortened",
        1,
        longName,
        "LIST5",
@@ -162,10 +162,8 @@ TEST_F(ScreenFixture, ResultScreens) {
        longName,
        53,
        {{7, "ASCII to GRIDLEX conversion failed..."},
-        {9, longName},
-        {10, "  LIST5  "},
-        {11, message.substr(0, 80)},
-        {12, message.substr(80)},
+        {9, longName.substr(0, 43) + "..." + longName.substr(53) + "  LIST5"},
+        {11, "File " + longName.substr(0, 32) + "..." + longName.substr(53) + " not found..."},
         {13, "???  53  ???"}}},
       // Element 0 speaks for numbers without a message of their own; no device is ever named.
       {"a negative number, with the device token",
@@ -200,8 +198,8 @@ TEST_F(ScreenFixture, ResultScreens) {
   }
 }
 
-// The driver paints the information lines; painted the same way here, they show how a
-// name that does not fit runs on into the next row.
+// Painted by the writer alone, the information lines show how a text that does not fit runs on
+// into the next row, as the screens never let a row of theirs do.
 TEST_F(ScreenFixture, InformationLinesOfBothModes) {
   struct InfoCase {
     const char* what;
@@ -289,6 +287,114 @@ TEST_F(ScreenFixture, ASetShowsItsStemAndLengthsInPlaceOfTheGridlexName) {
     ShowResult(conversion);
     EXPECT_EQ(Row(9), c.resultRow9 + std::string(80 - c.resultRow9.size(), ' '));
     EXPECT_EQ(Row(11).substr(0, 26), "File WORDS5 access error..");
+  }
+}
+
+// A name that does not fit its row is shortened in the middle, keeping its start and the file's
+// own name; the row's fixed parts, the filter and a set's braces stay whole, and no row runs
+// past column 80 into the next.
+TEST_F(ScreenFixture, NamesThatDoNotFitAreShortenedAndNoRowWraps) {
+  const std::string folder = "C:\\PROJECTS\\WORD LISTS FROM THE OLD MACHINE\\SORTED AND CHECKED BY HAND\\FINALVERSION";
+  ASSERT_EQ(folder.size(), 83u);
+  const std::string name300 = std::string(299, 'W') + "5";
+  const std::string name76(76, 'N');
+  struct ShortCase {
+    const char* what;
+    ConvertDirection mode;
+    std::string input, output, filter;
+    std::vector<int16_t> lengths;
+    int16_t error;
+    std::string current;
+    std::string row8, row9;      // the conversion screen
+    std::string result9, row11;  // the result screen
+  };
+  const std::vector<ShortCase> cases = {
+      {"an input in a long folder",
+       ConvertDirection::Pack,
+       folder + "\\ENGLISH.TXT",
+       "LIST5",
+       "",
+       {},
+       53,
+       folder + "\\ENGLISH.TXT",
+       "\xDA\xC4 C:\\PROJECTS\\WORD LISTS FROM THE OLD MACHINE\\SORTED AND CHECKED...\\ENGLISH.TXT",
+       "\xC0\xC4\x10LIST5",
+       "C:\\PROJECTS\\WORD LISTS FROM THE OLD MACHINE\\SORTED AND CHE...\\ENGLISH.TXT  LIST5",
+       "File C:\\PROJECTS\\WORD LISTS FROM THE OLD MACHINE\\SOR...\\ENGLISH.TXT not found..."},
+      {"an output of 300 characters, the message's name shortened alone",
+       ConvertDirection::Pack,
+       "WORDS.TXT",
+       name300,
+       "",
+       {},
+       75,
+       name300,
+       "\xDA\xC4 WORDS.TXT  ",
+       "\xC0\xC4\x10" + std::string(37, 'W') + "..." + name300.substr(300 - 37),
+       "WORDS.TXT  " + std::string(33, 'W') + "..." + name300.substr(300 - 33),
+       "File " + std::string(28, 'W') + "..." + name300.substr(300 - 28) + " access error..."},
+      {"unpacking with a filter, which stays whole",
+       ConvertDirection::Unpack,
+       folder + "\\ENGLISH5",
+       "OUT.TXT",
+       "B",
+       {},
+       75,
+       "OUT.TXT",
+       "\xDA\xC4 C:\\PROJECTS\\WORD LISTS FROM THE OLD MACHINE\\SORTED AND CHECKE...\\ENGLISH5  /B",
+       "\xC0\xC4\x10OUT.TXT",
+       "C:\\PROJECTS\\WORD LISTS FROM THE OLD MACHINE\\SORTED AND ...\\ENGLISH5  OUT.TXT  /B",
+       "File OUT.TXT access error..."},
+      {"a set's stem, its braces whole",
+       ConvertDirection::Pack,
+       "LIST.TXT",
+       std::string(100, 'W'),
+       "",
+       {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       75,
+       "LIST.TXT",
+       "\xDA\xC4 LIST.TXT  ",
+       "\xC0\xC4\x10" + std::string(34, 'W') + "..." + std::string(34, 'W') + "{3-15}",
+       "LIST.TXT  " + std::string(30, 'W') + "..." + std::string(31, 'W') + "{3-15}",
+       "File LIST.TXT access error..."},
+      // Blanks at a row's end paint nothing: a name that fits but for them shows whole.
+      {"a name that fits but for the blanks after it",
+       ConvertDirection::Pack,
+       name76,
+       "A5",
+       "",
+       {},
+       75,
+       "A5",
+       "\xDA\xC4 " + name76 + " ",
+       "\xC0\xC4\x10"
+       "A5",
+       name76 + "  A5",
+       "File A5 access error..."},
+  };
+  for (const ShortCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    conversion.ConvertMode = c.mode;
+    conversion.InputName = c.input;
+    conversion.OutputName = c.output;
+    conversion.LetterFilter = c.filter;
+    conversion.Options.Lengths = c.lengths;
+    PaintHeader(conversion);
+    ShowInformationLines(conversion);
+    ExpectScreen(With(Header(), {{8, c.row8}, {9, c.row9}}));
+
+    conversion.ErrorNumber = c.error;
+    conversion.CurrentFileName = c.current;
+    ShowResult(conversion);
+    auto rows = With(With(Header(), {{7, c.mode == ConvertDirection::Pack ? "ASCII to GRIDLEX conversion failed..."
+                                                                          : "GRIDLEX to ASCII conversion failed..."},
+                                     {9, c.result9},
+                                     {11, c.row11},
+                                     {13, "???  " + std::to_string(c.error) + "  ???"}}),
+                     Contact(16));
+    rows.emplace_back(22, "Contact ORBELAN for assistance...");
+    rows.emplace_back(23, Rule);
+    ExpectScreen(rows);
   }
 }
 

@@ -533,4 +533,283 @@ TEST_F(ScreensOnTmux, TheScreenGoesToStandardErrorWhileTheBytesGoDownAPipe) {
   Shell(Tmux("kill-session -t pipe"));
 }
 
+std::string BytesOf(const std::string& path) {
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      bytes.append(buffer, got);
+    }
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+void PutFile(const std::string& path, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// The counter row of the screen a run wrote as text: "[n]".
+std::string CounterOf(const std::string& plainScreen) {
+  std::vector<std::string> rows = Lines(plainScreen);
+  rows.resize(25);
+  return rows[11];
+}
+
+// Opens the writing end of a FIFO once a reader has it open; -1 when none comes.
+int OpenWriter(const std::string& fifo) {
+  int writer = -1;
+  for (int attempt = 0; attempt < 800 && writer < 0; ++attempt) {
+    writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the reader opens it
+    if (writer < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  if (writer >= 0) fcntl(writer, F_SETFL, 0);
+  return writer;
+}
+
+// A list that comes down a pipe with pauses, packed and unpacked: the screen stands before the
+// first byte arrives, the counter shows what has come at each pause, and the end is what the
+// same bytes from a file give.
+TEST_F(ScreensOnTmux, ASlowPipeShowsTheScreenAtOnceAndCountsWhatHasCome) {
+  std::string lines;
+  for (int i = 0; i < 2001; ++i) {
+    lines += "word" + std::to_string(i % 10) + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  PutFile(dir_ + "/plain.txt", lines);
+  const Output packed = Shell("cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " plain.txt plain5");
+  ASSERT_EQ(packed.status, 0) << packed.text;
+  const Output unpacked = Shell("cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " plain5 plain.out /");
+  ASSERT_EQ(unpacked.status, 0) << unpacked.text;
+  const std::string gridlex = BytesOf(dir_ + "/plain5");
+  ASSERT_FALSE(gridlex.empty());
+  // The first pause after 1,000 whole lines, the second three bytes into line 1,501.
+  const auto lineStart = [&](int line) {
+    size_t at = 0;
+    for (int i = 0; i < line; ++i) at = lines.find('\n', at) + 1;
+    return at;
+  };
+  const size_t firstPause = lineStart(1000);
+  const size_t secondPause = lineStart(1500) + 3;
+
+  struct SlowCase {
+    const char* what;
+    const char* arguments;
+    const char* row8;
+    const char* row9;
+    std::string bytes;
+    std::vector<size_t> pauses;
+    std::vector<const char*> counters;  // at each pause; "" for any count of at least 1
+    const char* complete;
+    std::string output;
+    std::string fromFile;  // what the file's run wrote
+    std::string fileCounter;
+  };
+  const std::vector<SlowCase> cases = {
+      {"packing",
+       " - slow5",
+       "\u250C\u2500 -",
+       "\u2514\u2500\u25BASLOW5",
+       lines,
+       {firstPause, secondPause},
+       {"[1000]", "[1500]"},
+       "ASCII to GRIDLEX conversion complete...",
+       "slow5",
+       gridlex,
+       CounterOf(packed.text)},
+      {"unpacking",
+       " --length=5 - slow.out /",
+       "\u250C\u2500 -  /",
+       "\u2514\u2500\u25BASLOW.OUT",
+       gridlex,
+       {gridlex.size() / 3, gridlex.size() * 2 / 3},
+       {"", ""},
+       "GRIDLEX to ASCII conversion complete...",
+       "slow.out",
+       BytesOf(dir_ + "/plain.out"),
+       CounterOf(unpacked.text)},
+  };
+  ASSERT_EQ(cases[0].fileCounter, "[2001]");
+  for (const SlowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fifo = dir_ + "/list.fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string done = dir_ + "/slow.done";
+    std::filesystem::remove(done);
+    const std::string inner = "cd " + Quote(dir_) + " && cat list.fifo | " + Quote(LEXPAK_PROGRAM) + c.arguments +
+                              "; touch " + Quote(done) + "; exec sleep 600";
+    ASSERT_EQ(Shell(Tmux("new-session -d -s slow -x 80 -y 25 " + Quote("sh -c " + Quote(inner)))).status, 0);
+    auto capture = [&] {
+      std::vector<std::string> rows = Lines(Shell(Tmux("capture-pane -p -t slow")).text);
+      rows.resize(25);
+      return rows;
+    };
+    // Polled with deadlines long enough for a loaded machine.
+    auto waitFor = [&](auto wanted) {
+      std::vector<std::string> rows;
+      for (int attempt = 0; attempt < 600; ++attempt) {
+        rows = capture();
+        if (wanted(rows)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      return rows;
+    };
+    // No byte has been written yet: cat waits for the FIFO's writer, the program for cat.
+    const std::vector<std::string> waiting =
+        waitFor([&](const std::vector<std::string>& rows) { return rows[8] == c.row9; });
+    EXPECT_EQ(waiting[2], "     LEXPAK  *  ORBELAN Word List Converter for GRIDLEX Puzzle Word Files");
+    EXPECT_EQ(waiting[7], c.row8);
+    EXPECT_EQ(waiting[8], c.row9) << "the header and names before the first byte";
+
+    const int writer = OpenWriter(fifo);
+    ASSERT_GE(writer, 0) << "cat never opened the FIFO";
+    size_t sent = 0;
+    for (size_t pause = 0; pause < c.pauses.size(); ++pause) {
+      const size_t upTo = c.pauses[pause];
+      ASSERT_EQ(write(writer, c.bytes.data() + sent, upTo - sent), static_cast<ssize_t>(upTo - sent));
+      sent = upTo;
+      const std::string wanted = c.counters[pause];
+      auto counted = [&](const std::vector<std::string>& rows) {
+        return wanted.empty() ? rows[11].size() > 2 && rows[11] != "[0]" : rows[11] == wanted;
+      };
+      const std::vector<std::string> paused = waitFor(counted);
+      EXPECT_TRUE(counted(paused)) << "at pause " << pause + 1 << ": " << paused[11];
+      EXPECT_TRUE(paused[14].empty()) << "not complete while the input pauses";
+    }
+    ASSERT_EQ(write(writer, c.bytes.data() + sent, c.bytes.size() - sent), static_cast<ssize_t>(c.bytes.size() - sent));
+    close(writer);
+    ASSERT_TRUE(WaitForFile(done));
+    const std::vector<std::string> end =
+        waitFor([&](const std::vector<std::string>& rows) { return rows[14] == c.complete; });
+    EXPECT_EQ(end[11], c.fileCounter) << "the counter's last value as from a file";
+    EXPECT_EQ(end[14], c.complete);
+    EXPECT_EQ(BytesOf(dir_ + "/" + c.output), c.fromFile) << "the bytes a file gives";
+    Shell(Tmux("kill-session -t slow"));
+  }
+}
+
+// Names too long for their rows: a list in a folder of 83 characters, and a name of 300. No row
+// of the pane wraps into the next, the shortened name keeps the file's own name, and row 13
+// holds the number alone.
+TEST_F(ScreensOnTmux, LongNamesAreShortenedAndNoRowWraps) {
+  const std::string folder = "word lists from the old machine, sorted and checked by hand, the final one of 1992.";
+  ASSERT_EQ(folder.size(), 83u);
+  std::filesystem::create_directory(dir_ + "/" + folder);
+  PutFile(dir_ + "/" + folder + "/english.txt", "word1\r\nword2\r\n");
+  const std::string name300 = std::string(296, 'q') + ".txt";
+  struct LongCase {
+    const char* what;
+    std::string arguments;
+    std::vector<std::pair<int, std::string>> rows;       // 1-based; every other row of 6 to 14 blank
+    std::vector<std::pair<int, std::string>> shortened;  // rows that hold "..." and end so
+  };
+  const std::vector<LongCase> cases = {
+      {"a folder of 83 characters",
+       Quote(folder + "/english.txt") + " out5",
+       {{9, "\u2514\u2500\u25BAOUT5"}, {12, "[2]"}},
+       {{8, "...\\ENGLISH.TXT"}}},
+      {"a name of 300 characters",
+       name300 + " out5",
+       {{7, "ASCII to GRIDLEX conversion failed..."}, {13, "???  64  ???"}},
+       {{9, "QQQQ.TXT  OUT5"}, {11, "QQQQ.TXT bad file name..."}}},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string done = dir_ + "/long.done";
+    std::filesystem::remove(done);
+    const std::string inner = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " " + c.arguments +
+                              " 2> long.err; touch " + Quote(done) + "; exec sleep 600";
+    ASSERT_EQ(Shell(Tmux("new-session -d -s long -x 80 -y 25 " + Quote("sh -c " + Quote(inner)))).status, 0);
+    ASSERT_TRUE(WaitForFile(done));
+    std::vector<std::string> rows;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      rows = Lines(Shell(Tmux("capture-pane -p -t long")).text);
+      rows.resize(25);
+      if (rows[14].ends_with("complete...") || rows[21].starts_with("Contact")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (int row = 6; row <= 14; ++row) {
+      const std::string& shown = rows[static_cast<size_t>(row - 1)];
+      std::string expected;
+      for (const auto& [at, text] : c.rows) {
+        if (at == row) expected = text;
+      }
+      bool shortened = false;
+      for (const auto& [at, end] : c.shortened) {
+        if (at != row) continue;
+        shortened = true;
+        EXPECT_NE(shown.find("..."), std::string::npos) << "row " << row << ": " << shown;
+        EXPECT_TRUE(shown.ends_with(end)) << "row " << row << ": " << shown;
+      }
+      if (!shortened) {
+        EXPECT_EQ(shown, expected) << "row " << row;
+      }
+    }
+    Shell(Tmux("kill-session -t long"));
+  }
+}
+
+// A list typed into the terminal the screen is on: nothing is painted over the lines being
+// typed, and the screen stands whole once the input ends.
+TEST_F(ScreensOnTmux, AListTypedIntoTheScreensTerminalIsShownWhenItEnds) {
+  const std::string shell = "env PS1='PROMPT$ ' HISTFILE=/dev/null bash --norc --noprofile -i";
+  ASSERT_EQ(Shell(Tmux("new-session -d -s typed -x 80 -y 25 " + Quote(shell))).status, 0);
+  const std::string command = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " - typed5";
+  ASSERT_EQ(Shell(Tmux("send-keys -t typed -l " + Quote(command))).status, 0);
+  ASSERT_EQ(Shell(Tmux("send-keys -t typed Enter")).status, 0);
+  auto capture = [&] {
+    std::vector<std::string> rows = Lines(Shell(Tmux("capture-pane -p -t typed")).text);
+    rows.resize(25);
+    return rows;
+  };
+  auto holds = [](const std::vector<std::string>& rows, const std::string& text) {
+    for (size_t row = 0; row < 24; ++row) {
+      if (rows[row].find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const char* word : {"apple", "grape", "lemon"}) {
+    ASSERT_EQ(Shell(Tmux(std::string("send-keys -t typed -l ") + word)).status, 0);
+    ASSERT_EQ(Shell(Tmux("send-keys -t typed Enter")).status, 0);
+  }
+  std::vector<std::string> typing;
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    typing = capture();
+    if (holds(typing, "lemon")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(holds(typing, "lemon")) << "the typed lines echoed";
+  // The program reads what was typed meanwhile; none of the screen comes over the lines.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    typing = capture();
+    EXPECT_FALSE(holds(typing, "LEXPAK.EXE 5.00")) << "nothing painted while the user types";
+    EXPECT_TRUE(holds(typing, "apple"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  ASSERT_EQ(Shell(Tmux("send-keys -t typed C-d")).status, 0);
+  std::vector<std::string> done;
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    done = capture();
+    if (done[14] == "ASCII to GRIDLEX conversion complete..." && done[23] == "PROMPT$") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(done[3], "                         LEXPAK.EXE 5.00 - 02/01/1992");
+  EXPECT_EQ(done[7], "\u250C\u2500 -");
+  EXPECT_EQ(done[8], "\u2514\u2500\u25BATYPED5");
+  EXPECT_EQ(done[11], "[3]");
+  EXPECT_EQ(done[14], "ASCII to GRIDLEX conversion complete...");
+  EXPECT_FALSE(holds(done, "apple")) << "the typed lines gone into the scrollback, not under the screen";
+  EXPECT_EQ(done[23], "PROMPT$");
+  PutFile(dir_ + "/typed.txt", "apple\ngrape\nlemon\n");
+  const Output fromFile = Shell("cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " typed.txt file5");
+  ASSERT_EQ(fromFile.status, 0) << fromFile.text;
+  EXPECT_EQ(BytesOf(dir_ + "/typed5"), BytesOf(dir_ + "/file5")) << "the bytes the typed lines give from a file";
+}
+
 }  // namespace

@@ -129,13 +129,22 @@ void DosReadBytes(DosLibrary& dos, int16_t handle, std::string& target) {
     if (wanted == 0) {
       RecordFailureCode(dos, BadLengthCode);
     } else {
-      const HostAnswer read = DosCall(
-          dos, [&](HostFiles& host) { return host.Read(handle, target.data(), static_cast<uint32_t>(wanted)); });
-      if (Failed(read)) {
-        RecordFailureCode(dos, read.FailureCode);
-      } else if (read.Value < static_cast<int64_t>(wanted)) {
-        RecordFailureCode(dos, ShortReadCode);
+      size_t done = 0;
+      bool failed = false;
+      for (;;) {
+        const HostAnswer read = DosCall(dos, [&](HostFiles& host) {
+          return host.Read(handle, target.data() + done, static_cast<uint32_t>(wanted - done));
+        });
+        if (Failed(read)) {
+          RecordFailureCode(dos, read.FailureCode);
+          failed = true;
+          break;
+        }
+        done += static_cast<size_t>(read.Value);
+        // A stream gives what it has at hand: the rest is read as it comes, up to its end.
+        if (done == wanted || !read.Stream || read.Value == 0) break;
       }
+      if (done < wanted && !failed) RecordFailureCode(dos, ShortReadCode);
     }
   } catch (const DosAbandoned&) {
   }

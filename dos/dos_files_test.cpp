@@ -10,6 +10,7 @@
 #include "host/default_host.h"
 #include "host/scratch_folder.h"
 #include "testing/faulty_files.h"
+#include "testing/memory_files.h"
 
 namespace {
 
@@ -677,6 +678,62 @@ TEST_F(DosFilesTest, ReadAheadLinesMixWithEveryOtherPrimitive) {
   DosClose(dos, handle);
   EXPECT_EQ(DosErrorNumber(dos), 0);
   EXPECT_EQ(Get("MIX"), "ab\r\nXY\r\nef");
+}
+
+// A pipe that hands over a few bytes a read: the lines and bytes are those of a file, each
+// read of the pipe takes what it brings rather than wait to fill the count, and the host calls
+// its hook before every read of the pipe (which may wait).
+TEST(DosStreams, AStreamIsReadAsItsBytesComeWithTheLinesAndBytesOfAFile) {
+  const std::string list = "APPLE\r\nGRAPE\nLEMON\r\nPEAR";
+  const std::string bytes = "abcdefghijkl";
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "a slow pipe" : "a file");
+    MemoryFiles files;
+    if (stream) {
+      files.Disk.PutDevice("LIST");
+      files.Disk.PutDevice("BYTES");
+      const auto fill = [&](const char* name, const std::string& content) {
+        MemoryNode& node = *files.Disk.Entries.at(DiskKey(name)).Node;
+        node.Bytes = content;
+        node.ReadChunk = 5;
+      };
+      fill("LIST", list);
+      fill("BYTES", bytes);
+    } else {
+      files.Disk.Put("LIST", list);
+      files.Disk.Put("BYTES", bytes);
+    }
+    int waits = 0;
+    files.WaitHook->Call = [](void* count) { ++*static_cast<int*>(count); };
+    files.WaitHook->Context = &waits;
+    DosLibrary dos;
+    dos.Host = &files;
+
+    int16_t handle = 0;
+    DosOpen(dos, "LIST", handle, DosAccess::ReadOnly);
+    ASSERT_EQ(DosErrorNumber(dos), 0);
+    std::string buffer(2048, ' ');
+    std::vector<std::string> lines;
+    while (DosAtEnd(dos, handle) != DosTrue) {
+      lines.push_back(DosReadLine(dos, handle, buffer));
+      EXPECT_EQ(DosErrorNumber(dos), 0) << lines.back();
+    }
+    EXPECT_EQ(DosErrorNumber(dos), 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"APPLE", "GRAPE", "LEMON", "PEAR"}));
+    // Five reads of five bytes or fewer; then the end, which the line reader (after PEAR, which no
+    // line end closes) and the end test each learn by a read that brings nothing.
+    EXPECT_EQ(waits, stream ? 7 : 0);
+
+    DosOpen(dos, "BYTES", handle, DosAccess::ReadOnly);
+    std::string target(12, ' ');
+    DosReadBytes(dos, handle, target);
+    EXPECT_EQ(DosErrorNumber(dos), 0);
+    EXPECT_EQ(target, bytes);
+    std::string more(1, '*');
+    DosReadBytes(dos, handle, more);
+    EXPECT_EQ(DosErrorNumber(dos), 62) << "read past the end";
+    EXPECT_EQ(more, "*");
+  }
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer) {
         end = static_cast<size_t>(found - bytes);
       }
       have += got;
-      fileEnded = got < step;
+      // A stream hands over what it has at hand; only a read that brings nothing is its end.
+      fileEnded = read.Stream ? got == 0 : got < step;
       if (end != std::string_view::npos || fileEnded || have == size) break;
       step = std::min(step * 2, size - have);
     }

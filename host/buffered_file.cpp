@@ -87,15 +87,15 @@ BufferedResult ReadThroughBuffer(BufferedFile& f, MachineFileCalls& calls, size_
       f.Position += static_cast<int64_t>(take);
       continue;
     }
+    // A stream's read gives the bytes at hand: with some taken, the rest of the count is left
+    // for a later read rather than waited for, so whole lines are worked on as they come.
+    if (f.Stream && done > 0) break;
     const size_t wanted = count - done;
     size_t got = 0;
     if (wanted >= bufferSize) {
-      // A pipe hands over what it has; only its end makes a read come back short.
-      do {
-        error = calls.ReadAt(target + done, count - done, f.Position, got);
-        done += got;
-        f.Position += static_cast<int64_t>(got);
-      } while (f.Stream && error == 0 && got > 0 && done < count);
+      error = calls.ReadAt(target + done, wanted, f.Position, got);
+      done += got;
+      f.Position += static_cast<int64_t>(got);
       break;
     }
     // A stream cannot go back, yet the line reader and the end test move back over bytes they

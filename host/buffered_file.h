@@ -57,7 +57,9 @@ struct BufferedResult {
 // are dropped, so that nothing but the file itself tells what was written.
 MachineError FlushBuffer(BufferedFile& file, MachineFileCalls& calls, size_t& stored);
 
-// Reads count bytes at the file's position through the buffer of bufferSize bytes.
+// Reads count bytes at the file's position through the buffer of bufferSize bytes. A stream
+// gives what the buffer holds, or else what one read of the machine brings: fewer than count
+// bytes from a stream are not its end, none are.
 BufferedResult ReadThroughBuffer(BufferedFile& file, MachineFileCalls& calls, size_t bufferSize, char* target,
                                  uint32_t count);
 

@@ -81,10 +81,20 @@ TEST(BufferedFile, AStreamKeepsTheEndOfItsLastBlockToMoveBackInto) {
     SCOPED_TRACE(step.what);
     file.Position -= step.back;
     done -= static_cast<size_t>(step.back);
-    const BufferedResult result = ReadThroughBuffer(file, machine, Block, read.data() + done, step.count);
-    ASSERT_EQ(result.Error, 0u);
+    // A stream's read gives what is at hand, with at most one read of the machine; the reader
+    // reads on for the rest, as the DOS services do.
     const size_t expected = std::min<size_t>(step.count, 5000 - done);
-    ASSERT_EQ(result.Value, static_cast<int64_t>(expected));
+    size_t got = 0;
+    while (got < expected) {
+      const int readsBefore = machine.Reads;
+      const BufferedResult result =
+          ReadThroughBuffer(file, machine, Block, read.data() + done + got, static_cast<uint32_t>(step.count - got));
+      ASSERT_EQ(result.Error, 0u);
+      ASSERT_GT(result.Value, 0);
+      EXPECT_LE(machine.Reads - readsBefore, 1);
+      got += static_cast<size_t>(result.Value);
+    }
+    ASSERT_EQ(got, expected);
     EXPECT_EQ(read.substr(done, expected), machine.Bytes.substr(done, expected));
     done += expected;
     EXPECT_EQ(file.Position, static_cast<int64_t>(done));

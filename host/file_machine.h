@@ -116,6 +116,9 @@ struct FileMachine {
   // call where the machine has one; stored receives what the file took.
   virtual MachineError WriteAt(MachineHandle handle, bool stream, const char* first, size_t firstCount,
                                const char* second, size_t secondCount, int64_t offset, size_t& stored) = 0;
+  // Whether a read of the stream now may wait: no byte at hand and a writer still there. True
+  // where the machine cannot tell.
+  virtual bool StreamMayWait(MachineHandle /*handle*/) { return true; }
   virtual MachineError Size(MachineHandle handle, int64_t& size) = 0;
   virtual MachineError Close(MachineHandle handle) = 0;
   // Whether the open file is the one at path, or the one standard output writes.

@@ -36,8 +36,14 @@ bool IsStandardName(const std::string& name) { return name == "-"; }
 
 // The buffering's calls on one open file.
 struct OpenFileCalls final : MachineFileCalls {
-  OpenFileCalls(FileMachine& machine, const HandleFile& file) : Machine(machine), File(file) {}
+  OpenFileCalls(FileMachine& machine, const HandleFile& file, const StreamWaitHook* waitHook = nullptr)
+      : Machine(machine), File(file), WaitHook(waitHook) {}
   MachineError ReadAt(char* target, size_t count, int64_t offset, size_t& got) override {
+    // Every read of a stream comes here, the refills of the read-ahead among them: the one
+    // place to let the screen catch up before the program may sit waiting for the input.
+    if (File.Stream && WaitHook != nullptr && WaitHook->Call != nullptr && Machine.StreamMayWait(File.Handle)) {
+      WaitHook->Call(WaitHook->Context);
+    }
     return Machine.ReadAt(File.Handle, File.Stream, target, count, offset, got);
   }
   MachineError WriteAt(const char* data, size_t count, int64_t offset, size_t& stored) override {
@@ -49,6 +55,7 @@ struct OpenFileCalls final : MachineFileCalls {
   }
   FileMachine& Machine;
   const HandleFile& File;
+  const StreamWaitHook* WaitHook;
 };
 
 }  // namespace
@@ -184,10 +191,17 @@ HostAnswer HandleFiles::CreateHidden(const std::string& path, uint16_t attribute
     }
   }
   std::unique_ptr<HiddenFile> made;
+  // The file and the step that removes it on an interrupt come into being together: an
+  // interrupt between the two (on Windows the console's handler runs on a thread of its own)
+  // would leave the file behind. One that got in first is ending the run: nothing is made.
+  if (!HoldInterrupts()) return Failed(Failure(AccessDeniedCode));
   const MachineAnswer created = Files->CreateHidden(path, attributes, overOld, made);
+  if (!IsFailure(created.Answer) && made->Remove != nullptr) {
+    made->InterruptSlot = AddInterruptStep(made->Remove, made->RemoveContext);
+  }
+  EndHoldingInterrupts(false);
   if (IsFailure(created.Answer)) return Failed(created);
   made->Output = path;
-  if (made->Remove != nullptr) made->InterruptSlot = AddInterruptStep(made->Remove, made->RemoveContext);
   Hidden.push_back(std::move(made));
   const HostAnswer answer = AddFile(created.Answer.Value, true, false);
   if (IsFailure(answer)) {
@@ -246,9 +260,13 @@ HostAnswer HandleFiles::WritesInPlace(const std::string& name) {
   if (old.Kind == EntryKind::File && old.ReadOnly) return Answer(0);  // the create is refused
   // Whether the folder takes a new file is known only by making one: made and removed at once.
   std::unique_ptr<HiddenFile> probe;
+  if (!HoldInterrupts()) return Answer(0);  // the run is ending by an interrupt
   const MachineAnswer created = Files->CreateHidden(path, 0, old.Kind == EntryKind::File, probe);
+  const int slot = !IsFailure(created.Answer) && probe->Remove != nullptr
+                       ? AddInterruptStep(probe->Remove, probe->RemoveContext)
+                       : -1;
+  EndHoldingInterrupts(false);
   if (IsFailure(created.Answer)) return Answer(old.Kind == EntryKind::File ? 1 : 0);
-  const int slot = probe->Remove != nullptr ? AddInterruptStep(probe->Remove, probe->RemoveContext) : -1;
   Files->Close(created.Answer.Value);
   Files->RemoveHidden(*probe);
   RemoveInterruptStep(slot);
@@ -310,12 +328,14 @@ HostAnswer HandleFiles::Seek(int16_t handle, int64_t offset, uint8_t origin) {
 HostAnswer HandleFiles::ReadBuffered(int16_t handle, char* target, uint32_t count) {
   HandleFile* file = Find(handle);
   if (file == nullptr) return Failed(Failure(InvalidHandleCode));
-  OpenFileCalls calls(*Files, *file);
+  OpenFileCalls calls(*Files, *file, WaitHook);
   const BufferedResult result = ReadThroughBuffer(*file, calls, BufferSize, target, count);
   if (result.Error != 0) {
     return Failed(Files->Translate(result.Error, result.Flushing ? MachineStep::Flush : MachineStep::Read));
   }
-  return Answer(result.Value);
+  HostAnswer answer = Answer(result.Value);
+  answer.Stream = file->Stream;
+  return answer;
 }
 
 HostAnswer HandleFiles::Write(int16_t handle, const char* data, uint32_t count) {

@@ -66,6 +66,10 @@ struct HostAnswer {
   int64_t Value = 0;         // handle, byte count, position, attributes or code, by service
   uint16_t FailureCode = 0;  // 0 when the service succeeded
   int16_t DeviceError = -1;  // -1 when no device error was raised during the service
+  // Set by a read of a stream (a pipe, a terminal, a device): it hands over the bytes at hand,
+  // up to the count, and waits only while there are none, so a short count is not its end;
+  // only a read that brings nothing is.
+  bool Stream = false;
 };
 
 enum class HostAccess : uint8_t { ReadOnly = 0, ReadWrite = 2 };
@@ -104,12 +108,22 @@ struct HostReadAhead {
   std::shared_ptr<const char[]> Keep;
 };
 
+// What a host calls before a read of a stream that may wait for its bytes: whoever shows the
+// work brings the screen up to date first, so that a pause in the input shows the count so far.
+struct StreamWaitHook {
+  void (*Call)(void* context) = nullptr;
+  void* Context = nullptr;
+};
+
 struct HostFiles {
   virtual ~HostFiles() = default;
   HostReadAhead ReadAhead;  // left empty by a host that offers no window
   // The window the DOS services read: this host's own, or the one of the host a wrapper
   // passes its calls on to.
   HostReadAhead* Window = &ReadAhead;
+  StreamWaitHook BeforeStreamWait;  // called by a host that reads streams itself
+  // The hook the reads call: this host's own, or the one of the host a wrapper passes its calls on to.
+  StreamWaitHook* WaitHook = &BeforeStreamWait;
   // The longest name a file operation takes, without its zero byte: the host's longest path.
   size_t NameLimit = 0;
 
@@ -118,7 +132,9 @@ struct HostFiles {
   virtual HostAnswer Open(const std::string& name, HostAccess access) = 0;      // Value: handle
   virtual HostAnswer Create(const std::string& name, uint16_t attributes) = 0;  // Value: handle
   virtual HostAnswer Close(int16_t handle) = 0;
-  virtual HostAnswer Read(int16_t handle, char* target, uint32_t count) = 0;       // Value: bytes read
+  // Value: bytes read; fewer than count at the end of a file, and from a stream whenever it has
+  // no more at hand (the answer's Stream).
+  virtual HostAnswer Read(int16_t handle, char* target, uint32_t count) = 0;
   virtual HostAnswer Write(int16_t handle, const char* data, uint32_t count) = 0;  // Value: bytes stored
   virtual HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) = 0;     // Value: new position
   virtual HostAnswer GetAttributes(const std::string& name) = 0;                   // Value: attribute bits

@@ -51,9 +51,10 @@ struct PresenterState {
   int64_t (*Clock)() = nullptr;    // monotonic nanoseconds; a test puts its own clock here
   int TerminalRows = 0;            // the terminal's size when it was last brought up to date; 0 before
   int TerminalColumns = 0;
-  bool Resized = false;      // resized since then in ways the size alone does not tell (several times)
-  bool ScreenShown = false;  // the terminal's earlier content is in its scrollback and the screen drawn
-  bool Repaint = false;      // the shell has had the terminal since (a stop, the background): drawn whole
+  bool Resized = false;        // resized since then in ways the size alone does not tell (several times)
+  bool ScreenShown = false;    // the terminal's earlier content is in its scrollback and the screen drawn
+  bool Repaint = false;        // the shell has had the terminal since (a stop, the background): drawn whole
+  bool HeldForTyping = false;  // the user types the list into this terminal: nothing drawn until the end
 };
 
 struct HostVideo {
@@ -91,6 +92,9 @@ uint8_t HostReadPort(HostVideo& video, uint16_t port);
 
 // Draws what is due on the terminal; cheap when nothing is (host/terminal.h).
 void PresentIfDue(HostVideo& video);
+// Draws every change not drawn yet at once, whatever the interval, for a program that may now
+// wait (for its input): the screen must not stand behind what the program has done.
+void PresentNow(HostVideo& video);
 
 // Called by whatever changed cells firstCell to lastCell (0-based, inside the store).
 inline void CellsChanged(HostVideo& video, int firstCell, int lastCell) {

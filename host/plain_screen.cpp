@@ -68,7 +68,8 @@ void ResetPresenter(PresenterState& presenter, int outputFd, PresentMode mode, b
 }
 
 bool DrawIsDue(PresenterState& presenter) {
-  if (presenter.Mode != PresentMode::Live || (presenter.DirtyRows == 0 && !presenter.CursorChanged)) {
+  if (presenter.Mode != PresentMode::Live || presenter.HeldForTyping ||
+      (presenter.DirtyRows == 0 && !presenter.CursorChanged)) {
     return false;
   }
   if (presenter.EverDrawn) {
@@ -85,5 +86,16 @@ bool DrawIsDue(PresenterState& presenter) {
   }
   presenter.EverDrawn = true;
   presenter.LastDrawNs = now;
+  return true;
+}
+
+bool DrawIsDueNow(PresenterState& presenter) {
+  if (presenter.Mode != PresentMode::Live || presenter.HeldForTyping ||
+      (presenter.DirtyRows == 0 && !presenter.CursorChanged)) {
+    return false;
+  }
+  presenter.EverDrawn = true;
+  presenter.LastDrawNs = presenter.Clock();
+  presenter.ChangesBeforeClock = ChangesPerClockReading;
   return true;
 }

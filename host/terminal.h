@@ -22,6 +22,10 @@
 // terminal's foreground process group nothing is drawn, so that it is never stopped for
 // writing (SIGTTOU); should it end there, its end is written as text.
 void BeginPresenting(HostVideo& video, int outputFd);
+// For a run that reads its list from standard input: when that is the very terminal the
+// screen is drawn on, nothing is drawn until the end, so that the screen never stands over the
+// lines the user types (nor they over it).
+void HoldWhileTyping(HostVideo& video);
 // The final draw on a terminal, with the cursor visible where the store has it, or the
 // screen as text otherwise. Presenting stops, and the signal handling is undone.
 void EndPresenting(HostVideo& video);
@@ -50,6 +54,8 @@ void ResetPresenter(PresenterState& presenter, int outputFd, PresentMode mode, b
 // once a RefreshIntervalNs, reading the presenter's clock once every ChangesPerClockReading
 // changes. A true answer counts as the draw.
 bool DrawIsDue(PresenterState& presenter);
+// True when a live screen has changes not drawn yet, whatever the interval; counts as the draw.
+bool DrawIsDueNow(PresenterState& presenter);
 
 // Nanoseconds between two draws on a terminal: about six a second.
 constexpr int64_t RefreshIntervalNs = 166'000'000;

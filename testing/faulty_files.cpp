@@ -63,7 +63,12 @@ HostAnswer FaultyFiles::Close(int16_t handle) {
 
 HostAnswer FaultyFiles::Read(int16_t handle, char* target, uint32_t count) {
   const HostFault* fault = Strike(HostService::Read);
-  if (Shortens(fault)) return Inner.Read(handle, target, Shortened(*fault, count));
+  if (Shortens(fault)) {
+    // A read cut short stands for the end, even of a stream.
+    HostAnswer answer = Inner.Read(handle, target, Shortened(*fault, count));
+    answer.Stream = false;
+    return answer;
+  }
   if (fault != nullptr) return Answer(*fault);
   return Inner.Read(handle, target, count);
 }

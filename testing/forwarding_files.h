@@ -11,6 +11,7 @@
 struct ForwardingFiles : HostFiles {
   explicit ForwardingFiles(HostFiles& inner) : Inner(inner) {
     Window = inner.Window;
+    WaitHook = inner.WaitHook;
     NameLimit = inner.NameLimit;
   }
 

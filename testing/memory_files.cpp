@@ -198,6 +198,7 @@ MachineError MemoryMachine::ReadAt(MachineHandle handle, bool, char* target, siz
   MemoryNode& node = *open->second;
   const size_t from = node.Device ? node.ReadFrom : static_cast<size_t>(offset);
   if (from < node.Bytes.size()) got = std::min(count, node.Bytes.size() - from);
+  if (node.Device && node.ReadChunk != 0) got = std::min(got, node.ReadChunk);
   if (got != 0) std::memcpy(target, node.Bytes.data() + from, got);
   if (node.Device) node.ReadFrom += got;
   return 0;

@@ -24,6 +24,7 @@ struct MemoryNode {
   bool Device = false;    // written where it is and read in order, as a pipe or a terminal
   bool Terminal = false;  // a device that is a terminal
   size_t ReadFrom = 0;    // a device's next byte to read
+  size_t ReadChunk = 0;   // a device hands over at most so many bytes a read, as a slow pipe; 0: all it has
 };
 
 struct MemoryDisk {

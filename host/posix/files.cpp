@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -444,6 +445,11 @@ MachineError PosixMachine::WriteAt(MachineHandle handle, bool stream, const char
                                    const char* second, size_t secondCount, int64_t offset, size_t& stored) {
   return static_cast<MachineError>(
       WriteToFile(Descriptor(handle), stream, first, firstCount, second, secondCount, offset, stored));
+}
+
+bool PosixMachine::StreamMayWait(MachineHandle handle) {
+  pollfd ready{Descriptor(handle), POLLIN, 0};
+  return poll(&ready, 1, 0) == 0;
 }
 
 MachineError PosixMachine::Size(MachineHandle handle, int64_t& size) {

@@ -554,15 +554,28 @@ TEST_F(PosixFilesTest, StreamsAreWrittenInPlaceAndHaveNoLength) {
   ASSERT_EQ(opened.FailureCode, 0);
   const auto handle = static_cast<int16_t>(opened.Value);
   EXPECT_EQ(files.Seek(handle, 0, SeekFromEnd).Value, NoLength);
+  // A stream's read gives what is at hand (here what the buffer holds, else what one read of
+  // the pipe brings); the rest is read on, as the DOS services read it.
+  const auto readOn = [&](char* target, uint32_t count) {
+    int64_t done = 0;
+    for (;;) {
+      const HostAnswer read = files.Read(handle, target + done, count - static_cast<uint32_t>(done));
+      EXPECT_TRUE(read.Stream);
+      EXPECT_LE(read.Value, count - done);
+      done += read.Value;
+      if (read.Value == 0 || done == count) return done;
+    }
+  };
   char got[10];
   EXPECT_EQ(files.Read(handle, got, 10).Value, 10);
-  EXPECT_EQ(files.Read(handle, got, 10).Value, 10);  // past the first fill of the buffer
+  EXPECT_EQ(files.Read(handle, got, 10).Value, 6) << "the rest of the buffer, with no wait for the pipe";
+  EXPECT_EQ(readOn(got + 6, 4), 4);  // past the first fill of the buffer
   EXPECT_EQ(std::string(got, 10), bytes.substr(10, 10));
   EXPECT_EQ(files.Seek(handle, -5, SeekFromCurrent).Value, 15);
-  EXPECT_EQ(files.Read(handle, got, 5).Value, 5);
+  EXPECT_EQ(readOn(got, 5), 5);
   EXPECT_EQ(std::string(got, 5), bytes.substr(15, 5));
   char rest[64];
-  EXPECT_EQ(files.Read(handle, rest, 64).Value, 20);  // a pipe is read to its end
+  EXPECT_EQ(readOn(rest, 64), 20);  // a pipe is read to its end
   EXPECT_EQ(std::string(rest, 20), bytes.substr(20));
   files.Close(handle);
   close(ends[0]);

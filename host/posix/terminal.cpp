@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <semaphore.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -420,6 +421,7 @@ void EndPresenting(HostVideo& video) {
   PresenterState& presenter = video.Presenter;
   // The interrupt step stays until the end is written: a signal in the middle of it then
   // writes the whole screen once more rather than leave half of it.
+  presenter.HeldForTyping = false;
   if (presenter.Mode == PresentMode::Live) {
     HeldDraw(video, true);
   } else if (presenter.Mode == PresentMode::Plain) {
@@ -432,6 +434,22 @@ void EndPresenting(HostVideo& video) {
 void PresentIfDue(HostVideo& video) {
   if (DrawIsDue(video.Presenter)) {
     HeldDraw(video, false);
+  }
+}
+
+void PresentNow(HostVideo& video) {
+  if (DrawIsDueNow(video.Presenter)) {
+    HeldDraw(video, false);
+  }
+}
+
+void HoldWhileTyping(HostVideo& video) {
+  PresenterState& presenter = video.Presenter;
+  struct stat input {};
+  struct stat screen {};
+  if (presenter.Mode == PresentMode::Live && isatty(STDIN_FILENO) == 1 && fstat(STDIN_FILENO, &input) == 0 &&
+      fstat(presenter.OutputFd, &screen) == 0 && input.st_rdev == screen.st_rdev) {
+    presenter.HeldForTyping = true;
   }
 }
 

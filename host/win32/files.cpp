@@ -11,8 +11,8 @@
 #include "host/win32/errors.h"
 #include "host/win32/names.h"
 
-// A hidden name is the target's folder and 20 characters; longer paths are refused by the
-// system as too long, so the buffer holds any path Windows takes without the \\?\ form.
+// A hidden name is the target's folder, in the \\?\ form, and 20 characters: the buffer holds
+// the longest path Windows takes.
 constexpr size_t HiddenPathCapacity = 32768;
 
 // The longest file name of every file system Windows writes today. Asking the volume
@@ -50,6 +50,22 @@ HostAnswer Failure(uint16_t code) {
 std::wstring FolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/:");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// The \\?\ form of path's absolute spelling, which the system takes past MAX_PATH: the hidden
+// file beside an output whose own name fits may not fit without it. The path as it is when it
+// has no such spelling (a device, a name the system cannot make absolute).
+std::wstring LongForm(const std::wstring& path) {
+  if (path.starts_with(L"\\\\?\\")) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  if (full.starts_with(L"\\\\.\\")) return path;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 // Wine answers a name below a file (A.TXT\B) as a bad name; DOS, and Windows, as a path that
@@ -213,7 +229,8 @@ DWORD StandardHandleOf(StandardStream stream) {
 }  // namespace
 
 Win32Machine::Win32Machine() {
-  // Paths are handed to Windows as they are, without the \\?\ form that longer ones need.
+  // Names are taken as long as the system takes them without the \\?\ form; only the hidden
+  // files beside the outputs, whose paths are longer, go by it.
   NameLimit = MAX_PATH - 1;
 }
 
@@ -311,8 +328,18 @@ MachineAnswer Win32Machine::OpenStandard(StandardStream stream) {
   return Machine(answer);
 }
 
-MachineAnswer Win32Machine::OpenExisting(const std::string& path, bool writable, bool& stream) {
-  return OpenPath(Utf8ToWide(path), writable, OPEN_EXISTING, stream);
+MachineAnswer Win32Machine::OpenExisting(const std::string& name, bool writable, bool& stream) {
+  const std::wstring path = Utf8ToWide(name);
+  const MachineAnswer opened = OpenPath(path, writable, OPEN_EXISTING, stream);
+  if (!writable || (opened.Answer.FailureCode == 0 && opened.Answer.DeviceError < 0)) return opened;
+  // A device that refuses to be opened for reading and writing at once (the console, under the
+  // name CON) is written as its create wrote it: opened for writing alone.
+  const HANDLE device = OpenDevice(path);
+  if (device == INVALID_HANDLE_VALUE) return opened;
+  stream = true;
+  HostAnswer answer;
+  answer.Value = MachineHandleOf(device);
+  return Machine(answer);
 }
 
 MachineAnswer Win32Machine::OpenInPlace(const std::string& name, const MachineEntry& old, uint16_t attributes,
@@ -342,10 +369,12 @@ MachineAnswer Win32Machine::CreateHidden(const std::string& name, uint16_t attri
   const std::wstring path = Utf8ToWide(name);
   // The file is made under another name, so the system would find a name too long for it
   // only at the commit.
-  const std::wstring folder = FolderOf(path);
-  if (path.size() - folder.size() > MaxNameLength) return Machine(Failure(BadNameCode));
+  if (path.size() - FolderOf(path).size() > MaxNameLength) return Machine(Failure(BadNameCode));
+  // The hidden file, its rename and its removal go by the long form, so that a name whose own
+  // path fits is never refused for the longer one beside it.
+  const std::wstring target = LongForm(path);
   std::wstring hidden;
-  const HANDLE handle = MakeHiddenFile(folder, hidden);
+  const HANDLE handle = MakeHiddenFile(FolderOf(target), hidden);
   if (handle == INVALID_HANDLE_VALUE) return FailedWith(NameError(GetLastError(), path), Win32Step::Name);
   if (hidden.size() >= HiddenPathCapacity) {
     CloseHandle(handle);
@@ -358,7 +387,7 @@ MachineAnswer Win32Machine::CreateHidden(const std::string& name, uint16_t attri
                    : 0;
   if ((attributes & AttrReadOnly) != 0) keep |= FILE_ATTRIBUTE_READONLY;
   auto file = std::make_unique<Win32Hidden>();
-  file->Target = path;
+  file->Target = target;
   file->Attributes = keep;
   file->Path = WideToUtf8(hidden);
   hidden.copy(file->Temporary.data(), hidden.size());
@@ -400,6 +429,13 @@ MachineError Win32Machine::WriteAt(MachineHandle handle, bool stream, const char
       WriteToFile(HandleOf(handle), stream, second, secondCount, offset + static_cast<int64_t>(firstCount), more);
   stored += more;
   return error;
+}
+
+bool Win32Machine::StreamMayWait(MachineHandle handle) {
+  // A pipe tells how many bytes wait in it; a console or another device does not.
+  DWORD waiting = 0;
+  if (GetFileType(HandleOf(handle)) != FILE_TYPE_PIPE) return true;
+  return PeekNamedPipe(HandleOf(handle), nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting == 0;
 }
 
 MachineError Win32Machine::Size(MachineHandle handle, int64_t& size) {

@@ -34,6 +34,7 @@ struct Win32Machine final : FileMachine {
                       size_t& got) override;
   MachineError WriteAt(MachineHandle handle, bool stream, const char* first, size_t firstCount, const char* second,
                        size_t secondCount, int64_t offset, size_t& stored) override;
+  bool StreamMayWait(MachineHandle handle) override;
   MachineError Size(MachineHandle handle, int64_t& size) override;
   MachineError Close(MachineHandle handle) override;
   bool SameFile(MachineHandle handle, const std::string& path) override;

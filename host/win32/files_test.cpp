@@ -186,6 +186,32 @@ TEST_F(Win32FilesTest, AnOutputTakesItsNameOnlyWhenTheRunCommits) {
   }
 }
 
+// A path of 250 characters fits, but the hidden file's beside it (20 characters more) would not
+// without the long form: the output is still written, and takes its name at the commit.
+TEST_F(Win32FilesTest, AnOutputWhoseNameFitsIsWrittenHoweverLongItsHiddenFilesName) {
+  const std::string start = Name("");
+  ASSERT_LT(start.size(), 200u);
+  const std::string sub(250 - start.size() - std::string("\\OUT5").size(), 'd');
+  ASSERT_TRUE(fs::create_directory(folder / sub));
+  const std::string name = Name(sub + "\\OUT5");
+  ASSERT_EQ(name.size(), 250u);
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old ? "over an old file" : "a new file");
+    if (old) std::ofstream(folder / sub / "OUT5", std::ios::binary) << "old";
+    Win32Files files;
+    const HostAnswer created = files.Create(name, AttrArchive);
+    ASSERT_EQ(created.FailureCode, 0);
+    EXPECT_EQ(files.Write(static_cast<int16_t>(created.Value), "new", 3).Value, 3);
+    EXPECT_EQ(files.Close(static_cast<int16_t>(created.Value)).FailureCode, 0);
+    ExpectAnswer(files.Commit(true), {0, -1}, "the commit");
+    std::ifstream in(folder / sub / "OUT5", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "new");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / sub)) ++entries;
+    EXPECT_EQ(entries, 1u) << "no hidden file left";
+  }
+}
+
 TEST_F(Win32FilesTest, ARunThatNeverCommitsLeavesNothingBehind) {
   {
     Win32Files files;

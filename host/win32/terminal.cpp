@@ -220,6 +220,7 @@ void BeginPresenting(HostVideo& video, int outputFd) {
 
 void EndPresenting(HostVideo& video) {
   PresenterState& presenter = video.Presenter;
+  presenter.HeldForTyping = false;
   // The interrupt step stays until the end is written: a Ctrl-C in the middle of it then
   // writes the whole screen once more rather than leave half of it.
   if (presenter.Mode == PresentMode::Live) {
@@ -236,5 +237,19 @@ void EndPresenting(HostVideo& video) {
 void PresentIfDue(HostVideo& video) {
   if (DrawIsDue(video.Presenter)) {
     Draw(video, false);
+  }
+}
+
+void PresentNow(HostVideo& video) {
+  if (DrawIsDueNow(video.Presenter)) {
+    Draw(video, false);
+  }
+}
+
+void HoldWhileTyping(HostVideo& video) {
+  // A console's input and its screen are one console: a program has one.
+  DWORD mode = 0;
+  if (video.Presenter.Mode == PresentMode::Live && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0) {
+    video.Presenter.HeldForTyping = true;
   }
 }
