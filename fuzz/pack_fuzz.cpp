@@ -5,7 +5,8 @@
 // length, whether scores count and which of --letters, --sort and --default-score are given,
 // the second the host's buffer size; the rest is the list.
 // A third run takes the lines from the window on three workers, in chunks of a few bytes (the
-// window's bytes lent by the host, or copied).
+// window's bytes lent by the host, or copied). A run that succeeds is then packed once more as
+// a set of its length and two others, whose members must be the files their one-file runs write.
 // All runs must end with the same exit code, the same screen and the same GRIDLEX bytes, and
 // a run that succeeds must write what the line rules give for each line read one by one: the
 // shortcuts the pass takes for plain lines may never change a word.
@@ -19,6 +20,7 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
+#include "converter/word_set.h"
 #include "dos/line_cut.h"
 #include "fuzz/fuzz_support.h"
 #include "host/command_tail.h"
@@ -37,11 +39,14 @@ struct Run {
   std::string Written;
 };
 
-Run Pack(const std::string& input, const std::string& list, size_t bufferSize, bool throughDouble,
-         const HostOptions& options, size_t workers = 1, size_t chunkBytes = 1, bool lent = true) {
+// Packs list into output (a set's stem when options name lengths); Written holds the file of
+// each name in names, one after another, each ended by a line end of its own.
+Run Pack(const std::string& list, const std::string& output, const std::vector<std::string>& names, size_t bufferSize,
+         bool throughDouble, const HostOptions& options, size_t workers = 1, size_t chunkBytes = 1, bool lent = true) {
   auto disk = std::make_shared<MemoryDisk>();
-  disk->Put(input, list);
-  const CommandLine line = BuildCommandTail({input, "out"});
+  disk->Put("list", list);
+  CommandLine line = BuildCommandTail({"list", output});
+  if (!options.Lengths.empty()) AddMemberWords(line.Words, UpperIntl(output), options.Lengths);
   Run run;
   {
     MemoryFiles host(disk, bufferSize);
@@ -55,7 +60,7 @@ Run Pack(const std::string& input, const std::string& list, size_t bufferSize, b
     run.ExitCode = MainSequence(machine.Record, line.Tail);
     for (int16_t row = 1; row <= HostVideo::Rows; ++row) run.Rows.push_back(RowCharacters(machine.Screen, row));
   }
-  run.Written = disk->Get("out").value_or("");
+  for (const std::string& name : names) run.Written += disk->Get(name).value_or("<none>") + "\n";
   return run;
 }
 
@@ -100,19 +105,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.Sort = (data[0] / 36 & 2) != 0;
   if ((data[0] / 36 & 4) != 0) options.DefaultScore = 40;
   const size_t bufferSize = 1 + data[1] % 96;
-  const std::string input = "list" + std::to_string(wordLength);
+  // The GRIDLEX name's digits give the word length.
+  const std::string output = "out" + std::to_string(wordLength);
   const std::string list(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const Run window = Pack(input, list, bufferSize, false, options);
-  const Run asked = Pack(input, list, bufferSize, true, options);
-  const Run spread = Pack(input, list, bufferSize, false, options, 3, 1 + data[1] / 96 * 16, data[1] % 2 == 0);
+  const Run window = Pack(list, output, {output}, bufferSize, false, options);
+  const Run asked = Pack(list, output, {output}, bufferSize, true, options);
+  const Run spread =
+      Pack(list, output, {output}, bufferSize, false, options, 3, 1 + data[1] / 96 * 16, data[1] % 2 == 0);
   Check(window.ExitCode == asked.ExitCode);
   Check(window.Rows == asked.Rows);
   Check(window.Written == asked.Written);
   Check(spread.ExitCode == window.ExitCode);
   Check(spread.Rows == window.Rows);
   Check(spread.Written == window.Written);
-  if (window.ExitCode == 0) {
-    Check(window.Written == PackByRules(list, wordLength, options));
+  if (window.ExitCode != 0) return 0;
+  Check(window.Written == PackByRules(list, wordLength, options) + "\n");
+
+  // A set of this length and two more from one read: each member the bytes of its one-file run.
+  HostOptions setOptions = options;
+  const auto length = static_cast<int16_t>(wordLength);
+  setOptions.Lengths = {static_cast<int16_t>(length > 1 ? length - 1 : 13), length, static_cast<int16_t>(length + 2)};
+  std::sort(setOptions.Lengths.begin(), setOptions.Lengths.end());
+  std::vector<std::string> members;
+  std::string oneFileRuns;
+  for (const int16_t memberLength : setOptions.Lengths) {
+    members.push_back("set" + std::to_string(memberLength));
+    const std::string alone = "out" + std::to_string(memberLength);
+    const Run one = Pack(list, alone, {alone}, bufferSize, false, options);
+    Check(one.ExitCode == 0);
+    oneFileRuns += one.Written;
   }
+  const Run set = Pack(list, "set", members, bufferSize, false, setOptions);
+  Check(set.ExitCode == 0);
+  Check(set.Written == oneFileRuns);
   return 0;
 }
