@@ -253,3 +253,45 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
   }
   return lines;
 }
+
+std::string ReportLines(const Conversion& conversion, const std::vector<TypedWord>& words) {
+  if (conversion.ErrorNumber != 0 || conversion.ConvertMode != ConvertDirection::Pack) return "";
+  struct Output {
+    std::string Name;
+    OutputCounts Counted;
+  };
+  std::vector<Output> outputs;
+  if (conversion.Members.empty()) {
+    outputs.push_back({TypedName(words, conversion.OutputName, true), conversion.Counted});
+  } else {
+    for (const SetMember& member : conversion.Members) {
+      outputs.push_back({TypedName(words, member.Name, true), member.Counted});
+    }
+  }
+  int64_t kept = 0;
+  int64_t repeated = 0;
+  for (const Output& output : outputs) {
+    kept += output.Counted.Kept;
+    repeated += output.Counted.Repeated;
+  }
+  const LineCounts& dropped = conversion.Dropped;
+  // Every line that no class above took holds a word of a length no output takes.
+  const int64_t otherLengths = conversion.ProgressCount - kept - repeated - dropped.Total();
+  std::string lines;
+  const auto line = [&lines](const std::string& label, int64_t number) {
+    lines += label + ": " + std::to_string(number) + "\n";
+  };
+  line("lines read", conversion.ProgressCount);
+  line("kept", kept);
+  line("repeated", repeated);
+  line("other lengths", otherLengths);
+  line("below the minimum score", dropped.BelowMinimum);
+  line("no score", dropped.NoScore);
+  line("unusable character", dropped.Unusable);
+  line("no word", dropped.NoWord);
+  for (const Output& output : outputs) {
+    lines += output.Name + ": " + std::to_string(output.Counted.Kept) + " words, " +
+             std::to_string(output.Counted.Bytes) + " bytes\n";
+  }
+  return lines;
+}

@@ -2,11 +2,15 @@
 // silence of sound runs on real lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "converter/list_model.h"
 #include "host/scratch_folder.h"
 #include "testing/program_runner.h"
 #include "testing/test_files.h"
@@ -143,6 +147,62 @@ TEST_F(ProgramLines, PaintsNoScreenWhenQuiet) {
   EXPECT_EQ(RunLexpak(dir, {"./-q", "q5"}).ExitCode, 0);
   EXPECT_EQ(RunLexpak(dir, {"--", "-q", "r5"}).ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "q5"), ReadBytes(dir / "r5"));
+}
+
+}  // namespace
+
+namespace {
+
+// --report on the real lists: the classes add up to the lines read, each output's words are
+// those the model of the line rules keeps, and its bytes are the file's.
+TEST_F(ProgramLines, ReportsWhatBecameOfTheLinesOfARealList) {
+  const fs::path american = "/usr/share/dict/american-english";
+  if (!fs::exists(american)) GTEST_SKIP() << "no word lists installed";
+  const ProgramRun example = RunLexpak(dir, {"--report", "-q", "--lengths=3-5", american.string(), "w"});
+  EXPECT_EQ(example.ExitCode, 0);
+  EXPECT_EQ(example.Errors,
+            "lines read: 104334\nkept: 11783\nrepeated: 2\nother lengths: 92549\nbelow the minimum score: 0\n"
+            "no score: 0\nunusable character: 0\nno word: 0\nw3: 1164 words, 2916 bytes\n"
+            "w4: 3575 words, 10099 bytes\nw5: 7044 words, 23579 bytes\n");
+  for (const char* name : {"american-english", "ngerman", "french"}) {
+    const fs::path list = fs::path("/usr/share/dict") / name;
+    if (!fs::exists(list)) continue;
+    SCOPED_TRACE(list.string());
+    const std::string bytes = ReadBytes(list);
+    std::map<int, int64_t> modelled;  // words the model keeps, by length
+    for (const int n : {4, 5, 6}) {
+      const std::string words = ModelWords(bytes, n, std::nullopt);
+      modelled[n] = static_cast<int64_t>(std::count(words.begin(), words.end(), '\n'));
+    }
+    for (const bool set : {false, true}) {
+      const ProgramRun run = set ? RunLexpak(dir, {"--report", "-q", "--lengths=4-6", list.string(), "s"})
+                                 : RunLexpak(dir, {"--report", "-q", list.string(), "one5"});
+      EXPECT_EQ(run.ExitCode, 0);
+      std::string expected;
+      int64_t kept = 0;
+      for (const int n : set ? std::vector<int>{4, 5, 6} : std::vector<int>{5}) {
+        const int64_t count = modelled[n];
+        kept += count;
+        const std::string output = set ? "s" + std::to_string(n) : "one5";
+        expected += output + ": " + std::to_string(count) + " words, " +
+                    std::to_string(ReadBytes(dir / output).size()) + " bytes\n";
+      }
+      const int64_t lines = static_cast<int64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+      EXPECT_NE(run.Errors.find("lines read: " + std::to_string(lines) + "\nkept: " + std::to_string(kept) + "\n"),
+                std::string::npos)
+          << run.Errors;
+      EXPECT_NE(run.Errors.find("no word: 0\n" + expected), std::string::npos) << run.Errors;
+      // The classes add up to the lines read.
+      int64_t sum = 0;
+      size_t at = run.Errors.find("kept: ");
+      for (int i = 0; i < 7 && at != std::string::npos; ++i) {
+        at = run.Errors.find(": ", at) + 2;
+        sum += std::stoll(run.Errors.substr(at));
+        at = run.Errors.find('\n', at);
+      }
+      EXPECT_EQ(sum, lines);
+    }
+  }
 }
 
 }  // namespace

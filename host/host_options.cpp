@@ -47,7 +47,7 @@ constexpr OptionRule Rules[] = {
     {"--letters", Kind::Flag},     {"--sort", Kind::Flag},
     {"--min-score", Kind::Number}, {"--length", Kind::Number},
     {"--lengths", Kind::Text},     {"--default-score", Kind::Number},
-    {"--quiet", Kind::Flag},
+    {"--quiet", Kind::Flag},       {"--report", Kind::Flag},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -103,6 +103,7 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (name == "--utf8") options.Utf8 = true;
   if (name == "--lf") options.Lf = true;
   if (name == "--quiet") options.Quiet = true;
+  if (name == "--report") options.Report = true;
   if (name == "--letters") options.Letters = true;
   if (name == "--sort") options.Sort = true;
   const bool score = name == "--min-score" || name == "--default-score";
@@ -189,6 +190,7 @@ std::string RefuseForDirection(const HostOptions& options, bool unpacking) {
   }
   if (options.Sort)
     return Refuse("--sort", "a GRIDLEX file is unpacked in its own order; the option is for packing only");
+  if (options.Report) return Refuse("--report", "the report counts the lines of a list packed; it is for packing only");
   return "";
 }
 

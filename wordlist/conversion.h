@@ -11,6 +11,7 @@
 #include "host/host_files.h"
 #include "host/host_options.h"
 #include "wordlist/convert_direction.h"
+#include "wordlist/line_counts.h"
 #include "wordlist/set_member.h"
 
 struct DosLibrary;
@@ -56,6 +57,10 @@ struct Conversion {
   std::string PrevWord;
   int64_t ProgressCount = 0;
   bool Wrote = false;  // packing one file: a word was written, once the pass has ended
+  // Packing: the lines that gave no word to an output, by why, once the pass has ended, and
+  // what the one file took (a set's members count their own).
+  LineCounts Dropped;
+  OutputCounts Counted;
   // The counter's text as last painted, kept so that a repaint per line costs little.
   std::string ProgressText;
   int64_t ProgressTextCount = -1;  // the count ProgressText shows

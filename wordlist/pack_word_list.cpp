@@ -36,8 +36,10 @@ void PackWordList(Conversion& conversion) {
     // A list that has filled a few chunks goes on over the workers, from the same point of
     // its loop: a short one never starts their threads.
     linesBytes += taken;
-    if (conversion.Workers > 1 && linesBytes >= SpreadFromChunks * conversion.ChunkBytes)
+    if (conversion.Workers > 1 && linesBytes >= SpreadFromChunks * conversion.ChunkBytes) {
+      TakeLineCounts(conversion, coder);
       return PackOnWorkers(conversion, coder);
+    }
 
     // The next line goes through the line reader: the end of the file, a line that runs past
     // the bytes read so far, or one too long for the buffer.
@@ -55,5 +57,6 @@ void PackWordList(Conversion& conversion) {
       return FailPass(conversion, DosErrorNumber(dos));
     }
   }
+  TakeLineCounts(conversion, coder);
   EndPass(conversion, output);
 }
