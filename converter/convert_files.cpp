@@ -183,12 +183,14 @@ bool UnpackSet(Conversion& conversion) {
   if (const int16_t number = CreateOutput(dos, conversion.OutputName, conversion.OutputHandle); number != 0)
     return fail(number);
   // Each member as its one-file run unpacks it, the counter going on from the one before.
-  for (const SetMember& member : conversion.Members) {
+  for (SetMember& member : conversion.Members) {
+    const int64_t before = conversion.WordsRead;
     conversion.InputHandle = member.Handle;
     conversion.WordLength = member.WordLength;
     conversion.InputLength = member.Length;
     conversion.ReadPosition = 0;
     UnpackWordFile(conversion);
+    member.WordsRead = conversion.WordsRead - before;
     conversion.InputHandle = 0;  // closed with the members
     if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
   }

@@ -255,7 +255,18 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
 }
 
 std::string ReportLines(const Conversion& conversion, const std::vector<TypedWord>& words) {
-  if (conversion.ErrorNumber != 0 || conversion.ConvertMode != ConvertDirection::Pack) return "";
+  if (conversion.ErrorNumber != 0 || conversion.ConvertMode == ConvertDirection::Usage) return "";
+  if (conversion.ConvertMode == ConvertDirection::Unpack) {
+    std::string lines = "words read: " + std::to_string(conversion.WordsRead) +
+                        "\nwritten: " + std::to_string(conversion.WordsWritten) + "\n";
+    if (conversion.Members.empty()) {
+      lines += TypedName(words, conversion.InputName) + ": " + std::to_string(conversion.WordsRead) + " words\n";
+    }
+    for (const SetMember& member : conversion.Members) {
+      lines += TypedName(words, member.Name) + ": " + std::to_string(member.WordsRead) + " words\n";
+    }
+    return lines;
+  }
   struct Output {
     std::string Name;
     OutputCounts Counted;

@@ -3,6 +3,7 @@
 // against a model that knows each line's class from how the line was made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -203,6 +204,61 @@ TEST(ReportLines, CountsEveryLineInTheFirstClassThatHoldsIt) {
         const std::string report = Report(list, options, spread, bytes);
         EXPECT_EQ(report, Expected(model, options, bytes));
       }
+    }
+  }
+}
+
+// Unpacking: the words read from each file, and those the letter filter let through, on one
+// worker and on several.
+TEST(ReportLines, CountsTheWordsReadAndWritten) {
+  std::mt19937 random(31);
+  std::string list;
+  for (int i = 0; i < 6000; ++i) {
+    std::string word;
+    const size_t size = 4 + random() % 3;
+    for (size_t j = 0; j < size; ++j) word += static_cast<char>('a' + random() % 4);
+    list += word + "\r\n";
+  }
+  for (const bool set : {false, true}) {
+    auto disk = std::make_shared<MemoryDisk>();
+    disk->Put("list.txt", list);
+    const std::vector<int16_t> lengths = set ? std::vector<int16_t>{4, 5, 6} : std::vector<int16_t>{};
+    {
+      const CommandLine line = BuildCommandTail({"list.txt", set ? "set" : "out5"});
+      MemoryFiles files(disk);
+      ConversionMachine machine(files);
+      machine.Record.Options.Lengths = lengths;
+      ASSERT_EQ(MainSequence(machine.Record, line.Tail), 0);
+    }
+    for (const Spread& spread : std::vector<Spread>{{1, 256 * 1024}, {3, 40}, {3, 1000}}) {
+      SCOPED_TRACE(std::to_string(spread.Workers) + " workers, chunks of " + std::to_string(spread.ChunkBytes) +
+                   (set ? ", a set" : ""));
+      CommandLine line = BuildCommandTail({set ? "set" : "out5", "back.txt", "/b"});
+      if (set) AddMemberWords(line.Words, "SET", lengths);
+      MemoryFiles files(disk);
+      ConversionMachine machine(files);
+      machine.Record.Options.Lengths = lengths;
+      machine.Record.Options.Report = true;
+      machine.Record.Workers = spread.Workers;
+      machine.Record.ChunkBytes = spread.ChunkBytes;
+      ASSERT_EQ(MainSequence(machine.Record, line.Tail), 0);
+      const std::string back = disk->Get("back.txt").value_or("");
+      // Each word read is one record of its file: a marker (a byte of 32 or less) and its data.
+      std::string expected;
+      int64_t read = 0;
+      std::string fileLines;
+      for (const int16_t length : set ? lengths : std::vector<int16_t>{5}) {
+        const std::string name = set ? "set" + std::to_string(length) : "out5";
+        const std::string file = disk->Get(name).value_or("");
+        const auto words = std::count_if(file.begin(), file.end() - 1, [](char c) { return c >= 0 && c <= 32; });
+        read += words;
+        fileLines += name + ": " + std::to_string(words) + " words\n";
+      }
+      const auto written = std::count(back.begin(), back.end(), '\n');
+      EXPECT_GT(written, 0);
+      EXPECT_LT(written, read);
+      EXPECT_EQ(ReportLines(machine.Record, line.Words),
+                "words read: " + std::to_string(read) + "\nwritten: " + std::to_string(written) + "\n" + fileLines);
     }
   }
 }

@@ -190,7 +190,6 @@ std::string RefuseForDirection(const HostOptions& options, bool unpacking) {
   }
   if (options.Sort)
     return Refuse("--sort", "a GRIDLEX file is unpacked in its own order; the option is for packing only");
-  if (options.Report) return Refuse("--report", "the report counts the lines of a list packed; it is for packing only");
   return "";
 }
 

@@ -61,6 +61,9 @@ struct Conversion {
   // what the one file took (a set's members count their own).
   LineCounts Dropped;
   OutputCounts Counted;
+  // Unpacking: the words read from the GRIDLEX files so far, and those written to the list.
+  int64_t WordsRead = 0;
+  int64_t WordsWritten = 0;
   // The counter's text as last painted, kept so that a repaint per line costs little.
   std::string ProgressText;
   int64_t ProgressTextCount = -1;  // the count ProgressText shows

@@ -56,6 +56,7 @@ LEXPAK_NEVER_INLINE size_t PutUtf8Line(RecordDecoder& decoder, char* line, const
 LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state, std::string_view data) {
   ++state.Cycles;
   if (data.empty()) return;
+  ++state.Words;
   const auto length = static_cast<size_t>(decoder.WordLength);
   if (IsShortWord(length)) {
     uint64_t bytes;
@@ -65,7 +66,10 @@ LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state,
     const uint64_t word = RebuildShortWord(bytes, data.size(), state.ShortDecoded, state.DecodedSize, length, size);
     state.ShortDecoded = word;
     state.DecodedSize = size;
-    if (decoder.Filter != -1 && static_cast<int>(word & 0xFF) != decoder.Filter) return;
+    if (decoder.Filter != -1 && static_cast<int>(word & 0xFF) != decoder.Filter) {
+      ++state.Filtered;
+      return;
+    }
     char* const line = decoder.Output.data() + state.Gathered;
     if (decoder.Utf8) {
       char bytes[sizeof word];
@@ -83,7 +87,10 @@ LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state,
   char* const brought = word + size - data.size();
   UpperIntlInto(brought, (data.size() + 7) & ~size_t{7}, brought);
   state.DecodedSize = size;
-  if (decoder.Filter != -1 && static_cast<unsigned char>(word[0]) != decoder.Filter) return;
+  if (decoder.Filter != -1 && static_cast<unsigned char>(word[0]) != decoder.Filter) {
+    ++state.Filtered;
+    return;
+  }
   char* const line = decoder.Output.data() + state.Gathered;
   if (decoder.Utf8) {
     state.Gathered += PutUtf8Line(decoder, line, word, size);

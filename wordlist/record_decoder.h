@@ -22,8 +22,10 @@ constexpr int64_t ReadBlockSize = 64 * 1024;
 struct RecordState {
   uint64_t ShortDecoded = 0;  // Decoded of a short word (gridlex_format.h)
   size_t DecodedSize = 0;
-  int64_t Cycles = 0;   // cycles not yet counted on the screen
-  size_t Gathered = 0;  // bytes of Output waiting to be written
+  int64_t Cycles = 0;    // cycles not yet counted on the screen
+  size_t Gathered = 0;   // bytes of Output waiting to be written
+  int64_t Words = 0;     // records that stood for a word
+  int64_t Filtered = 0;  // of them, the words the letter filter left out
 };
 
 struct RecordDecoder {

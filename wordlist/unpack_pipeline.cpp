@@ -74,7 +74,9 @@ struct UnpackChunk {
   std::string Output;
   std::vector<BlockEnd> BlockEnds;
   int64_t Cycles = 0;
-  std::string After;  // the last word rebuilt
+  int64_t Words = 0;     // records that stood for a word
+  int64_t Filtered = 0;  // of them, those the letter filter left out
+  std::string After;     // the last word rebuilt
   CrewJob Scan;
   CrewJob Rebuild;
   // Kept with the chunk, which is used again, so that their buffers are made once a pass.
@@ -122,6 +124,8 @@ void RebuildChunk(UnpackChunk& chunk, int64_t firstBlock, int64_t inputLength) {
   if (chunk.FileEnd) ++decoder.State.Cycles;
   keep();
   chunk.Cycles = decoder.State.Cycles;
+  chunk.Words = decoder.State.Words;
+  chunk.Filtered = decoder.State.Filtered;
   chunk.After = DecodedWord(decoder);
   // The pass's thread reads into the blocks again: it finds them in no worker's caches.
   for (const UnpackPiece& piece : chunk.Pieces) DropCacheLines(piece.Bytes);
@@ -273,6 +277,8 @@ bool GatherChunk(UnpackPipeline& pipeline, const UnpackChunk& chunk) {
   if (!chunk.BlockEnds.empty()) pipeline.ShownCycles = pipeline.CyclesAt + chunk.BlockEnds.back().Cycles;
   pipeline.OutputAt += static_cast<int64_t>(output.size());
   pipeline.CyclesAt += chunk.Cycles;
+  pipeline.Pass.WordsRead += chunk.Words;
+  pipeline.Pass.WordsWritten += chunk.Words - chunk.Filtered;
   ShowCyclesUpTo(pipeline, pipeline.ShownCycles);
   return true;
 }

@@ -74,5 +74,7 @@ void UnpackWordFile(Conversion& conversion) {
   // The last cycle finds the end of the file; a record cut short by it stands for no word.
   ++decoder.State.Cycles;
   ShowCycles(conversion, decoder);
+  conversion.WordsRead += decoder.State.Words;
+  conversion.WordsWritten += decoder.State.Words - decoder.State.Filtered;
   if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
 }
