@@ -243,6 +243,16 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
     }
   }
 
+  if (packing && conversion.NotUtf8.Count > 0) {
+    const int64_t count = conversion.NotUtf8.Count;
+    lines += Warning(std::to_string(count) + (count == 1 ? " line" : " lines") + " of " +
+                     TypedName(words, conversion.InputName) + " (the first is line " +
+                     std::to_string(conversion.NotUtf8.First) + ") " + (count == 1 ? "holds" : "hold") +
+                     " bytes of 80h or more that are not UTF-8 and " + (count == 1 ? "was" : "were") +
+                     " read as code page 437; convert a "
+                     "Latin-1 or Windows-1252 list to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)");
+  }
+
   if (!ignored.empty()) {
     std::string names;
     for (std::string word : ignored) {

@@ -36,6 +36,7 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
   };
   WriteBytes(dir / "scored.txt", Scored);
   WriteBytes(dir / "empty.txt", "");
+  WriteBytes(dir / "latin.txt", "apple\r\nabb\xE9s\r\ncrane\r\n\xE9t\xE9s\r\nna\xC3\xAFve\r\n");
   const std::vector<Case> cases = {
       {"the minimum score taken for the name's digits",
        {"--min-score=50", "scored.txt", "sc5_m50"},
@@ -56,6 +57,11 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
            "needs --length=6 too\n"},
       {"compared as lengths", {"--length=5", "scored.txt", "W65541"}, ""},
       {"compared as lengths, with a leading zero", {"--length=5", "scored.txt", "W05"}, ""},
+      {"a Latin-1 list",
+       {"latin.txt", "w5"},
+       Warn + "2 lines of latin.txt (the first is line 2) hold bytes of 80h or more that are not UTF-8 and were read "
+              "as code page 437; convert a Latin-1 or Windows-1252 list to UTF-8 first (iconv -f WINDOWS-1252 -t "
+              "UTF-8)\n"},
       {"names past the second",
        {"scored.txt", "w5", "other", "more"},
        Warn + "only two names are used; ignored: other, more\n"},

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/conversion_machine.h"
@@ -48,8 +49,9 @@ const std::vector<Piece> Pieces = {
      std::nullopt,
      {}},  // the euro sign
     {"ab\xE2\x82\xAC;70", std::nullopt, std::nullopt, 70},
-    {"caf\xC3\xA9", "CAF\x90", "CAFE", {}},  // UTF-8
-    {"caf\x82", "CAF\x90", "CAFE", {}},      // code page 437
+    {"caf\xC3\xA9", "CAF\x90", "CAFE", {}},          // UTF-8
+    {"caf\x82", "CAF\x90", "CAFE", {}},              // code page 437
+    {"x\xE9t\xE9", "X\xE9T\xE9", std::nullopt, {}},  // Latin-1, read as code page 437: E9h is a theta
     {"fghij;60", "FGHIJ", "FGHIJ", 60},
     {"fghij 30", "FGHIJ", "FGHIJ", 30},
     {"fghij;", "FGHIJ", "FGHIJ", {}},
@@ -86,6 +88,20 @@ struct Model {
   int64_t NoWord = 0;
   std::map<size_t, int64_t> KeptOf;  // by length
 };
+
+// The lines of pieces that hold bytes of 80h or more and are not UTF-8: their number and the
+// first one's.
+std::pair<int64_t, int64_t> NotUtf8(const std::vector<size_t>& lines) {
+  int64_t count = 0;
+  int64_t first = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& text = Pieces[lines[i]].Text;
+    if (text == "caf\x82" || text == "x\xE9t\xE9") {
+      if (count++ == 0) first = static_cast<int64_t>(i) + 1;
+    }
+  }
+  return {count, first};
+}
 
 // Counts the lines by the first class that holds each.
 Model CountLines(const std::vector<size_t>& lines, const Options& options) {
@@ -125,7 +141,7 @@ struct Spread {
 
 // The report of packing the list with the options.
 std::string Report(const std::string& list, const Options& options, const Spread& spread,
-                   std::map<std::string, size_t>& bytes) {
+                   std::map<std::string, size_t>& bytes, std::pair<int64_t, int64_t>& notUtf8) {
   auto disk = std::make_shared<MemoryDisk>();
   disk->Put("list.txt", list);
   const std::string output = options.Lengths.empty() ? "out5" : "set";
@@ -146,6 +162,7 @@ std::string Report(const std::string& list, const Options& options, const Spread
     const std::string name = options.Lengths.empty() ? output : "set" + std::to_string(length);
     bytes[name] = disk->Get(name).value_or("").size();
   }
+  notUtf8 = {machine.Record.NotUtf8.Count, machine.Record.NotUtf8.First};
   return ReportLines(machine.Record, line.Words);
 }
 
@@ -201,8 +218,10 @@ TEST(ReportLines, CountsEveryLineInTheFirstClassThatHoldsIt) {
         SCOPED_TRACE(std::string(options.what) + ", " + std::to_string(spread.Workers) + " workers, chunks of " +
                      std::to_string(spread.ChunkBytes) + (byteOrderMark ? ", a byte-order mark" : ""));
         std::map<std::string, size_t> bytes;
-        const std::string report = Report(list, options, spread, bytes);
+        std::pair<int64_t, int64_t> notUtf8;
+        const std::string report = Report(list, options, spread, bytes, notUtf8);
         EXPECT_EQ(report, Expected(model, options, bytes));
+        EXPECT_EQ(notUtf8, NotUtf8(lines));
       }
     }
   }

@@ -61,6 +61,7 @@ struct Conversion {
   // what the one file took (a set's members count their own).
   LineCounts Dropped;
   OutputCounts Counted;
+  NotUtf8Lines NotUtf8;  // packing: the lines read as code page 437, numbered in the list
   // Unpacking: the words read from the GRIDLEX files so far, and those written to the list.
   int64_t WordsRead = 0;
   int64_t WordsWritten = 0;

@@ -201,6 +201,7 @@ size_t PlainEnd(LineCoder& coder, std::string_view bytes, size_t taken) {
 }  // namespace
 
 void PackReadLine(LineCoder& coder, std::string_view line) {
+  NoteNotUtf8(coder.NotUtf8, line, coder.LinesBefore + 1);
   if (coder.Rules.FirstLine) {
     const std::string_view word = WordByRules(coder, line);
     PackWord(coder, coder.Output.State, word.data(), word.size(), word.size());
@@ -217,6 +218,7 @@ int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
   // The first line of the file may begin with a byte-order mark, which only the rules know.
   if (coder.Rules.FirstLine) {
     if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) return 0;
+    NoteNotUtf8(coder.NotUtf8, cut.Line, coder.LinesBefore + 1);
     const std::string_view word = WordByRules(coder, cut.Line);
     PackWord(coder, state, word.data(), word.size(), word.size());
     taken += cut.Length;
@@ -231,6 +233,7 @@ int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
     // The line where the plain ones stopped, tested.
     const std::string_view rest = bytes.substr(taken);
     if (!CutWholeLine(rest, LineBufferSize, cut)) break;
+    NoteNotUtf8(coder.NotUtf8, cut.Line, coder.LinesBefore + lines + 1);
     PackLine<false>(coder, state, cut.Line);
     taken += cut.Length;
     ++lines;
@@ -259,6 +262,8 @@ size_t WholeLinesIn(std::string_view bytes) {
 void TakeLineCounts(Conversion& conversion, LineCoder& coder) {
   conversion.Dropped += coder.Rules.Counts;
   conversion.Dropped.NoWord += coder.Output.State.Blank;
+  conversion.NotUtf8.Add(coder.NotUtf8, 0);
+  coder.NotUtf8 = NotUtf8Lines{};
   coder.Rules.Counts = LineCounts{};
   coder.Output.State.Blank = 0;
 }

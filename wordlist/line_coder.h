@@ -41,6 +41,9 @@ struct LineCoder {
   PackOutput Output;
   WordRules Rules;
   RuleBytesAhead Ahead;  // where the rule bytes lie in the bytes read ahead
+  // The lines before those the next call is given, which number the lines it notes.
+  int64_t LinesBefore = 0;
+  NotUtf8Lines NotUtf8;
 };
 
 // A coder for the conversion's word length, its previous word taken from PrevWord.

@@ -22,6 +22,20 @@ struct LineCounts {
   int64_t Total() const { return NoWord + Unusable + NoScore + BelowMinimum; }
 };
 
+// The lines read as code page 437 because they hold bytes of 80h or more that are not UTF-8:
+// a list in Latin-1 or Windows-1252, most likely.
+struct NotUtf8Lines {
+  int64_t Count = 0;
+  int64_t First = 0;  // the first one's line number, from 1; 0 while there is none
+
+  // Adds the lines that more counted, numbered from the line after linesBefore.
+  void Add(const NotUtf8Lines& more, int64_t linesBefore) {
+    if (more.Count == 0) return;
+    if (Count == 0) First = linesBefore + more.First;
+    Count += more.Count;
+  }
+};
+
 // What one output took of the words of its length, and the bytes written to it.
 struct OutputCounts {
   int64_t Kept = 0;      // written as a record

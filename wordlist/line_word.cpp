@@ -4,6 +4,7 @@
 
 #include "textutil/cp437.h"
 #include "textutil/letters.h"
+#include "textutil/utf8.h"
 
 namespace {
 
@@ -107,6 +108,11 @@ void ReduceToLetters(LineEntry& entry, LineScratch& scratch, std::string_view li
   const LetterFold fold = FoldToLetters(word, entry.Utf8, scratch.Letters);
   entry.Word = fold == LetterFold::Word ? std::string_view(scratch.Letters) : std::string_view();
   entry.Unusable = fold == LetterFold::Unusable;
+}
+
+void NoteNotUtf8(NotUtf8Lines& lines, std::string_view line, int64_t lineNumber) {
+  if (FindHighByte(line.data(), line.data() + line.size()) == line.data() + line.size() || IsUtf8(line)) return;
+  if (lines.Count++ == 0) lines.First = lineNumber;
 }
 
 WordRules RulesFor(const HostOptions& options) {

@@ -66,6 +66,10 @@ struct WordRules {
   LineScratch Scratch;
 };
 
+// Counts line (the lineNumber'th) in lines when it holds a byte of 80h or more and is not
+// UTF-8. The passes call it for the lines that may hold such a byte, which go one at a time.
+void NoteNotUtf8(NotUtf8Lines& lines, std::string_view line, int64_t lineNumber);
+
 // Rules for the options, which must outlive them.
 WordRules RulesFor(const HostOptions& options);
 

@@ -74,6 +74,8 @@ void CodeChunk(PackChunk& chunk) {
   output.State.Repeated = 0;
   output.State.Blank = 0;
   coder.Rules.Counts = LineCounts{};
+  coder.NotUtf8 = NotUtf8Lines{};
+  coder.LinesBefore = 0;  // the lines are numbered in the chunk
   coder.Rules.FirstLine = chunk.FirstLine;
   chunk.Records.clear();
   const auto keep = [&] {
@@ -87,12 +89,16 @@ void CodeChunk(PackChunk& chunk) {
     if (piece.FromLineReader) {
       piece.Lines = 1;
       PackReadLine(coder, bytes);
+      ++coder.LinesBefore;
     } else {
       coder.Ahead = RuleBytesAhead{};
       size_t taken = 0;
       piece.Lines = 0;
       for (;;) {
-        piece.Lines += PackWholeLines(coder, bytes, taken);
+        coder.LinesBefore += piece.Lines;
+        const int64_t lines = PackWholeLines(coder, bytes, taken);
+        coder.LinesBefore -= piece.Lines;
+        piece.Lines += lines;
         if (output.State.Gathered < OutputBlock) break;
         keep();
       }
@@ -101,9 +107,12 @@ void CodeChunk(PackChunk& chunk) {
         // it (no line feed) showed that the return ends it.
         std::string_view line = bytes.substr(taken, bytes.size() - taken - 1);
         DropEndOfFileMark(line);
+        coder.LinesBefore += piece.Lines;
         PackReadLine(coder, line);
+        coder.LinesBefore -= piece.Lines;
         ++piece.Lines;
       }
+      coder.LinesBefore += piece.Lines;
     }
     keep();
     piece.RecordsEnd = chunk.Records.size();
@@ -193,6 +202,8 @@ bool GatherChunk(Conversion& conversion, PackOutput& output, PackPipeline& pipel
   std::string first;  // the first record, coded again
   const bool wrote = coded.State.Kept != 0;
   conversion.Dropped += chunk.Coder.Rules.Counts;
+  // The lines of the chunks before it are counted, or wait for the end of their window.
+  conversion.NotUtf8.Add(chunk.Coder.NotUtf8, conversion.ProgressCount + pipeline.WindowLines);
   conversion.Dropped.NoWord += coded.State.Blank;
   state.Kept += coded.State.Kept;
   state.Repeated += coded.State.Repeated;

@@ -163,6 +163,7 @@ void PackSortedWords(Conversion& conversion) {
     int64_t lines = 0;
     LineCut cut;
     while (CutWholeLine(ahead.substr(taken), LineBufferSize, cut)) {
+      NoteNotUtf8(conversion.NotUtf8, cut.Line, conversion.ProgressCount + lines + 1);
       if (!HoldLine(packer, cut.Line)) return;
       taken += cut.Length;
       ++lines;
@@ -180,6 +181,7 @@ void PackSortedWords(Conversion& conversion) {
     const std::string line = DosReadLine(dos, handle, lineBuffer);
     if (DosFailed(dos)) return FailReading(conversion);
     AdvanceProgress(conversion);
+    NoteNotUtf8(conversion.NotUtf8, line, conversion.ProgressCount);
     if (!HoldLine(packer, line)) return;
   }
   conversion.Dropped += packer.Rules.Counts;

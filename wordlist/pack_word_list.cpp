@@ -27,6 +27,7 @@ void PackWordList(Conversion& conversion) {
     size_t taken = 0;
     int64_t lines = 0;
     for (;;) {
+      coder.LinesBefore = conversion.ProgressCount + lines;
       lines += PackWholeLines(coder, ahead, taken);
       if (output.State.Gathered < OutputBlock) break;
       if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
@@ -51,6 +52,7 @@ void PackWordList(Conversion& conversion) {
     }
     const std::string line = DosReadLine(dos, handle, lineBuffer);
     if (DosFailed(dos)) return FailReading(conversion, output.Records, output.State.Gathered);
+    coder.LinesBefore = conversion.ProgressCount;
     AdvanceProgress(conversion);
     PackReadLine(coder, line);
     if (output.State.Gathered >= OutputBlock && !writeGathered()) {

@@ -325,6 +325,7 @@ int64_t PackSetWholeLines(SetPacker& packer, std::string_view bytes, size_t& tak
     }
     // The line where the plain ones stopped, tested.
     if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) break;
+    NoteNotUtf8(packer.NotUtf8, cut.Line, packer.LinesBefore + lines + 1);
     PackSetReadLine(packer, cut.Line);
     taken += cut.Length;
     ++lines;
@@ -351,6 +352,7 @@ void PackWordSet(Conversion& conversion) {
     size_t taken = 0;
     int64_t lines = 0;
     for (;;) {
+      packer.LinesBefore = conversion.ProgressCount + lines;
       lines += PackSetWholeLines(packer, ahead, taken);
       if (packer.Full < 0) break;
       if (!WriteFull(conversion, packer)) return;
@@ -368,10 +370,12 @@ void PackWordSet(Conversion& conversion) {
     const std::string line = DosReadLine(dos, handle, lineBuffer);
     if (DosFailed(dos)) return FailReading(conversion);
     AdvanceProgress(conversion);
+    NoteNotUtf8(packer.NotUtf8, line, conversion.ProgressCount);
     PackSetReadLine(packer, line);
     if (!WriteFull(conversion, packer)) return;
   }
   conversion.Dropped += packer.Rules.Counts;
+  conversion.NotUtf8.Add(packer.NotUtf8, 0);
   for (size_t i = 0; i < conversion.Members.size(); ++i) {
     PackOutput& output = packer.Members[i].Output;
     output.Records[output.State.Gathered++] = EndByte;
