@@ -92,6 +92,7 @@ bool PrepareAndRun(Conversion& conversion) {
     PackWordList(conversion);
   } else {
     UnpackWordFile(conversion);
+    if (conversion.LayoutBreak >= 0) conversion.LayoutBreakName = conversion.InputName;
   }
   if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
   ShowCompletion(conversion);
@@ -191,6 +192,7 @@ bool UnpackSet(Conversion& conversion) {
     conversion.ReadPosition = 0;
     UnpackWordFile(conversion);
     member.WordsRead = conversion.WordsRead - before;
+    if (conversion.LayoutBreak >= 0 && conversion.LayoutBreakName.empty()) conversion.LayoutBreakName = member.Name;
     conversion.InputHandle = 0;  // closed with the members
     if (conversion.ErrorNumber != 0) return fail(conversion.ErrorNumber);
   }

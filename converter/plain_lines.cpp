@@ -253,6 +253,12 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
                      "Latin-1 or Windows-1252 list to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)");
   }
 
+  if (!packing && !conversion.LayoutBreakName.empty()) {
+    lines += Warning(TypedName(words, conversion.LayoutBreakName) + " breaks the GRIDLEX layout at offset " +
+                     std::to_string(conversion.LayoutBreak) +
+                     " (from 0); it is probably no GRIDLEX file, or not one of this word length");
+  }
+
   if (!ignored.empty()) {
     std::string names;
     for (std::string word : ignored) {

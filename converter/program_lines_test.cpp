@@ -79,6 +79,21 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
                                "--length=6 differs from the word length 5 that the digits at the end of W5 give; the "
                                "file was read as words of 6 letters\n" +
                                Warn + "only two names are used; ignored: b\n");
+  // A file that is no GRIDLEX file.
+  WriteBytes(dir / "program5", std::string("\x7F"
+                                           "ELF\x02\x01\x01\0\0\0",
+                                           10) +
+                                   std::string(300, 'x'));
+  const ProgramRun garbage = RunLexpak(dir, {"program5", "out.txt", "/"});
+  EXPECT_EQ(garbage.ExitCode, 0);
+  EXPECT_EQ(garbage.Errors, Warn +
+                                "program5 breaks the GRIDLEX layout at offset 0 (from 0); it is probably no GRIDLEX "
+                                "file, or not one of this word length\n");
+  WriteBytes(dir / "cut5", "\rAPPLE\nRANE\rBEA");
+  const ProgramRun cut = RunLexpak(dir, {"cut5", "out.txt", "/"});
+  EXPECT_EQ(cut.Errors, Warn +
+                            "cut5 breaks the GRIDLEX layout at offset 15 (from 0); it is probably no GRIDLEX "
+                            "file, or not one of this word length\n");
   // A failed run gives its failure line alone.
   const ProgramRun failed = RunLexpak(dir, {"missing.txt", "w5", "other"});
   EXPECT_EQ(failed.ExitCode, 53);

@@ -161,6 +161,13 @@ std::string Report(const std::string& list, const Options& options, const Spread
   for (const int16_t length : options.Lengths.empty() ? std::vector<int16_t>{5} : options.Lengths) {
     const std::string name = options.Lengths.empty() ? output : "set" + std::to_string(length);
     bytes[name] = disk->Get(name).value_or("").size();
+    // What packing wrote keeps the layout.
+    MemoryFiles back(disk);
+    ConversionMachine unpack(back);
+    unpack.Record.Workers = spread.Workers;
+    unpack.Record.ChunkBytes = spread.ChunkBytes;
+    EXPECT_EQ(MainSequence(unpack.Record, BuildCommandTail({name, "back.txt", "/"}).Tail), 0);
+    EXPECT_EQ(unpack.Record.LayoutBreak, -1) << name;
   }
   notUtf8 = {machine.Record.NotUtf8.Count, machine.Record.NotUtf8.First};
   return ReportLines(machine.Record, line.Words);

@@ -65,6 +65,10 @@ struct Conversion {
   // Unpacking: the words read from the GRIDLEX files so far, and those written to the list.
   int64_t WordsRead = 0;
   int64_t WordsWritten = 0;
+  // Unpacking: the first GRIDLEX file read that breaks the layout packing writes
+  // (gridlex_layout.h), and the offset of the break; -1 while none did.
+  std::string LayoutBreakName;
+  int64_t LayoutBreak = -1;
   // The counter's text as last painted, kept so that a repaint per line costs little.
   std::string ProgressText;
   int64_t ProgressTextCount = -1;  // the count ProgressText shows

@@ -11,6 +11,7 @@
 #include "dos/dos_files.h"
 #include "wordlist/cache_lines.h"
 #include "wordlist/gathered_output.h"
+#include "wordlist/gridlex_layout.h"
 #include "wordlist/last_word_scan.h"
 #include "wordlist/progress_counter.h"
 #include "wordlist/record_decoder.h"
@@ -414,6 +415,7 @@ void CutChunk(UnpackPipeline& pipeline, size_t size, bool fileEnd) {
 void UnpackOnWorkers(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   UnpackPipeline pipeline(conversion);
+  LayoutScan layout = StartLayoutScan(conversion.WordLength);
   const size_t chunkBytes = pipeline.ChunkBytes;
   // Chunks in flight at once: enough to keep every worker busy while the writes go on.
   const size_t inFlight = pipeline.Crew.Threads() + ChunksInFlightBeyondThreads;
@@ -430,6 +432,7 @@ void UnpackOnWorkers(Conversion& conversion) {
       break;
     }
     conversion.ReadPosition += static_cast<int64_t>(block.Bytes.size());
+    ScanLayout(layout, block.Bytes);
     block.HoldsUnchunked = true;
     pipeline.Unchunked.push_back({&block, block.Bytes});
     pipeline.UnchunkedBytes += block.Bytes.size();
@@ -456,5 +459,6 @@ void UnpackOnWorkers(Conversion& conversion) {
     DosWrite(dos, conversion.OutputHandle, pipeline.Gathered);
     if (DosFailed(dos)) return FailPass(conversion, DosErrorNumber(dos));
   }
-  if (readFailed) FailPass(conversion, readNumber);
+  if (readFailed) return FailPass(conversion, readNumber);
+  if (conversion.LayoutBreak < 0) conversion.LayoutBreak = LayoutBreak(layout);
 }

@@ -7,6 +7,7 @@
 
 #include "dos/dos_files.h"
 #include "wordlist/gathered_output.h"
+#include "wordlist/gridlex_layout.h"
 #include "wordlist/progress_counter.h"
 #include "wordlist/record_decoder.h"
 #include "wordlist/unpack_pipeline.h"
@@ -31,9 +32,11 @@ void UnpackWordFile(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   const int16_t handle = conversion.InputHandle;
   RecordDecoder decoder = StartRecordDecoder(conversion);
+  LayoutScan layout = StartLayoutScan(conversion.WordLength);
   const auto writeGathered = [&] { return WriteGathered(conversion, decoder.Output, decoder.State.Gathered); };
   // Decodes the records of bytes read; false when writing the words failed.
   const auto unpack = [&](std::string_view rest) {
+    ScanLayout(layout, rest);
     while (!rest.empty()) {
       rest.remove_prefix(DecodeRecords(decoder, rest));
       if (decoder.State.Gathered >= OutputBlock && !writeGathered()) return false;
@@ -74,6 +77,7 @@ void UnpackWordFile(Conversion& conversion) {
   // The last cycle finds the end of the file; a record cut short by it stands for no word.
   ++decoder.State.Cycles;
   ShowCycles(conversion, decoder);
+  if (conversion.LayoutBreak < 0) conversion.LayoutBreak = LayoutBreak(layout);
   conversion.WordsRead += decoder.State.Words;
   conversion.WordsWritten += decoder.State.Words - decoder.State.Filtered;
   if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
