@@ -222,6 +222,11 @@ TEST_F(ProgramLines, ReportsWhatBecameOfTheLinesOfARealList) {
         at = run.Errors.find('\n', at);
       }
       EXPECT_EQ(sum, lines);
+      // Unpacking reads every word kept.
+      const ProgramRun back = set ? RunLexpak(dir, {"--report", "-q", "--lengths=4-6", "s", "back.txt", "/"})
+                                  : RunLexpak(dir, {"--report", "-q", "one5", "back.txt", "/a"});
+      EXPECT_EQ(back.ExitCode, 0);
+      EXPECT_EQ(back.Errors.substr(0, back.Errors.find("\nwritten")), "words read: " + std::to_string(kept));
     }
   }
 }

@@ -125,8 +125,8 @@ void RebuildChunk(UnpackChunk& chunk, int64_t firstBlock, int64_t inputLength) {
   if (chunk.FileEnd) ++decoder.State.Cycles;
   keep();
   chunk.Cycles = decoder.State.Cycles;
-  chunk.Words = decoder.State.Words;
-  chunk.Filtered = decoder.State.Filtered;
+  chunk.Words = decoder.State.Cycles - decoder.Empty - (chunk.FileEnd ? 1 : 0);
+  chunk.Filtered = decoder.Filtered;
   chunk.After = DecodedWord(decoder);
   // The pass's thread reads into the blocks again: it finds them in no worker's caches.
   for (const UnpackPiece& piece : chunk.Pieces) DropCacheLines(piece.Bytes);

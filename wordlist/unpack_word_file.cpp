@@ -32,6 +32,7 @@ void UnpackWordFile(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   const int16_t handle = conversion.InputHandle;
   RecordDecoder decoder = StartRecordDecoder(conversion);
+  const int64_t cyclesBefore = conversion.ProgressCount;
   LayoutScan layout = StartLayoutScan(conversion.WordLength);
   const auto writeGathered = [&] { return WriteGathered(conversion, decoder.Output, decoder.State.Gathered); };
   // Decodes the records of bytes read; false when writing the words failed.
@@ -78,7 +79,8 @@ void UnpackWordFile(Conversion& conversion) {
   ++decoder.State.Cycles;
   ShowCycles(conversion, decoder);
   if (conversion.LayoutBreak < 0) conversion.LayoutBreak = LayoutBreak(layout);
-  conversion.WordsRead += decoder.State.Words;
-  conversion.WordsWritten += decoder.State.Words - decoder.State.Filtered;
+  const int64_t words = conversion.ProgressCount - cyclesBefore - 1 - decoder.Empty;
+  conversion.WordsRead += words;
+  conversion.WordsWritten += words - decoder.Filtered;
   if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
 }
