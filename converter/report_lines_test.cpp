@@ -73,8 +73,8 @@ struct Options {
   std::vector<int16_t> Lengths;  // empty: the one file of length 5
   bool Sort = false;
   bool Letters = false;
-  std::optional<int64_t> MinScore;
-  std::optional<int64_t> DefaultScore;
+  std::optional<int64_t> MinScore{};
+  std::optional<int64_t> DefaultScore{};
 };
 
 struct Model {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "textutil/byte_scan.h"
+#include "textutil/compiler_attributes.h"
 #include "textutil/mask_span.h"
 
 namespace {
@@ -54,47 +55,77 @@ void ScanByte(LayoutScan& scan, unsigned char byte) {
   ++scan.At;
 }
 
-// Bit i set when bits i to i + n - 1 of bits are all set (bits past the top count as clear).
-uint64_t RunsOf(uint64_t bits, int64_t n) {
-  uint64_t runs = ~uint64_t{0};
-  int64_t shift = 0;
+// Bit i set when a bit of bits from i - n + 1 to i is: each bit spread over the n bits above
+// it, itself included.
+LEXPAK_ALWAYS_INLINE uint64_t SpreadUp(uint64_t bits, int64_t n) {
   int64_t width = 1;
-  for (uint64_t wider = bits; n != 0;) {
-    if ((n & 1) != 0) {
-      runs &= wider >> shift;
-      shift += width;
-    }
-    n >>= 1;
-    if (n != 0) {
-      wider &= wider >> width;
-      width <<= 1;
-    }
+  for (; 2 * width <= n; width *= 2) bits |= bits << width;
+  return bits | (bits << (n - width));
+}
+
+// Bit i set when a bit of bits from i to i + n - 1 is.
+LEXPAK_ALWAYS_INLINE uint64_t SpreadDown(uint64_t bits, int64_t n) {
+  int64_t width = 1;
+  for (; 2 * width <= n; width *= 2) bits |= bits >> width;
+  return bits | (bits >> (n - width));
+}
+
+// The masks of the 64 bytes at at that the test of a span needs.
+struct SpanMasks {
+  uint64_t Separators = 0;  // bytes of 32 or less
+  uint64_t Returns = 0;
+  bool Foreign = false;  // a byte of 32 or less is neither marker
+};
+
+LEXPAK_ALWAYS_INLINE SpanMasks SpanMasksOf(const char* at) {
+  SpanMasks masks;
+#if LEXPAK_HAVE_SSE2
+  const __m128i highest = _mm_set1_epi8(32);
+  const __m128i returns = _mm_set1_epi8(static_cast<char>(Return));
+  const __m128i feeds = _mm_set1_epi8(static_cast<char>(Feed));
+  __m128i foreign = _mm_setzero_si128();
+  for (unsigned i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes);
+    const __m128i ret = _mm_cmpeq_epi8(bytes, returns);
+    foreign = _mm_or_si128(foreign, _mm_andnot_si128(_mm_or_si128(ret, _mm_cmpeq_epi8(bytes, feeds)), low));
+    masks.Separators |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low))) << (16 * i);
+    masks.Returns |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(ret))) << (16 * i);
   }
-  return runs;
+  masks.Foreign = _mm_movemask_epi8(foreign) != 0;
+#else
+  const LineMasks lines = LineMasksOf(at);
+  masks.Separators = lines.Separators;
+  masks.Returns = lines.Returns;
+  masks.Foreign = (lines.Separators & ~(lines.Returns | lines.Feeds)) != 0;
+#endif
+  return masks;
 }
 
 // Scans the 64 bytes at at from the masks alone when they keep the layout as they go on from
 // the record being read; false (and nothing scanned) otherwise, the bytes then left to the
 // byte rules, which find where.
-bool ScanSpan(LayoutScan& scan, const char* at) {
-  const LineMasks masks = LineMasksOf(at);
+LEXPAK_ALWAYS_INLINE bool ScanSpan(LayoutScan& scan, const char* at) {
+  const SpanMasks masks = SpanMasksOf(at);
   const uint64_t separators = masks.Separators;
-  if ((separators & ~(masks.Returns | masks.Feeds)) != 0 || separators == 0) return false;
+  if (masks.Foreign || separators == 0) return false;
   const int64_t length = scan.Length;
   // The record going on from before ends at the first separator.
   const int64_t first = std::countr_zero(separators);
   if (scan.Run + first > length || (scan.Marker == static_cast<char>(Return) && scan.Run + first < length)) {
     return false;
   }
-  // No record between two separators is longer, and each 0Dh record has the whole length.
-  const uint64_t data = ~separators;
-  const uint64_t whole = RunsOf(data, length);
+  // From the first separator on, every byte has one at most the word length before it: no
+  // record is longer (the last one's bytes are counted on in the next span).
+  const uint64_t fromFirst = ~uint64_t{0} << first;
+  if ((~SpreadUp(separators, length + 1) & fromFirst) != 0) return false;
   const int64_t top = 63 - std::countl_zero(separators);
-  const int64_t rest = 63 - top;  // the data bytes of the record the next bytes go on with
-  const uint64_t inside = masks.Returns & ~(uint64_t{1} << top);
-  if ((whole & (data >> length)) != 0 || ((inside << 1) & ~whole) != 0 || rest > length) return false;
+  // A 0Dh record that ends in the span has the whole length: no separator follows its marker
+  // within it.
+  const uint64_t returns = masks.Returns & ~(uint64_t{1} << top);
+  if (returns != 0 && (returns & (SpreadDown(separators, length) >> 1)) != 0) return false;
   scan.Marker = static_cast<char>(((masks.Returns >> top) & 1) != 0 ? Return : Feed);
-  scan.Run = rest;
+  scan.Run = 63 - top;
   scan.Last = static_cast<unsigned char>(at[MaskSpan - 1]);
   scan.At += static_cast<int64_t>(MaskSpan);
   return true;
@@ -103,19 +134,25 @@ bool ScanSpan(LayoutScan& scan, const char* at) {
 }  // namespace
 
 void ScanLayout(LayoutScan& scan, std::string_view bytes) {
+  // A copy that can stay in registers: a byte stored into the state might otherwise be any
+  // variable in memory.
+  LayoutScan state = scan;
   const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t size = bytes.size();
+  const bool masked = state.Length <= MaskedLengths;
   size_t i = 0;
-  while (i < bytes.size() && scan.Break < 0) {
-    if (scan.At >= 2 && scan.EndMark < 0 && scan.Length <= MaskedLengths && bytes.size() - i >= MaskSpan) {
-      if (ScanSpan(scan, bytes.data() + i)) {
+  while (i < size && state.Break < 0) {
+    if (masked && state.At >= 2 && state.EndMark < 0 && size - i >= MaskSpan) {
+      if (ScanSpan(state, bytes.data() + i)) {
         i += MaskSpan;
         continue;
       }
-      for (const size_t end = i + MaskSpan; i < end && scan.Break < 0; ++i) ScanByte(scan, begin[i]);
+      for (const size_t end = i + MaskSpan; i < end && state.Break < 0; ++i) ScanByte(state, begin[i]);
       continue;
     }
-    ScanByte(scan, begin[i++]);
+    ScanByte(state, begin[i++]);
   }
+  scan = state;
 }
 
 int64_t LayoutBreak(const LayoutScan& scan) {
