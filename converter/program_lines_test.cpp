@@ -50,6 +50,10 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
        Warn + "no word of the list was kept for set4 (4 letters: --lengths), set6 (6 letters: --lengths); these "
               "files hold no word\n"},
       {"an empty list keeps nothing and was meant to", {"empty.txt", "e5"}, ""},
+      {"sorted words kept", {"--sort", "scored.txt", "s5"}, ""},
+      {"a sorted set with a member that no word fills",
+       {"--sort", "scored.txt", "ss", "--lengths=5-6"},
+       Warn + "no word of the list was kept for ss6 (6 letters: --lengths); the file holds no word\n"},
       {"--length against the name's digits",
        {"--length=6", "scored.txt", "W5"},
        Warn + "no word of the list was kept for W5 (6 letters: --length=6); the file holds no word\n" + Warn +
