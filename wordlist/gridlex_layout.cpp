@@ -55,19 +55,36 @@ void ScanByte(LayoutScan& scan, unsigned char byte) {
   ++scan.At;
 }
 
-// Bit i set when a bit of bits from i - n + 1 to i is: each bit spread over the n bits above
-// it, itself included.
-LEXPAK_ALWAYS_INLINE uint64_t SpreadUp(uint64_t bits, int64_t n) {
+// How a bit is spread over n bits (n from 1 to 64): doubled steps times, then shifted by
+// Last more.
+struct Spread {
+  int Steps = 0;
+  int Last = 0;
+};
+
+Spread SpreadOver(int64_t n) {
+  Spread spread;
   int64_t width = 1;
-  for (; 2 * width <= n; width *= 2) bits |= bits << width;
-  return bits | (bits << (n - width));
+  for (; 2 * width <= n; width *= 2) ++spread.Steps;
+  spread.Last = static_cast<int>(n - width);
+  return spread;
+}
+
+// Bit i set when a bit of bits from i - n + 1 to i is: each bit spread over the n bits above
+// it, itself included. The steps are taken in order, each test the same for every span.
+LEXPAK_ALWAYS_INLINE uint64_t SpreadUp(uint64_t bits, const Spread& spread) {
+  for (int step = 0; step < 6; ++step) {
+    if (step < spread.Steps) bits |= bits << (1 << step);
+  }
+  return bits | (bits << spread.Last);
 }
 
 // Bit i set when a bit of bits from i to i + n - 1 is.
-LEXPAK_ALWAYS_INLINE uint64_t SpreadDown(uint64_t bits, int64_t n) {
-  int64_t width = 1;
-  for (; 2 * width <= n; width *= 2) bits |= bits >> width;
-  return bits | (bits >> (n - width));
+LEXPAK_ALWAYS_INLINE uint64_t SpreadDown(uint64_t bits, const Spread& spread) {
+  for (int step = 0; step < 6; ++step) {
+    if (step < spread.Steps) bits |= bits >> (1 << step);
+  }
+  return bits | (bits >> spread.Last);
 }
 
 // The masks of the 64 bytes at at that the test of a span needs.
@@ -105,7 +122,7 @@ LEXPAK_ALWAYS_INLINE SpanMasks SpanMasksOf(const char* at) {
 // Scans the 64 bytes at at from the masks alone when they keep the layout as they go on from
 // the record being read; false (and nothing scanned) otherwise, the bytes then left to the
 // byte rules, which find where.
-LEXPAK_ALWAYS_INLINE bool ScanSpan(LayoutScan& scan, const char* at) {
+LEXPAK_ALWAYS_INLINE bool ScanSpan(LayoutScan& scan, const char* at, const Spread& longer, const Spread& whole) {
   const SpanMasks masks = SpanMasksOf(at);
   const uint64_t separators = masks.Separators;
   if (masks.Foreign || separators == 0) return false;
@@ -118,12 +135,12 @@ LEXPAK_ALWAYS_INLINE bool ScanSpan(LayoutScan& scan, const char* at) {
   // From the first separator on, every byte has one at most the word length before it: no
   // record is longer (the last one's bytes are counted on in the next span).
   const uint64_t fromFirst = ~uint64_t{0} << first;
-  if ((~SpreadUp(separators, length + 1) & fromFirst) != 0) return false;
+  if ((~SpreadUp(separators, longer) & fromFirst) != 0) return false;
   const int64_t top = 63 - std::countl_zero(separators);
   // A 0Dh record that ends in the span has the whole length: no separator follows its marker
   // within it.
   const uint64_t returns = masks.Returns & ~(uint64_t{1} << top);
-  if (returns != 0 && (returns & (SpreadDown(separators, length) >> 1)) != 0) return false;
+  if (returns != 0 && (returns & (SpreadDown(separators, whole) >> 1)) != 0) return false;
   scan.Marker = static_cast<char>(((masks.Returns >> top) & 1) != 0 ? Return : Feed);
   scan.Run = 63 - top;
   scan.Last = static_cast<unsigned char>(at[MaskSpan - 1]);
@@ -140,10 +157,12 @@ void ScanLayout(LayoutScan& scan, std::string_view bytes) {
   const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t size = bytes.size();
   const bool masked = state.Length <= MaskedLengths;
+  const Spread longer = SpreadOver(masked ? state.Length + 1 : 1);
+  const Spread whole = SpreadOver(masked ? state.Length : 1);
   size_t i = 0;
   while (i < size && state.Break < 0) {
     if (masked && state.At >= 2 && state.EndMark < 0 && size - i >= MaskSpan) {
-      if (ScanSpan(state, bytes.data() + i)) {
+      if (ScanSpan(state, bytes.data() + i, longer, whole)) {
         i += MaskSpan;
         continue;
       }
