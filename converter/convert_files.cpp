@@ -102,6 +102,7 @@ bool PrepareAndRun(Conversion& conversion) {
     PackWordList(conversion);
   } else {
     UnpackWordFile(conversion);
+    if (conversion.LayoutBreak >= 0) conversion.LayoutBreakName = conversion.InputName;
   }
   if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
   ShowCompletion(conversion);
@@ -180,12 +181,15 @@ bool UnpackSet(Conversion& conversion) {
   if (const int16_t number = CreateOutput(dos, conversion.OutputName, conversion.OutputHandle); number != 0)
     return Fail(conversion, number);
   // Each member as its one-file run unpacks it, the counter going on from the one before.
-  for (const SetMember& member : conversion.Members) {
+  for (SetMember& member : conversion.Members) {
+    const int64_t before = conversion.WordsRead;
     conversion.InputHandle = member.Handle;
     conversion.WordLength = member.WordLength;
     conversion.InputLength = member.Length;
     conversion.ReadPosition = 0;
     UnpackWordFile(conversion);
+    member.WordsRead = conversion.WordsRead - before;
+    if (conversion.LayoutBreak >= 0 && conversion.LayoutBreakName.empty()) conversion.LayoutBreakName = member.Name;
     conversion.InputHandle = 0;  // closed with the members
     if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
   }

@@ -89,5 +89,6 @@ int ProgramMain(const std::vector<std::string>& words) {
   // what was meant.
   std::fputs(FailureLine(machine.Record, line.Words).c_str(), stderr);
   std::fputs(WarningLines(machine.Record, line.Words, IgnoredWords(line.Tail)).c_str(), stderr);
+  if (arguments.Options.Report) std::fputs(ReportLines(machine.Record, line.Words).c_str(), stderr);
   return exitCode;
 }

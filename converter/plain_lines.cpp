@@ -243,6 +243,22 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
     }
   }
 
+  if (packing && conversion.NotUtf8.Count > 0) {
+    const int64_t count = conversion.NotUtf8.Count;
+    lines += Warning(std::to_string(count) + (count == 1 ? " line" : " lines") + " of " +
+                     TypedName(words, conversion.InputName) + " (the first is line " +
+                     std::to_string(conversion.NotUtf8.First) + ") " + (count == 1 ? "holds" : "hold") +
+                     " bytes of 80h or more that are not UTF-8 and " + (count == 1 ? "was" : "were") +
+                     " read as code page 437; convert a "
+                     "Latin-1 or Windows-1252 list to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)");
+  }
+
+  if (!packing && !conversion.LayoutBreakName.empty()) {
+    lines += Warning(TypedName(words, conversion.LayoutBreakName) + " breaks the GRIDLEX layout at offset " +
+                     std::to_string(conversion.LayoutBreak) +
+                     " (from 0); it is probably no GRIDLEX file, or not one of this word length");
+  }
+
   if (!ignored.empty()) {
     std::string names;
     for (std::string word : ignored) {
@@ -250,6 +266,59 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
       names += (names.empty() ? "" : ", ") + TypedName(words, word, true);
     }
     lines += Warning("only two names are used; ignored: " + names);
+  }
+  return lines;
+}
+
+std::string ReportLines(const Conversion& conversion, const std::vector<TypedWord>& words) {
+  if (conversion.ErrorNumber != 0 || conversion.ConvertMode == ConvertDirection::Usage) return "";
+  if (conversion.ConvertMode == ConvertDirection::Unpack) {
+    std::string lines = "words read: " + std::to_string(conversion.WordsRead) +
+                        "\nwritten: " + std::to_string(conversion.WordsWritten) + "\n";
+    if (conversion.Members.empty()) {
+      lines += TypedName(words, conversion.InputName) + ": " + std::to_string(conversion.WordsRead) + " words\n";
+    }
+    for (const SetMember& member : conversion.Members) {
+      lines += TypedName(words, member.Name) + ": " + std::to_string(member.WordsRead) + " words\n";
+    }
+    return lines;
+  }
+  struct Output {
+    std::string Name;
+    OutputCounts Counted;
+  };
+  std::vector<Output> outputs;
+  if (conversion.Members.empty()) {
+    outputs.push_back({TypedName(words, conversion.OutputName, true), conversion.Counted});
+  } else {
+    for (const SetMember& member : conversion.Members) {
+      outputs.push_back({TypedName(words, member.Name, true), member.Counted});
+    }
+  }
+  int64_t kept = 0;
+  int64_t repeated = 0;
+  for (const Output& output : outputs) {
+    kept += output.Counted.Kept;
+    repeated += output.Counted.Repeated;
+  }
+  const LineCounts& dropped = conversion.Dropped;
+  // Every line that no class above took holds a word of a length no output takes.
+  const int64_t otherLengths = conversion.ProgressCount - kept - repeated - dropped.Total();
+  std::string lines;
+  const auto line = [&lines](const std::string& label, int64_t number) {
+    lines += label + ": " + std::to_string(number) + "\n";
+  };
+  line("lines read", conversion.ProgressCount);
+  line("kept", kept);
+  line("repeated", repeated);
+  line("other lengths", otherLengths);
+  line("below the minimum score", dropped.BelowMinimum);
+  line("no score", dropped.NoScore);
+  line("unusable character", dropped.Unusable);
+  line("no word", dropped.NoWord);
+  for (const Output& output : outputs) {
+    lines += output.Name + ": " + std::to_string(output.Counted.Kept) + " words, " +
+             std::to_string(output.Counted.Bytes) + " bytes\n";
   }
   return lines;
 }

@@ -29,3 +29,8 @@ std::string FailureLine(const Conversion& conversion, const std::vector<TypedWor
 // the two names.
 std::string WarningLines(const Conversion& conversion, const std::vector<TypedWord>& words,
                          const std::vector<std::string>& ignored);
+
+// The report of a conversion that succeeded (--report), one "label: number" line each with its
+// line feed: what became of every line of the list, then what each output took; "" when the
+// run failed.
+std::string ReportLines(const Conversion& conversion, const std::vector<TypedWord>& words);

@@ -2,11 +2,15 @@
 // silence of sound runs on real lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "converter/list_model.h"
 #include "host/scratch_folder.h"
 #include "testing/program_runner.h"
 #include "testing/test_files.h"
@@ -32,6 +36,7 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
   };
   WriteBytes(dir / "scored.txt", Scored);
   WriteBytes(dir / "empty.txt", "");
+  WriteBytes(dir / "latin.txt", "apple\r\nabb\xE9s\r\ncrane\r\n\xE9t\xE9s\r\nna\xC3\xAFve\r\n");
   const std::vector<Case> cases = {
       {"the minimum score taken for the name's digits",
        {"--min-score=50", "scored.txt", "sc5_m50"},
@@ -45,6 +50,10 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
        Warn + "no word of the list was kept for set4 (4 letters: --lengths), set6 (6 letters: --lengths); these "
               "files hold no word\n"},
       {"an empty list keeps nothing and was meant to", {"empty.txt", "e5"}, ""},
+      {"sorted words kept", {"--sort", "scored.txt", "s5"}, ""},
+      {"a sorted set with a member that no word fills",
+       {"--sort", "scored.txt", "ss", "--lengths=5-6"},
+       Warn + "no word of the list was kept for ss6 (6 letters: --lengths); the file holds no word\n"},
       {"--length against the name's digits",
        {"--length=6", "scored.txt", "W5"},
        Warn + "no word of the list was kept for W5 (6 letters: --length=6); the file holds no word\n" + Warn +
@@ -52,6 +61,11 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
            "needs --length=6 too\n"},
       {"compared as lengths", {"--length=5", "scored.txt", "W65541"}, ""},
       {"compared as lengths, with a leading zero", {"--length=5", "scored.txt", "W05"}, ""},
+      {"a Latin-1 list",
+       {"latin.txt", "w5"},
+       Warn + "2 lines of latin.txt (the first is line 2) hold bytes of 80h or more that are not UTF-8 and were read "
+              "as code page 437; convert a Latin-1 or Windows-1252 list to UTF-8 first (iconv -f WINDOWS-1252 -t "
+              "UTF-8)\n"},
       {"names past the second",
        {"scored.txt", "w5", "other", "more"},
        Warn + "only two names are used; ignored: other, more\n"},
@@ -69,6 +83,21 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
                                "--length=6 differs from the word length 5 that the digits at the end of W5 give; the "
                                "file was read as words of 6 letters\n" +
                                Warn + "only two names are used; ignored: b\n");
+  // A file that is no GRIDLEX file.
+  WriteBytes(dir / "program5", std::string("\x7F"
+                                           "ELF\x02\x01\x01\0\0\0",
+                                           10) +
+                                   std::string(300, 'x'));
+  const ProgramRun garbage = RunLexpak(dir, {"program5", "out.txt", "/"});
+  EXPECT_EQ(garbage.ExitCode, 0);
+  EXPECT_EQ(garbage.Errors, Warn +
+                                "program5 breaks the GRIDLEX layout at offset 0 (from 0); it is probably no GRIDLEX "
+                                "file, or not one of this word length\n");
+  WriteBytes(dir / "cut5", "\rAPPLE\nRANE\rBEA");
+  const ProgramRun cut = RunLexpak(dir, {"cut5", "out.txt", "/"});
+  EXPECT_EQ(cut.Errors, Warn +
+                            "cut5 breaks the GRIDLEX layout at offset 15 (from 0); it is probably no GRIDLEX "
+                            "file, or not one of this word length\n");
   // A failed run gives its failure line alone.
   const ProgramRun failed = RunLexpak(dir, {"missing.txt", "w5", "other"});
   EXPECT_EQ(failed.ExitCode, 53);
@@ -143,6 +172,67 @@ TEST_F(ProgramLines, PaintsNoScreenWhenQuiet) {
   EXPECT_EQ(RunLexpak(dir, {"./-q", "q5"}).ExitCode, 0);
   EXPECT_EQ(RunLexpak(dir, {"--", "-q", "r5"}).ExitCode, 0);
   EXPECT_EQ(ReadBytes(dir / "q5"), ReadBytes(dir / "r5"));
+}
+
+}  // namespace
+
+namespace {
+
+// --report on the real lists: the classes add up to the lines read, each output's words are
+// those the model of the line rules keeps, and its bytes are the file's.
+TEST_F(ProgramLines, ReportsWhatBecameOfTheLinesOfARealList) {
+  const fs::path american = "/usr/share/dict/american-english";
+  if (!fs::exists(american)) GTEST_SKIP() << "no word lists installed";
+  const ProgramRun example = RunLexpak(dir, {"--report", "-q", "--lengths=3-5", american.string(), "w"});
+  EXPECT_EQ(example.ExitCode, 0);
+  EXPECT_EQ(example.Errors,
+            "lines read: 104334\nkept: 11783\nrepeated: 2\nother lengths: 92549\nbelow the minimum score: 0\n"
+            "no score: 0\nunusable character: 0\nno word: 0\nw3: 1164 words, 2916 bytes\n"
+            "w4: 3575 words, 10099 bytes\nw5: 7044 words, 23579 bytes\n");
+  for (const char* name : {"american-english", "ngerman", "french"}) {
+    const fs::path list = fs::path("/usr/share/dict") / name;
+    if (!fs::exists(list)) continue;
+    SCOPED_TRACE(list.string());
+    const std::string bytes = ReadBytes(list);
+    std::map<int, int64_t> modelled;  // words the model keeps, by length
+    for (const int n : {4, 5, 6}) {
+      const std::string words = ModelWords(bytes, n, std::nullopt);
+      modelled[n] = static_cast<int64_t>(std::count(words.begin(), words.end(), '\n'));
+    }
+    for (const bool set : {false, true}) {
+      const ProgramRun run = set ? RunLexpak(dir, {"--report", "-q", "--lengths=4-6", list.string(), "s"})
+                                 : RunLexpak(dir, {"--report", "-q", list.string(), "one5"});
+      EXPECT_EQ(run.ExitCode, 0);
+      std::string expected;
+      int64_t kept = 0;
+      for (const int n : set ? std::vector<int>{4, 5, 6} : std::vector<int>{5}) {
+        const int64_t count = modelled[n];
+        kept += count;
+        const std::string output = set ? "s" + std::to_string(n) : "one5";
+        expected += output + ": " + std::to_string(count) + " words, " +
+                    std::to_string(ReadBytes(dir / output).size()) + " bytes\n";
+      }
+      const int64_t lines = static_cast<int64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+      EXPECT_NE(run.Errors.find("lines read: " + std::to_string(lines) + "\nkept: " + std::to_string(kept) + "\n"),
+                std::string::npos)
+          << run.Errors;
+      EXPECT_NE(run.Errors.find("no word: 0\n" + expected), std::string::npos) << run.Errors;
+      // The classes add up to the lines read.
+      int64_t sum = 0;
+      size_t at = run.Errors.find("kept: ");
+      for (int i = 0; i < 7 && at != std::string::npos; ++i) {
+        at = run.Errors.find(": ", at) + 2;
+        sum += std::stoll(run.Errors.substr(at));
+        at = run.Errors.find('\n', at);
+      }
+      EXPECT_EQ(sum, lines);
+      // Unpacking reads every word kept.
+      const ProgramRun back = set ? RunLexpak(dir, {"--report", "-q", "--lengths=4-6", "s", "back.txt", "/"})
+                                  : RunLexpak(dir, {"--report", "-q", "one5", "back.txt", "/a"});
+      EXPECT_EQ(back.ExitCode, 0);
+      EXPECT_EQ(back.Errors.substr(0, back.Errors.find("\nwritten")), "words read: " + std::to_string(kept));
+    }
+  }
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ constexpr OptionRule Rules[] = {
     {"--letters", Kind::Flag},     {"--sort", Kind::Flag},
     {"--min-score", Kind::Number}, {"--length", Kind::Number},
     {"--lengths", Kind::Text},     {"--default-score", Kind::Number},
-    {"--quiet", Kind::Flag},
+    {"--quiet", Kind::Flag},       {"--report", Kind::Flag},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -103,6 +103,7 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (name == "--utf8") options.Utf8 = true;
   if (name == "--lf") options.Lf = true;
   if (name == "--quiet") options.Quiet = true;
+  if (name == "--report") options.Report = true;
   if (name == "--letters") options.Letters = true;
   if (name == "--sort") options.Sort = true;
   const bool score = name == "--min-score" || name == "--default-score";
@@ -224,13 +225,18 @@ std::string HelpText() {
          "  --lf            unpacking: end each word with LF alone instead of CR LF\n"
          "  --quiet, -q     no screen at all; failures and warnings still go to\n"
          "                  standard error (a file named -q is ./-q)\n"
+         "  --report        after a sound run, on standard error: what became of\n"
+         "                  every line (kept, repeated, other lengths, ...) and the\n"
+         "                  words and bytes of each output; unpacking, the words\n"
+         "                  read and written\n"
          "  --help, -h      this text\n"
          "  --version       the program's name and version\n"
          "\n"
          "After the screen, standard error has one line for a failure, lexpak: NAME:\n"
          "cause, and lexpak: warning: lines for a run that probably did not do what\n"
-         "was meant. Packing to a terminal is refused; unpacking to one shows the words\n"
-         "alone, without the screen.\n"
+         "was meant (no word kept, a list not in UTF-8, a file unpacked that is no\n"
+         "GRIDLEX file, ...), then the report. Packing to a terminal is refused;\n"
+         "unpacking to one shows the words alone, without the screen.\n"
          "\n"
          "Exit status: 0 after a conversion, the usage screen, this text or the\n"
          "version; the error number of the result screen after a failed conversion\n"

@@ -19,6 +19,8 @@ struct HostOptions {
   // --lengths: a set of word files, one for each of these lengths (ascending, each once), from
   // one read of the list; empty = not given.
   std::vector<int16_t> Lengths;
+  // --report: after a successful run, what became of the lines and words, on standard error.
+  bool Report = false;
   bool Quiet = false;  // --quiet, -q: no screen at all; the lines on standard error stay
   // --letters: packing reduces each word to the letters A to Z a grid holds (textutil/letters.h).
   bool Letters = false;

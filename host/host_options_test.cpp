@@ -59,6 +59,7 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
       {"a lone dash and single-dash words are names", {"-", "-x"}, {"-", "-x"}, {}},
       {"quiet", {"--quiet", "w5"}, {"w5"}, With([](HostOptions& o) { o.Quiet = true; })},
       {"-q is quiet", {"-q"}, {}, With([](HostOptions& o) { o.Quiet = true; })},
+      {"report", {"--report", "w5"}, {"w5"}, With([](HostOptions& o) { o.Report = true; })},
       {"-q after -- is a name", {"--", "-q"}, {"-q"}, {}},
       {"the grid's options", {"--letters", "l", "--sort", "w5"}, {"l", "w5"}, With([](HostOptions& o) {
          o.Letters = o.Sort = true;
@@ -231,7 +232,7 @@ TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
   const std::string help = HelpText();
   for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ",
                            "\n  --letters ", "\n  --sort ", "\n  --default-score=N", "\n  --quiet, -q ",
-                           "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
+                           "\n  --report ", "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(help.back(), '\n');

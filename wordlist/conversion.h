@@ -11,6 +11,7 @@
 #include "host/host_files.h"
 #include "host/host_options.h"
 #include "wordlist/convert_direction.h"
+#include "wordlist/line_counts.h"
 #include "wordlist/set_member.h"
 
 struct DosLibrary;
@@ -56,6 +57,18 @@ struct Conversion {
   std::string PrevWord;
   int64_t ProgressCount = 0;
   bool Wrote = false;  // packing one file: a word was written, once the pass has ended
+  // Packing: the lines that gave no word to an output, by why, once the pass has ended, and
+  // what the one file took (a set's members count their own).
+  LineCounts Dropped;
+  OutputCounts Counted;
+  NotUtf8Lines NotUtf8;  // packing: the lines read as code page 437, numbered in the list
+  // Unpacking: the words read from the GRIDLEX files so far, and those written to the list.
+  int64_t WordsRead = 0;
+  int64_t WordsWritten = 0;
+  // Unpacking: the first GRIDLEX file read that breaks the layout packing writes
+  // (gridlex_layout.h), and the offset of the break; -1 while none did.
+  std::string LayoutBreakName;
+  int64_t LayoutBreak = -1;
   // The counter's text as last painted, kept so that a repaint per line costs little.
   std::string ProgressText;
   int64_t ProgressTextCount = -1;  // the count ProgressText shows

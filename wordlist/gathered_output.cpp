@@ -7,6 +7,7 @@
 bool WriteGathered(Conversion& conversion, const std::string& output, size_t& gathered) {
   if (gathered == 0) return true;
   DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(output.data(), gathered));
+  conversion.Counted.Bytes += static_cast<int64_t>(gathered);
   gathered = 0;
   return !DosFailed(*conversion.Dos);
 }

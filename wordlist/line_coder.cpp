@@ -41,10 +41,13 @@ namespace {
 LEXPAK_ALWAYS_INLINE void PackShortWord(LineCoder& coder, LineState& state, uint64_t value) {
   const size_t record =
       EncodeShortWord(value, state.ShortPrev, coder.Output.Length, coder.Output.Records.data() + state.Gathered);
-  if (record == 0) return;
+  if (record == 0) {
+    ++state.Repeated;
+    return;
+  }
   state.Gathered += record;
   state.ShortPrev = value;
-  state.Wrote = true;
+  ++state.Kept;
 }
 
 // Codes a line's first word when it has WordLength bytes; readable bytes may be read from
@@ -62,10 +65,13 @@ LEXPAK_ALWAYS_INLINE void PackWord(LineCoder& coder, LineState& state, const cha
   }
   UpperIntlInto(word, length, state.Token);
   const size_t record = EncodeWordInto(state.Token, state.Prev, length, coder.Output.Records.data() + state.Gathered);
-  if (record == 0) return;
+  if (record == 0) {
+    ++state.Repeated;
+    return;
+  }
   state.Gathered += record;
   std::swap(state.Token, state.Prev);
-  state.Wrote = true;
+  ++state.Kept;
 }
 
 // The word the line rules give, when it is kept; "" otherwise. Kept apart from the loop over
@@ -81,8 +87,10 @@ LEXPAK_NEVER_INLINE std::string_view WordByRules(LineCoder& coder, std::string_v
 LEXPAK_ALWAYS_INLINE void PackRun(LineCoder& coder, LineState& state, std::string_view line, const char* run,
                                   size_t size, size_t readable) {
   const size_t length = coder.Output.Length;
-  // A word reduced to its letters is measured after the reduction.
-  if (coder.Rules.Letters) {
+  // A word reduced to its letters is measured after the reduction; a line counted by class
+  // has its class from the rules, which give the word the tests below would (any shorter
+  // spelling needs bytes of the run, and a plain run too long stays too long).
+  if (coder.Rules.Letters || coder.Rules.Report) {
     const std::string_view word = WordByRules(coder, line);
     return PackWord(coder, state, word.data(), word.size(), word.size());
   }
@@ -106,6 +114,7 @@ LEXPAK_ALWAYS_INLINE void PackLine(LineCoder& coder, LineState& state, std::stri
   while (start < size && bytes[start] <= 32) ++start;
   const size_t end = static_cast<size_t>(FindByteBelow(line.data() + start, line.data() + size, 33) - line.data());
   if constexpr (Plain) {
+    if (end == start) ++state.Blank;
     PackWord(coder, state, line.data() + start, end - start, size - start, true);
   } else {
     PackRun(coder, state, line, line.data() + start, end - start, size - start);
@@ -192,6 +201,7 @@ size_t PlainEnd(LineCoder& coder, std::string_view bytes, size_t taken) {
 }  // namespace
 
 void PackReadLine(LineCoder& coder, std::string_view line) {
+  NoteNotUtf8(coder.NotUtf8, line, coder.LinesBefore + 1);
   if (coder.Rules.FirstLine) {
     const std::string_view word = WordByRules(coder, line);
     PackWord(coder, coder.Output.State, word.data(), word.size(), word.size());
@@ -208,6 +218,7 @@ int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
   // The first line of the file may begin with a byte-order mark, which only the rules know.
   if (coder.Rules.FirstLine) {
     if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) return 0;
+    NoteNotUtf8(coder.NotUtf8, cut.Line, coder.LinesBefore + 1);
     const std::string_view word = WordByRules(coder, cut.Line);
     PackWord(coder, state, word.data(), word.size(), word.size());
     taken += cut.Length;
@@ -222,6 +233,7 @@ int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
     // The line where the plain ones stopped, tested.
     const std::string_view rest = bytes.substr(taken);
     if (!CutWholeLine(rest, LineBufferSize, cut)) break;
+    NoteNotUtf8(coder.NotUtf8, cut.Line, coder.LinesBefore + lines + 1);
     PackLine<false>(coder, state, cut.Line);
     taken += cut.Length;
     ++lines;
@@ -247,12 +259,24 @@ size_t WholeLinesIn(std::string_view bytes) {
   return end;
 }
 
+void TakeLineCounts(Conversion& conversion, LineCoder& coder) {
+  conversion.Dropped += coder.Rules.Counts;
+  conversion.Dropped.NoWord += coder.Output.State.Blank;
+  conversion.NotUtf8.Add(coder.NotUtf8, 0);
+  coder.NotUtf8 = NotUtf8Lines{};
+  coder.Rules.Counts = LineCounts{};
+  coder.Output.State.Blank = 0;
+}
+
 void EndPass(Conversion& conversion, PackOutput& output) {
   LineState& state = output.State;
   output.Records[state.Gathered++] = EndByte;
   if (IsShortWord(output.Length)) std::memcpy(state.Prev, &state.ShortPrev, output.Length);
-  if (state.Wrote) conversion.PrevWord.assign(state.Prev, output.Length);
-  conversion.Wrote = state.Wrote;
+  const bool wrote = state.Kept != 0;
+  if (wrote) conversion.PrevWord.assign(state.Prev, output.Length);
+  conversion.Wrote = wrote;
+  conversion.Counted.Kept = state.Kept;
+  conversion.Counted.Repeated = state.Repeated;
   if (!WriteGathered(conversion, output.Records, state.Gathered))
     return FailPass(conversion, DosErrorNumber(*conversion.Dos));
 }

@@ -22,7 +22,9 @@ struct LineState {
   char* Prev = nullptr;    // the last word written (zero bytes before the first)
   uint64_t ShortPrev = 0;  // Prev of a short word (gridlex_format.h)
   size_t Gathered = 0;     // bytes of Records waiting to be written
-  bool Wrote = false;
+  int64_t Kept = 0;        // words written as records
+  int64_t Repeated = 0;    // words equal to the one written before
+  int64_t Blank = 0;       // lines of no rule byte with no word, which the rules never saw
 };
 
 // One output of the coder: the length of the words it takes, the previous word and the records
@@ -39,6 +41,9 @@ struct LineCoder {
   PackOutput Output;
   WordRules Rules;
   RuleBytesAhead Ahead;  // where the rule bytes lie in the bytes read ahead
+  // The lines before those the next call is given, which number the lines it notes.
+  int64_t LinesBefore = 0;
+  NotUtf8Lines NotUtf8;
 };
 
 // A coder for the conversion's word length, its previous word taken from PrevWord.
@@ -55,6 +60,10 @@ void PackReadLine(LineCoder& coder, std::string_view line);
 // How far the lines of bytes lie whole, as PackWholeLines takes them: up to the last line end,
 // unless a line there is too long for the line buffer.
 size_t WholeLinesIn(std::string_view bytes);
+
+// Moves the lines counted so far by class (the rules' counts and the blank lines) into the
+// conversion's, for --report.
+void TakeLineCounts(Conversion& conversion, LineCoder& coder);
 
 // Ends the output with its end byte, keeps the last word written in PrevWord and writes what
 // was gathered; sets ErrorNumber when the write fails.

@@ -4,6 +4,7 @@
 
 #include "textutil/cp437.h"
 #include "textutil/letters.h"
+#include "textutil/utf8.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ LineEntry ReadLineEntry(LineScratch& scratch, std::string_view line, bool firstL
 
   const bool markedWord = marks != nullptr && HoldsMark(*marks, start, wordEnd);
   if (!markedWord) entry.Word = text.substr(start, wordEnd - start);
+  entry.Unusable = markedWord;
   const bool markedScore = marks != nullptr && HoldsMark(*marks, scoreStart, scoreEnd);
   entry.HasScore = !markedScore && ReadScore(text.substr(scoreStart, scoreEnd - scoreStart), entry.Score);
   return entry;
@@ -103,8 +105,14 @@ std::string_view Utf8Word(std::string_view line, bool firstLine) {
 
 void ReduceToLetters(LineEntry& entry, LineScratch& scratch, std::string_view line, bool firstLine) {
   const std::string_view word = entry.Utf8 ? Utf8Word(line, firstLine) : entry.Word;
-  entry.Word = FoldToLetters(word, entry.Utf8, scratch.Letters) == LetterFold::Word ? std::string_view(scratch.Letters)
-                                                                                    : std::string_view();
+  const LetterFold fold = FoldToLetters(word, entry.Utf8, scratch.Letters);
+  entry.Word = fold == LetterFold::Word ? std::string_view(scratch.Letters) : std::string_view();
+  entry.Unusable = fold == LetterFold::Unusable;
+}
+
+void NoteNotUtf8(NotUtf8Lines& lines, std::string_view line, int64_t lineNumber) {
+  if (FindHighByte(line.data(), line.data() + line.size()) == line.data() + line.size() || IsUtf8(line)) return;
+  if (lines.Count++ == 0) lines.First = lineNumber;
 }
 
 WordRules RulesFor(const HostOptions& options) {
@@ -112,6 +120,7 @@ WordRules RulesFor(const HostOptions& options) {
   if (options.MinScore) rules.MinScore = &*options.MinScore;
   if (options.DefaultScore) rules.DefaultScore = &*options.DefaultScore;
   rules.Letters = options.Letters;
+  rules.Report = options.Report;
   return rules;
 }
 
@@ -119,7 +128,14 @@ std::string_view KeptWord(WordRules& rules, std::string_view line) {
   LineEntry entry = ReadLineEntry(rules.Scratch, line, rules.FirstLine);
   if (rules.Letters) ReduceToLetters(entry, rules.Scratch, line, rules.FirstLine);
   rules.FirstLine = false;
-  return KeepsEntry(entry, rules.MinScore, rules.DefaultScore) ? entry.Word : std::string_view();
+  if (entry.Word.empty()) {
+    ++(entry.Unusable ? rules.Counts.Unusable : rules.Counts.NoWord);
+    return {};
+  }
+  if (KeepsEntry(entry, rules.MinScore, rules.DefaultScore)) return entry.Word;
+  // A default score stands for the one the entry lacks.
+  ++(entry.HasScore || rules.DefaultScore != nullptr ? rules.Counts.BelowMinimum : rules.Counts.NoScore);
+  return {};
 }
 
 // The one-file run of length n takes the line's first run of bytes above 32 as it stands when
@@ -134,7 +150,10 @@ std::string_view AnyLengthWord(WordRules& rules, std::string_view line) {
   const char* const run = line.data() + start;
   const size_t size = static_cast<size_t>(FindByteBelow(run, line.data() + line.size(), 33) - run);
   const size_t readable = line.size() - start;
-  if (TakesPlainWords(rules) && !HoldsRuleByte(run, size, readable)) return std::string_view(run, size);
+  if (TakesPlainWords(rules) && !HoldsRuleByte(run, size, readable)) {
+    if (size == 0) ++rules.Counts.NoWord;
+    return std::string_view(run, size);
+  }
   const std::string_view word = KeptWord(rules, line);
   const size_t length = word.size();
   // The run of that length would have found the run plain and too long, and looked no further.

@@ -15,12 +15,16 @@
 #include "host/host_options.h"
 #include "textutil/byte_scan.h"
 #include "textutil/compiler_attributes.h"
+#include "wordlist/line_counts.h"
 
 struct LineEntry {
   std::string_view Word;  // code page 437, not yet upper-cased; empty when the line gives none
   bool HasScore = false;
   int32_t Score = 0;
   bool Utf8 = false;  // the line was read as UTF-8
+  // The word is empty because a character of it has no place: one code page 437 lacks or,
+  // with --letters, one that is neither a letter nor punctuation.
+  bool Unusable = false;
 };
 
 // Room the rules reuse from line to line for a line decoded from UTF-8.
@@ -55,8 +59,16 @@ struct WordRules {
   const int64_t* DefaultScore = nullptr;
   bool Letters = false;
   bool FirstLine = true;  // the next line is the file's first
+  // --report: every line's class counts, so the passes send each line that a class other than
+  // its length may hold through the rules.
+  bool Report = false;
+  LineCounts Counts;  // the lines the rules gave no word, by why
   LineScratch Scratch;
 };
+
+// Counts line (the lineNumber'th) in lines when it holds a byte of 80h or more and is not
+// UTF-8. The passes call it for the lines that may hold such a byte, which go one at a time.
+void NoteNotUtf8(NotUtf8Lines& lines, std::string_view line, int64_t lineNumber);
 
 // Rules for the options, which must outlive them.
 WordRules RulesFor(const HostOptions& options);
@@ -66,7 +78,8 @@ WordRules RulesFor(const HostOptions& options);
 inline bool TakesPlainWords(const WordRules& rules) { return rules.MinScore == nullptr && !rules.Letters; }
 
 // The word the rules give a line (reduced to letters for --letters), when its entry is kept;
-// "" otherwise. It may point into line or into the rules' scratch.
+// "" otherwise, the line then counted in Counts. It may point into line or into the rules'
+// scratch.
 std::string_view KeptWord(WordRules& rules, std::string_view line);
 
 // The word a line gives to the one-file run of whatever length the word has, or "": the word

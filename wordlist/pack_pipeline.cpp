@@ -70,7 +70,12 @@ void CodeChunk(PackChunk& chunk) {
   std::memset(output.Words.data(), 0, output.Words.size());
   output.State.ShortPrev = 0;
   output.State.Gathered = 0;
-  output.State.Wrote = false;
+  output.State.Kept = 0;
+  output.State.Repeated = 0;
+  output.State.Blank = 0;
+  coder.Rules.Counts = LineCounts{};
+  coder.NotUtf8 = NotUtf8Lines{};
+  coder.LinesBefore = 0;  // the lines are numbered in the chunk
   coder.Rules.FirstLine = chunk.FirstLine;
   chunk.Records.clear();
   const auto keep = [&] {
@@ -84,12 +89,16 @@ void CodeChunk(PackChunk& chunk) {
     if (piece.FromLineReader) {
       piece.Lines = 1;
       PackReadLine(coder, bytes);
+      ++coder.LinesBefore;
     } else {
       coder.Ahead = RuleBytesAhead{};
       size_t taken = 0;
       piece.Lines = 0;
       for (;;) {
-        piece.Lines += PackWholeLines(coder, bytes, taken);
+        coder.LinesBefore += piece.Lines;
+        const int64_t lines = PackWholeLines(coder, bytes, taken);
+        coder.LinesBefore -= piece.Lines;
+        piece.Lines += lines;
         if (output.State.Gathered < OutputBlock) break;
         keep();
       }
@@ -98,9 +107,12 @@ void CodeChunk(PackChunk& chunk) {
         // it (no line feed) showed that the return ends it.
         std::string_view line = bytes.substr(taken, bytes.size() - taken - 1);
         DropEndOfFileMark(line);
+        coder.LinesBefore += piece.Lines;
         PackReadLine(coder, line);
+        coder.LinesBefore -= piece.Lines;
         ++piece.Lines;
       }
+      coder.LinesBefore += piece.Lines;
     }
     keep();
     piece.RecordsEnd = chunk.Records.size();
@@ -168,6 +180,7 @@ bool GatherRecords(Conversion& conversion, PackOutput& output, std::string_view 
       // A whole block in one piece goes out from where it lies.
       DosWrite(*conversion.Dos, conversion.OutputHandle, records.substr(0, cut));
       if (DosFailed(*conversion.Dos)) return false;
+      conversion.Counted.Bytes += static_cast<int64_t>(cut);
       records.remove_prefix(cut);
       continue;
     }
@@ -187,7 +200,14 @@ bool GatherChunk(Conversion& conversion, PackOutput& output, PackPipeline& pipel
   LineState& state = output.State;
   std::string_view records(chunk.Records);
   std::string first;  // the first record, coded again
-  if (coded.State.Wrote) {
+  const bool wrote = coded.State.Kept != 0;
+  conversion.Dropped += chunk.Coder.Rules.Counts;
+  // The lines of the chunks before it are counted, or wait for the end of their window.
+  conversion.NotUtf8.Add(chunk.Coder.NotUtf8, conversion.ProgressCount + pipeline.WindowLines);
+  conversion.Dropped.NoWord += coded.State.Blank;
+  state.Kept += coded.State.Kept;
+  state.Repeated += coded.State.Repeated;
+  if (wrote) {
     // The chunk's first record is a whole word: its marker and the word.
     first.resize(length + 1 + ChunkSlack);
     records.copy(state.Token, length, 1);
@@ -201,13 +221,17 @@ bool GatherChunk(Conversion& conversion, PackOutput& output, PackPipeline& pipel
       first.resize(EncodeWordInto(state.Token, state.Prev, length, first.data()));
       std::memcpy(state.Prev, coded.State.Prev, length);
     }
-    state.Wrote = true;
+    // The chunk began with the word that the one before ended with.
+    if (first.empty()) {
+      --state.Kept;
+      ++state.Repeated;
+    }
   }
   size_t from = 0;
   for (const PackPiece& piece : chunk.Pieces) {
     if (piece.FromLineReader) AdvanceProgress(conversion);
     std::string_view own = records.substr(from, piece.RecordsEnd - from);
-    if (from == 0 && coded.State.Wrote && !own.empty()) {
+    if (from == 0 && wrote && !own.empty()) {
       own.remove_prefix(1 + length);
       if (!GatherRecords(conversion, output, first)) return false;
     }

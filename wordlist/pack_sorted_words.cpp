@@ -32,6 +32,7 @@ struct SortedOutput {
   const std::string* Name = nullptr;  // the member, for a set; nullptr for the one file
   std::string PrevWord;               // the previous word it starts from
   bool Wrote = false;
+  OutputCounts* Counted = nullptr;  // the member's or the one file's
   HeldWords Words;
 };
 
@@ -63,6 +64,8 @@ bool HoldLine(SortedPacker& packer, std::string_view line) {
   UpperIntlInto(word.data(), word.size(), packer.Token.data());
   try {
     HoldWord(output.Words, packer.Token.data());
+    // Counted as kept once it is written; every other word held is one written already.
+    ++output.Counted->Repeated;
   } catch (const std::bad_alloc&) {
     FailForMemory(*packer.Run, output);
     return false;
@@ -70,8 +73,9 @@ bool HoldLine(SortedPacker& packer, std::string_view line) {
   return true;
 }
 
-bool WriteRecords(Conversion& conversion, const SortedOutput& output, const std::string& records, size_t& gathered) {
+bool WriteRecords(Conversion& conversion, SortedOutput& output, const std::string& records, size_t& gathered) {
   DosWrite(*conversion.Dos, output.Handle, std::string_view(records.data(), gathered));
+  output.Counted->Bytes += static_cast<int64_t>(gathered);
   gathered = 0;
   if (!DosFailed(*conversion.Dos)) return true;
   Fail(conversion, output, DosErrorNumber(*conversion.Dos));
@@ -100,6 +104,8 @@ bool WriteSorted(Conversion& conversion, SortedOutput& output, std::string& reco
     gathered += record;
     std::swap(token, prev);
     output.Wrote = true;
+    ++output.Counted->Kept;
+    --output.Counted->Repeated;
     if (gathered >= OutputBlock && !WriteRecords(conversion, output, records, gathered)) return false;
   }
   ReleaseHeldWords(output.Words);
@@ -127,6 +133,7 @@ void PackSortedWords(Conversion& conversion) {
     output.Handle = conversion.OutputHandle;
     output.Length = static_cast<size_t>(conversion.WordLength);
     output.PrevWord = conversion.PrevWord;
+    output.Counted = &conversion.Counted;
   }
   for (SetMember& member : conversion.Members) {
     const auto length = static_cast<size_t>(member.WordLength);
@@ -134,6 +141,7 @@ void PackSortedWords(Conversion& conversion) {
     output.Handle = member.Handle;
     output.Length = length;
     output.Name = &member.Name;
+    output.Counted = &member.Counted;
     output.PrevWord.assign(length, ' ');
   }
   size_t longest = 0;
@@ -155,6 +163,7 @@ void PackSortedWords(Conversion& conversion) {
     int64_t lines = 0;
     LineCut cut;
     while (CutWholeLine(ahead.substr(taken), LineBufferSize, cut)) {
+      NoteNotUtf8(conversion.NotUtf8, cut.Line, conversion.ProgressCount + lines + 1);
       if (!HoldLine(packer, cut.Line)) return;
       taken += cut.Length;
       ++lines;
@@ -172,12 +181,16 @@ void PackSortedWords(Conversion& conversion) {
     const std::string line = DosReadLine(dos, handle, lineBuffer);
     if (DosFailed(dos)) return FailReading(conversion);
     AdvanceProgress(conversion);
+    NoteNotUtf8(conversion.NotUtf8, line, conversion.ProgressCount);
     if (!HoldLine(packer, line)) return;
   }
+  conversion.Dropped += packer.Rules.Counts;
   std::string records(OutputBlock + longest + 1 + ChunkSlack, '\0');
   for (SortedOutput& output : packer.Outputs) {
     if (!WriteSorted(conversion, output, records)) return;
   }
   // The one file's last word written, as the pass without --sort leaves it.
   if (conversion.Members.empty() && packer.Outputs[0].Wrote) conversion.PrevWord = packer.Outputs[0].PrevWord;
+  if (conversion.Members.empty()) conversion.Wrote = packer.Outputs[0].Wrote;
+  for (size_t i = 0; i < conversion.Members.size(); ++i) conversion.Members[i].Wrote = packer.Outputs[i].Wrote;
 }

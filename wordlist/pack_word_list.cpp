@@ -27,6 +27,7 @@ void PackWordList(Conversion& conversion) {
     size_t taken = 0;
     int64_t lines = 0;
     for (;;) {
+      coder.LinesBefore = conversion.ProgressCount + lines;
       lines += PackWholeLines(coder, ahead, taken);
       if (output.State.Gathered < OutputBlock) break;
       if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
@@ -36,8 +37,10 @@ void PackWordList(Conversion& conversion) {
     // A list that has filled a few chunks goes on over the workers, from the same point of
     // its loop: a short one never starts their threads.
     linesBytes += taken;
-    if (conversion.Workers > 1 && linesBytes >= SpreadFromChunks * conversion.ChunkBytes)
+    if (conversion.Workers > 1 && linesBytes >= SpreadFromChunks * conversion.ChunkBytes) {
+      TakeLineCounts(conversion, coder);
       return PackOnWorkers(conversion, coder);
+    }
 
     // The next line goes through the line reader: the end of the file, a line that runs past
     // the bytes read so far, or one too long for the buffer.
@@ -49,11 +52,13 @@ void PackWordList(Conversion& conversion) {
     }
     const std::string line = DosReadLine(dos, handle, lineBuffer);
     if (DosFailed(dos)) return FailReading(conversion, output.Records, output.State.Gathered);
+    coder.LinesBefore = conversion.ProgressCount;
     AdvanceProgress(conversion);
     PackReadLine(coder, line);
     if (output.State.Gathered >= OutputBlock && !writeGathered()) {
       return FailPass(conversion, DosErrorNumber(dos));
     }
   }
+  TakeLineCounts(conversion, coder);
   EndPass(conversion, output);
 }

@@ -79,7 +79,10 @@ LEXPAK_ALWAYS_INLINE bool CodeChunked(MemberCoder& member, const char* word) {
   const __m128i high = _mm_and_si128(cased(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word + 16))), masks[1]);
   const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, prev[0]))) |
                     static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, prev[1]))) << 16;
-  if (same == ~uint32_t{0}) return false;  // the word equals the one before
+  if (same == ~uint32_t{0}) {  // the word equals the one before
+    ++state.Repeated;
+    return false;
+  }
   shared = static_cast<size_t>(std::countr_zero(~same));
   prev[0] = low;
   prev[1] = high;
@@ -100,7 +103,10 @@ LEXPAK_ALWAYS_INLINE bool CodeChunked(MemberCoder& member, const char* word) {
     differ[i] = chunks[i] ^ member.Prev[i];
     differing |= static_cast<unsigned>(differ[i] != 0) << i;
   }
-  if (differing == 0) return false;  // the word equals the one before
+  if (differing == 0) {  // the word equals the one before
+    ++state.Repeated;
+    return false;
+  }
   const auto first = static_cast<size_t>(std::countr_zero(differing));
   shared = 8 * first + static_cast<size_t>(std::countr_zero(differ[first]) >> 3);
   std::memcpy(member.Prev, chunks, sizeof chunks);
@@ -108,7 +114,7 @@ LEXPAK_ALWAYS_INLINE bool CodeChunked(MemberCoder& member, const char* word) {
 #endif
   record[0] = shared == 0 ? WholeWordMarker : SuffixMarker;
   state.Gathered += 1 + member.Output.Length - shared;
-  state.Wrote = true;
+  ++state.Kept;
   return state.Gathered >= OutputBlock;
 }
 
@@ -127,10 +133,13 @@ LEXPAK_NEVER_INLINE bool CodeWord(SetPacker& packer, std::string_view word) {
   LineState& state = output.State;
   UpperIntlInto(word.data(), length, state.Token);
   const size_t record = EncodeWordInto(state.Token, state.Prev, length, output.Records.data() + state.Gathered);
-  if (record == 0) return false;
+  if (record == 0) {
+    ++state.Repeated;
+    return false;
+  }
   state.Gathered += record;
   std::swap(state.Token, state.Prev);
-  state.Wrote = true;
+  ++state.Kept;
   return state.Gathered >= OutputBlock;
 }
 
@@ -215,6 +224,7 @@ int64_t PackPlainSetLines(SetPacker& packer, std::string_view bytes, size_t& tak
       while (start < cut.Line.size() && line[start] <= 32) ++start;
       word = cut.Line.data() + start;
       size = static_cast<size_t>(FindByteBelow(word, cut.Line.data() + cut.Line.size(), 33) - word);
+      if (size == 0) ++packer.Rules.Counts.NoWord;
     } else {
       break;
     }
@@ -243,6 +253,7 @@ size_t PlainSetEnd(SetPacker& packer, std::string_view bytes, size_t taken) {
 bool WriteMember(Conversion& conversion, SetMember& member, PackOutput& output) {
   if (output.State.Gathered == 0) return true;
   DosWrite(*conversion.Dos, member.Handle, std::string_view(output.Records.data(), output.State.Gathered));
+  member.Counted.Bytes += static_cast<int64_t>(output.State.Gathered);
   output.State.Gathered = 0;
   if (!DosFailed(*conversion.Dos)) return true;
   conversion.CurrentFileName = member.Name;
@@ -314,6 +325,7 @@ int64_t PackSetWholeLines(SetPacker& packer, std::string_view bytes, size_t& tak
     }
     // The line where the plain ones stopped, tested.
     if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) break;
+    NoteNotUtf8(packer.NotUtf8, cut.Line, packer.LinesBefore + lines + 1);
     PackSetReadLine(packer, cut.Line);
     taken += cut.Length;
     ++lines;
@@ -340,6 +352,7 @@ void PackWordSet(Conversion& conversion) {
     size_t taken = 0;
     int64_t lines = 0;
     for (;;) {
+      packer.LinesBefore = conversion.ProgressCount + lines;
       lines += PackSetWholeLines(packer, ahead, taken);
       if (packer.Full < 0) break;
       if (!WriteFull(conversion, packer)) return;
@@ -357,13 +370,18 @@ void PackWordSet(Conversion& conversion) {
     const std::string line = DosReadLine(dos, handle, lineBuffer);
     if (DosFailed(dos)) return FailReading(conversion);
     AdvanceProgress(conversion);
+    NoteNotUtf8(packer.NotUtf8, line, conversion.ProgressCount);
     PackSetReadLine(packer, line);
     if (!WriteFull(conversion, packer)) return;
   }
+  conversion.Dropped += packer.Rules.Counts;
+  conversion.NotUtf8.Add(packer.NotUtf8, 0);
   for (size_t i = 0; i < conversion.Members.size(); ++i) {
     PackOutput& output = packer.Members[i].Output;
     output.Records[output.State.Gathered++] = EndByte;
-    conversion.Members[i].Wrote = output.State.Wrote;
+    conversion.Members[i].Wrote = output.State.Kept != 0;
+    conversion.Members[i].Counted.Kept = output.State.Kept;
+    conversion.Members[i].Counted.Repeated = output.State.Repeated;
     if (!WriteMember(conversion, conversion.Members[i], output)) return;
   }
 }

@@ -37,6 +37,9 @@ struct SetPacker {
   WordRules Rules;
   RuleBytesAhead Ahead;  // where the rule bytes lie in the bytes read ahead
   int Full = -1;         // a member whose records have filled a block, to be written first
+  // The lines before those the next call is given, which number the lines it notes.
+  int64_t LinesBefore = 0;
+  NotUtf8Lines NotUtf8;
 };
 
 // A coder for the conversion's members, each previous word blanks (as a one-file run starts)

@@ -10,6 +10,7 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/held_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_sorted_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gridlex_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp
@@ -27,3 +28,4 @@ lexpak_test(lexpak_line_coder_test ${CMAKE_CURRENT_LIST_DIR}/line_coder_test.cpp
 lexpak_test(lexpak_held_words_test ${CMAKE_CURRENT_LIST_DIR}/held_words_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_pack_word_set_test ${CMAKE_CURRENT_LIST_DIR}/pack_word_set_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_record_decoder_test ${CMAKE_CURRENT_LIST_DIR}/record_decoder_test.cpp LIBS lexpak_passes)
+lexpak_test(lexpak_gridlex_layout_test ${CMAKE_CURRENT_LIST_DIR}/gridlex_layout_test.cpp LIBS lexpak_passes)

@@ -55,7 +55,10 @@ LEXPAK_NEVER_INLINE size_t PutUtf8Line(RecordDecoder& decoder, char* line, const
 // bytes the data brings need casing: the rest was upper-cased with the word before.
 LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state, std::string_view data) {
   ++state.Cycles;
-  if (data.empty()) return;
+  if (data.empty()) {
+    ++decoder.Empty;
+    return;
+  }
   const auto length = static_cast<size_t>(decoder.WordLength);
   if (IsShortWord(length)) {
     uint64_t bytes;
@@ -65,7 +68,10 @@ LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state,
     const uint64_t word = RebuildShortWord(bytes, data.size(), state.ShortDecoded, state.DecodedSize, length, size);
     state.ShortDecoded = word;
     state.DecodedSize = size;
-    if (decoder.Filter != -1 && static_cast<int>(word & 0xFF) != decoder.Filter) return;
+    if (decoder.Filter != -1 && static_cast<int>(word & 0xFF) != decoder.Filter) {
+      ++decoder.Filtered;
+      return;
+    }
     char* const line = decoder.Output.data() + state.Gathered;
     if (decoder.Utf8) {
       char bytes[sizeof word];
@@ -83,7 +89,10 @@ LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state,
   char* const brought = word + size - data.size();
   UpperIntlInto(brought, (data.size() + 7) & ~size_t{7}, brought);
   state.DecodedSize = size;
-  if (decoder.Filter != -1 && static_cast<unsigned char>(word[0]) != decoder.Filter) return;
+  if (decoder.Filter != -1 && static_cast<unsigned char>(word[0]) != decoder.Filter) {
+    ++decoder.Filtered;
+    return;
+  }
   char* const line = decoder.Output.data() + state.Gathered;
   if (decoder.Utf8) {
     state.Gathered += PutUtf8Line(decoder, line, word, size);
@@ -111,6 +120,7 @@ LEXPAK_ALWAYS_INLINE size_t CutMaskedRecords(RecordDecoder& decoder, RecordState
     if (size == length) {
       if (state.Gathered >= OutputBlock) return end;
       ++state.Cycles;
+      ++decoder.Empty;
     }
     start = end + 1;
     separators &= separators - 1;
@@ -161,6 +171,8 @@ size_t DecodeRecords(RecordDecoder& decoder, std::string_view bytes) {
 
 void RestartDecoder(RecordDecoder& decoder, std::string_view word) {
   decoder.State = RecordState{};
+  decoder.Empty = 0;
+  decoder.Filtered = 0;
   StartRecord(decoder.Cutter, decoder.WordLength);
   SetDecoded(decoder, word);
 }

@@ -33,6 +33,11 @@ struct RecordDecoder {
   int Filter = -1;      // the letter a word must begin with; -1 keeps all, -2 none
   std::string Output;   // OutputBlock bytes and room for one more line
   RecordState State;
+  // The cycles that stood for no word (the others each for one, but the last, which finds the
+  // end), and the words the letter filter left out: the counts the report takes, kept where
+  // the loop already branches, and out of the state the loop holds in registers.
+  int64_t Empty = 0;
+  int64_t Filtered = 0;
   uint16_t LineEnd = 0;    // the line end's bytes, the first in the low bits
   size_t LineEndSize = 0;  // 2 for CR LF, 1 for LF alone
   bool Utf8 = false;       // words are written as UTF-8

@@ -11,6 +11,7 @@
 #include "dos/dos_files.h"
 #include "wordlist/cache_lines.h"
 #include "wordlist/gathered_output.h"
+#include "wordlist/gridlex_layout.h"
 #include "wordlist/last_word_scan.h"
 #include "wordlist/progress_counter.h"
 #include "wordlist/record_decoder.h"
@@ -74,7 +75,9 @@ struct UnpackChunk {
   std::string Output;
   std::vector<BlockEnd> BlockEnds;
   int64_t Cycles = 0;
-  std::string After;  // the last word rebuilt
+  int64_t Words = 0;     // records that stood for a word
+  int64_t Filtered = 0;  // of them, those the letter filter left out
+  std::string After;     // the last word rebuilt
   CrewJob Scan;
   CrewJob Rebuild;
   // Kept with the chunk, which is used again, so that their buffers are made once a pass.
@@ -122,6 +125,8 @@ void RebuildChunk(UnpackChunk& chunk, int64_t firstBlock, int64_t inputLength) {
   if (chunk.FileEnd) ++decoder.State.Cycles;
   keep();
   chunk.Cycles = decoder.State.Cycles;
+  chunk.Words = decoder.State.Cycles - decoder.Empty - (chunk.FileEnd ? 1 : 0);
+  chunk.Filtered = decoder.Filtered;
   chunk.After = DecodedWord(decoder);
   // The pass's thread reads into the blocks again: it finds them in no worker's caches.
   for (const UnpackPiece& piece : chunk.Pieces) DropCacheLines(piece.Bytes);
@@ -273,6 +278,8 @@ bool GatherChunk(UnpackPipeline& pipeline, const UnpackChunk& chunk) {
   if (!chunk.BlockEnds.empty()) pipeline.ShownCycles = pipeline.CyclesAt + chunk.BlockEnds.back().Cycles;
   pipeline.OutputAt += static_cast<int64_t>(output.size());
   pipeline.CyclesAt += chunk.Cycles;
+  pipeline.Pass.WordsRead += chunk.Words;
+  pipeline.Pass.WordsWritten += chunk.Words - chunk.Filtered;
   ShowCyclesUpTo(pipeline, pipeline.ShownCycles);
   return true;
 }
@@ -408,6 +415,7 @@ void CutChunk(UnpackPipeline& pipeline, size_t size, bool fileEnd) {
 void UnpackOnWorkers(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   UnpackPipeline pipeline(conversion);
+  LayoutScan layout = StartLayoutScan(conversion.WordLength);
   const size_t chunkBytes = pipeline.ChunkBytes;
   // Chunks in flight at once: enough to keep every worker busy while the writes go on.
   const size_t inFlight = pipeline.Crew.Threads() + ChunksInFlightBeyondThreads;
@@ -424,6 +432,7 @@ void UnpackOnWorkers(Conversion& conversion) {
       break;
     }
     conversion.ReadPosition += static_cast<int64_t>(block.Bytes.size());
+    ScanLayout(layout, block.Bytes);
     block.HoldsUnchunked = true;
     pipeline.Unchunked.push_back({&block, block.Bytes});
     pipeline.UnchunkedBytes += block.Bytes.size();
@@ -450,5 +459,6 @@ void UnpackOnWorkers(Conversion& conversion) {
     DosWrite(dos, conversion.OutputHandle, pipeline.Gathered);
     if (DosFailed(dos)) return FailPass(conversion, DosErrorNumber(dos));
   }
-  if (readFailed) FailPass(conversion, readNumber);
+  if (readFailed) return FailPass(conversion, readNumber);
+  if (conversion.LayoutBreak < 0) conversion.LayoutBreak = LayoutBreak(layout);
 }

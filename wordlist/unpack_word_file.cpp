@@ -7,6 +7,7 @@
 
 #include "dos/dos_files.h"
 #include "wordlist/gathered_output.h"
+#include "wordlist/gridlex_layout.h"
 #include "wordlist/progress_counter.h"
 #include "wordlist/record_decoder.h"
 #include "wordlist/unpack_pipeline.h"
@@ -31,9 +32,12 @@ void UnpackWordFile(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   const int16_t handle = conversion.InputHandle;
   RecordDecoder decoder = StartRecordDecoder(conversion);
+  const int64_t cyclesBefore = conversion.ProgressCount;
+  LayoutScan layout = StartLayoutScan(conversion.WordLength);
   const auto writeGathered = [&] { return WriteGathered(conversion, decoder.Output, decoder.State.Gathered); };
   // Decodes the records of bytes read; false when writing the words failed.
   const auto unpack = [&](std::string_view rest) {
+    ScanLayout(layout, rest);
     while (!rest.empty()) {
       rest.remove_prefix(DecodeRecords(decoder, rest));
       if (decoder.State.Gathered >= OutputBlock && !writeGathered()) return false;
@@ -74,5 +78,9 @@ void UnpackWordFile(Conversion& conversion) {
   // The last cycle finds the end of the file; a record cut short by it stands for no word.
   ++decoder.State.Cycles;
   ShowCycles(conversion, decoder);
+  if (conversion.LayoutBreak < 0) conversion.LayoutBreak = LayoutBreak(layout);
+  const int64_t words = conversion.ProgressCount - cyclesBefore - 1 - decoder.Empty;
+  conversion.WordsRead += words;
+  conversion.WordsWritten += words - decoder.Filtered;
   if (!writeGathered()) return FailPass(conversion, DosErrorNumber(dos));
 }

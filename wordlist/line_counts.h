@@ -1,0 +1,44 @@
+// What became of the lines of a list that was packed (--report): each line counts once, in the
+// first class that holds it. The classes a pass finds only where a line goes through the rules
+// are counted there; "other lengths" is what is left of the lines read.
+#pragma once
+
+#include <cstdint>
+
+// The lines that gave no word to any output, by why.
+struct LineCounts {
+  int64_t NoWord = 0;        // blank, or nothing left after --letters
+  int64_t Unusable = 0;      // a character code page 437 lacks (with --letters, not a letter)
+  int64_t NoScore = 0;       // --min-score and no score
+  int64_t BelowMinimum = 0;  // --min-score and a score below it (the default score too)
+
+  LineCounts& operator+=(const LineCounts& more) {
+    NoWord += more.NoWord;
+    Unusable += more.Unusable;
+    NoScore += more.NoScore;
+    BelowMinimum += more.BelowMinimum;
+    return *this;
+  }
+  int64_t Total() const { return NoWord + Unusable + NoScore + BelowMinimum; }
+};
+
+// The lines read as code page 437 because they hold bytes of 80h or more that are not UTF-8:
+// a list in Latin-1 or Windows-1252, most likely.
+struct NotUtf8Lines {
+  int64_t Count = 0;
+  int64_t First = 0;  // the first one's line number, from 1; 0 while there is none
+
+  // Adds the lines that more counted, numbered from the line after linesBefore.
+  void Add(const NotUtf8Lines& more, int64_t linesBefore) {
+    if (more.Count == 0) return;
+    if (Count == 0) First = linesBefore + more.First;
+    Count += more.Count;
+  }
+};
+
+// What one output took of the words of its length, and the bytes written to it.
+struct OutputCounts {
+  int64_t Kept = 0;      // written as a record
+  int64_t Repeated = 0;  // equal to the word kept before it (with --sort, to one kept at all)
+  int64_t Bytes = 0;
+};
