@@ -7,6 +7,7 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/pack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/set_coder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/held_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_sorted_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_decoder.cpp
@@ -26,6 +27,6 @@ lexpak_test(lexpak_last_word_scan_test ${CMAKE_CURRENT_LIST_DIR}/last_word_scan_
 lexpak_test(lexpak_worker_crew_test ${CMAKE_CURRENT_LIST_DIR}/worker_crew_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_line_coder_test ${CMAKE_CURRENT_LIST_DIR}/line_coder_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_held_words_test ${CMAKE_CURRENT_LIST_DIR}/held_words_test.cpp LIBS lexpak_passes)
-lexpak_test(lexpak_pack_word_set_test ${CMAKE_CURRENT_LIST_DIR}/pack_word_set_test.cpp LIBS lexpak_passes)
+lexpak_test(lexpak_set_coder_test ${CMAKE_CURRENT_LIST_DIR}/set_coder_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_record_decoder_test ${CMAKE_CURRENT_LIST_DIR}/record_decoder_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_gridlex_layout_test ${CMAKE_CURRENT_LIST_DIR}/gridlex_layout_test.cpp LIBS lexpak_passes)

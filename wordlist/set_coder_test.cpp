@@ -1,4 +1,4 @@
-#include "wordlist/pack_word_set.h"
+#include "wordlist/set_coder.h"
 
 #include <gtest/gtest.h>
 
