@@ -184,21 +184,17 @@ int64_t PackPlainLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
   return lines;
 }
 
-// The first of bytes from taken on that does not begin a plain line, or the end: the start
-// of the line that holds the next rule byte. A line whose end is the last byte before it may
-// still be cut short there (its carriage return wants the byte after it), and then goes with
-// the lines that are tested.
-size_t PlainEnd(LineCoder& coder, std::string_view bytes, size_t taken) {
-  if (!TakesPlainWords(coder.Rules)) return taken;  // a plain line has no score, and letters to reduce
+}  // namespace
+
+size_t PlainLinesEnd(const WordRules& rules, RuleBytesAhead& ahead, std::string_view bytes, size_t taken) {
+  if (!TakesPlainWords(rules)) return taken;  // a plain line has no score, and letters to reduce
   const char* const end = bytes.data() + bytes.size();
-  const char* const rule = PassRuleBytes(coder.Ahead, bytes.data() + taken, end);
+  const char* const rule = PassRuleBytes(ahead, bytes.data() + taken, end);
   if (rule == end) return bytes.size();
   size_t at = static_cast<size_t>(rule - bytes.data());
   while (at > taken && bytes[at - 1] != '\r' && bytes[at - 1] != '\n') --at;
   return at;
 }
-
-}  // namespace
 
 void PackReadLine(LineCoder& coder, std::string_view line) {
   NoteNotUtf8(coder.NotUtf8, line, coder.LinesBefore + 1);
@@ -225,7 +221,7 @@ int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
     ++lines;
   }
   while (state.Gathered < OutputBlock) {
-    const size_t plainEnd = PlainEnd(coder, bytes, taken);
+    const size_t plainEnd = PlainLinesEnd(coder.Rules, coder.Ahead, bytes, taken);
     if (plainEnd > taken) {
       lines += PackPlainLines(coder, bytes.substr(0, plainEnd), taken);
       if (state.Gathered >= OutputBlock) break;

@@ -54,6 +54,13 @@ LineCoder StartLineCoder(const Conversion& conversion);
 // the one the line reader would give. Ahead must be cleared when bytes are new.
 int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken);
 
+// The first of bytes from taken on that does not begin a plain line, or the end: the start
+// of the line that holds the next rule byte (ahead keeps where they lie). A line whose end is
+// the last byte before it may still be cut short there (its carriage return wants the byte
+// after it), and then goes with the lines that are tested. taken itself when the rules take
+// no line as plain.
+size_t PlainLinesEnd(const WordRules& rules, RuleBytesAhead& ahead, std::string_view bytes, size_t taken);
+
 // Codes a line as the line reader (DosReadLine) gave it.
 void PackReadLine(LineCoder& coder, std::string_view line);
 

@@ -233,20 +233,6 @@ int64_t PackPlainSetLines(SetPacker& packer, std::string_view bytes, size_t& tak
   return lines;
 }
 
-// The first of bytes from taken on that does not begin a plain line, or the end: the start
-// of the line that holds the next rule byte. A line whose end is the last byte before it may
-// still be cut short there (its carriage return wants the byte after it), and then goes with
-// the lines that are tested.
-size_t PlainSetEnd(SetPacker& packer, std::string_view bytes, size_t taken) {
-  if (!TakesPlainWords(packer.Rules)) return taken;  // a plain line has no score, and letters to reduce
-  const char* const end = bytes.data() + bytes.size();
-  const char* const rule = PassRuleBytes(packer.Ahead, bytes.data() + taken, end);
-  if (rule == end) return bytes.size();
-  size_t at = static_cast<size_t>(rule - bytes.data());
-  while (at > taken && bytes[at - 1] != '\r' && bytes[at - 1] != '\n') --at;
-  return at;
-}
-
 }  // namespace
 
 SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev) {
@@ -290,7 +276,7 @@ int64_t PackSetWholeLines(SetPacker& packer, std::string_view bytes, size_t& tak
   LineCut cut;
   while (packer.Full < 0) {
     if (!packer.Rules.FirstLine) {
-      const size_t plainEnd = PlainSetEnd(packer, bytes, taken);
+      const size_t plainEnd = PlainLinesEnd(packer.Rules, packer.Ahead, bytes, taken);
       if (plainEnd > taken) {
         lines += PackPlainSetLines(packer, bytes.substr(0, plainEnd), taken);
         if (packer.Full >= 0) break;
