@@ -298,6 +298,39 @@ LEXPAK_ALWAYS_INLINE LineMasks LineMasksOf(const char* at) {
 #endif
 }
 
+// Cuts the lines that end in the 64 bytes at line, which begins a line, when every line there
+// is the usual one: a word and CR LF or LF alone (no blank, control byte or empty line). Each
+// line is then cut from the masks alone, with no scan that waits for the line before: word(start,
+// size) is called with the offset and size of each line's word, in order, and returns true to
+// stop after that line. Counts the lines into lines and returns the bytes they take; 0 when the
+// span is not of that kind (or its first line runs past it).
+template <typename Word>
+LEXPAK_ALWAYS_INLINE size_t CutUsualLines(const char* line, int64_t& lines, Word&& word) {
+  const LineMasks masks = LineMasksOf(line);
+  const uint64_t separators = masks.Separators;
+  const uint64_t afterReturn = masks.Returns << 1;
+  const uint64_t afterSeparator = (separators << 1) | 1;  // the byte before line is a line end
+  // A return is followed by a feed (one in the last byte belongs to a line left for later);
+  // no line end begins an empty line; every separator ends a line.
+  if (separators != (masks.Returns | masks.Feeds) || (afterReturn & ~masks.Feeds) != 0 ||
+      ((masks.Returns | (masks.Feeds & ~afterReturn)) & afterSeparator) != 0) {
+    return 0;
+  }
+  uint64_t feeds = masks.Feeds;
+  uint64_t wordEnds = separators & ~afterSeparator;
+  size_t start = 0;
+  while (feeds != 0) {
+    const auto end = static_cast<size_t>(std::countr_zero(wordEnds));
+    const bool stop = word(start, end - start);
+    start = static_cast<size_t>(std::countr_zero(feeds)) + 1;
+    feeds &= feeds - 1;
+    wordEnds &= wordEnds - 1;
+    ++lines;
+    if (stop) break;
+  }
+  return start;
+}
+
 // Copies size bytes in whole chunks of eight: up to seven bytes past size are read from from
 // and written to to, so both buffers must reach that far.
 inline void CopyInChunks(char* to, const char* from, size_t size) {

@@ -121,35 +121,13 @@ LEXPAK_ALWAYS_INLINE void PackLine(LineCoder& coder, LineState& state, std::stri
   }
 }
 
-// Packs the lines that end in the 64 bytes at line, which begins a line, when every line there
-// is the usual one: a word and CR LF or LF alone (no blank, control byte or empty line). Each
-// line is then cut from the masks alone, with no scan that waits for the line before. Counts
-// the lines into lines and returns the bytes they take; 0 when the span is not of that kind
-// (or its first line runs past it). Stops after the line whose record fills the block.
+// Packs the usual lines that end in the 64 bytes at line (CutUsualLines); stops after the line
+// whose record fills the block.
 LEXPAK_ALWAYS_INLINE size_t PackMaskedLines(LineCoder& coder, LineState& state, const char* line, int64_t& lines) {
-  const LineMasks masks = LineMasksOf(line);
-  const uint64_t separators = masks.Separators;
-  const uint64_t afterReturn = masks.Returns << 1;
-  const uint64_t afterSeparator = (separators << 1) | 1;  // the byte before line is a line end
-  // A return is followed by a feed (one in the last byte belongs to a line left for later);
-  // no line end begins an empty line; every separator ends a line.
-  if (separators != (masks.Returns | masks.Feeds) || (afterReturn & ~masks.Feeds) != 0 ||
-      ((masks.Returns | (masks.Feeds & ~afterReturn)) & afterSeparator) != 0) {
-    return 0;
-  }
-  uint64_t feeds = masks.Feeds;
-  uint64_t wordEnds = separators & ~afterSeparator;
-  size_t start = 0;
-  while (feeds != 0) {
-    const auto end = static_cast<size_t>(std::countr_zero(wordEnds));
-    PackWord(coder, state, line + start, end - start, MaskReach - start, true);
-    start = static_cast<size_t>(std::countr_zero(feeds)) + 1;
-    feeds &= feeds - 1;
-    wordEnds &= wordEnds - 1;
-    ++lines;
-    if (state.Gathered >= OutputBlock) break;
-  }
-  return start;
+  return CutUsualLines(line, lines, [&](size_t start, size_t size) {
+    PackWord(coder, state, line + start, size, MaskReach - start, true);
+    return state.Gathered >= OutputBlock;
+  });
 }
 
 // Packs the plain lines that lie whole in bytes from taken on, until they run out or the
