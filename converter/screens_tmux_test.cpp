@@ -22,6 +22,7 @@
 #include "host/host_video.h"
 #include "host/scratch_folder.h"
 #include "host/terminal.h"
+#include "testing/test_files.h"
 #include "wordlist/conversion.h"
 
 namespace {
@@ -489,20 +490,7 @@ TEST_F(ScreensOnTmux, CtrlZGivesTheShellItsPromptAndFgPaintsTheScreenAgain) {
 // With the converted bytes going down a pipe, the screen is painted live on standard error,
 // the pane here, and the pipe carries the words alone.
 TEST_F(ScreensOnTmux, TheScreenGoesToStandardErrorWhileTheBytesGoDownAPipe) {
-  const std::string words4 =
-      "\x0D"
-      "BARK"
-      "\x0A"
-      "N"
-      "\x0A"
-      "EAD"
-      "\x0A"
-      "M"
-      "\x0D"
-      "COAT"
-      "\x0A"
-      "X"
-      "\x0A";
+  const std::string& words4 = WorkedFile;  // the worked example's GRIDLEX file
   FILE* file = std::fopen((dir_ + "/words4").c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fwrite(words4.data(), 1, words4.size(), file);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/test_files.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -73,20 +75,7 @@ std::vector<std::string> Unpack(const std::string& file, int16_t length) {
 const std::vector<std::string> ExampleLines = {
     "bark", "Barn  a place for animals", "  BEAD", "bead", "BEAM", "cat", "COAT", "COAX",
 };
-const std::string ExampleFile =
-    "\x0D"
-    "BARK"
-    "\x0A"
-    "N"
-    "\x0A"
-    "EAD"
-    "\x0A"
-    "M"
-    "\x0D"
-    "COAT"
-    "\x0A"
-    "X"
-    "\x0A";
+const std::string& ExampleFile = WorkedFile;
 const std::vector<std::string> ExampleWords = {"BARK", "BARN", "BEAD", "BEAM", "COAT", "COAX"};
 
 TEST(GridlexFormat, WorkedExampleByteForByte) {
