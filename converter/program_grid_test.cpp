@@ -30,13 +30,6 @@ class ProgramGrid : public ::testing::Test {
   fs::path dir = scratch.Path;
 };
 
-std::vector<std::string> FolderNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool HavePython() { return std::system("python3 -c 'import unicodedata' >/dev/null 2>&1") == 0; }
 
 // What the Python model says packing list (a path) with --letters and the options keeps, for

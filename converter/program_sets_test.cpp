@@ -24,13 +24,6 @@ class ProgramSets : public ::testing::Test {
   fs::path dir = scratch.Path;
 };
 
-std::vector<std::string> FolderNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 int Shell(const fs::path& dir, const std::string& line) {
   const std::string command = "cd '" + dir.string() + "' && LEXPAK='" + LEXPAK_PROGRAM + "' && " + line;
   const int status = system(command.c_str());

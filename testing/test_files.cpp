@@ -1,5 +1,6 @@
 #include "testing/test_files.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -15,4 +16,12 @@ std::optional<std::string> ReadIfFile(const std::filesystem::path& path) {
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }

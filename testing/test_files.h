@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // All of the file's bytes; "" when it cannot be read.
 std::string ReadBytes(const std::filesystem::path& path);
 // All of the file's bytes; nothing when path is not a regular file.
 std::optional<std::string> ReadIfFile(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// The names in folder, sorted: what a run left there.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 
 // The worked example: a list of eight lines, the 21 bytes of its GRIDLEX file of four-letter
 // words, and the words that file unpacks into. Inline, so that a test's own tables built from
