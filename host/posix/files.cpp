@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <random>
 
 #include "host/posix/names.h"
 
@@ -247,10 +247,22 @@ std::string FollowLinks(std::string path) {
 // descriptor or -1 with errno set.
 int MakeHiddenFile(const std::string& folder, std::string& path) {
   static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
+    // The kernel's entropy pool in one call. A std::random_device draw per letter costs a
+    // hardware seed instruction each, which a virtual machine may trap: half a millisecond a
+    // name. Exclusive creation, not the name, keeps the file ours, so a name drawn from the
+    // clock when the pool cannot answer still does.
+    std::array<unsigned char, 12> drawn{};
+    if (getentropy(drawn.data(), drawn.size()) != 0) {
+      auto seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                  (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(attempt);
+      for (unsigned char& byte : drawn) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        byte = static_cast<unsigned char>(seed >> 56);
+      }
+    }
     path = folder + ".lexpak-";
-    for (int i = 0; i < 12; ++i) path += Letters[random() % (sizeof Letters - 1)];
+    for (const unsigned char byte : drawn) path += Letters[byte % (sizeof Letters - 1)];
     int fd;
     do {
       fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
