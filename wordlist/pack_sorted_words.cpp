@@ -15,13 +15,11 @@
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/held_words.h"
+#include "wordlist/line_coder.h"
 #include "wordlist/line_word.h"
 #include "wordlist/progress_counter.h"
 
 namespace {
-
-// The line buffer of the line reader: the longest line read whole has one byte less.
-constexpr size_t LineBufferSize = 2048;
 
 // DOS's own code for a request that finds too little memory free.
 constexpr size_t InsufficientMemory = 8;
