@@ -8,6 +8,7 @@
 #include "wordlist/gridlex_format.h"
 #include "wordlist/progress_counter.h"
 #include "wordlist/set_coder.h"
+#include "wordlist/set_pipeline.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void PackWordSet(Conversion& conversion) {
   const int16_t handle = conversion.InputHandle;
   SetPacker packer = StartSetPacker(conversion, true);
   std::string lineBuffer(LineBufferSize, ' ');
+  size_t linesBytes = 0;  // taken from the windows so far
   for (;;) {
     // The lines that lie whole in the bytes already read, as the end test and the line reader
     // would give them.
@@ -58,6 +60,13 @@ void PackWordSet(Conversion& conversion) {
     }
     DosTakeAhead(dos, handle, taken);
     if (lines > 0) AdvanceProgress(conversion, lines);
+    // A list that has filled a few chunks goes on over the workers, from the same point of
+    // its loop: a short one never starts their threads.
+    linesBytes += taken;
+    if (conversion.Workers > 1 && linesBytes >= SpreadFromChunks * conversion.ChunkBytes) {
+      if (!PackSetOnWorkers(conversion, packer)) return;
+      break;
+    }
 
     // The next line comes through the line reader: the end of the list, a line that runs past the bytes
     // read so far, or one too long for the buffer.

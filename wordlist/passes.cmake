@@ -8,6 +8,7 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_word_set.cpp
   ${CMAKE_CURRENT_LIST_DIR}/set_coder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/set_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/held_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_sorted_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_decoder.cpp

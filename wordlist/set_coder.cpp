@@ -113,7 +113,7 @@ LEXPAK_ALWAYS_INLINE bool CodeChunked(MemberCoder& member, const char* word) {
   record[0] = shared == 0 ? WholeWordMarker : SuffixMarker;
   state.Gathered += 1 + member.Output.Length - shared;
   ++state.Kept;
-  return state.Gathered >= OutputBlock;
+  return state.Gathered >= member.Block;
 }
 
 // Codes a word of any kind into the member of its size; true when that member's records have
@@ -138,7 +138,7 @@ LEXPAK_NEVER_INLINE bool CodeWord(SetPacker& packer, std::string_view word) {
   state.Gathered += record;
   std::swap(state.Token, state.Prev);
   ++state.Kept;
-  return state.Gathered >= OutputBlock;
+  return state.Gathered >= member->Block;
 }
 
 // Codes a line's word known to hold no rule byte, the size bytes at word (readable bytes may be
@@ -211,7 +211,7 @@ int64_t PackPlainSetLines(SetPacker& packer, std::string_view bytes, size_t& tak
 
 }  // namespace
 
-SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev) {
+SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev, size_t block) {
   SetPacker packer;
   packer.Rules = RulesFor(conversion.Options);
   // A line's letters (--letters) may be twice its bytes: a code page 437 byte gives up to two.
@@ -225,7 +225,8 @@ SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev) {
     PackOutput& output = member.Output;
     output.Length = length;
     // A record's data is moved in chunks: room past a block for one more record and a chunk.
-    output.Records.resize(OutputBlock + 1 + (length > ChunkedWords ? length : ChunkedWords) + ChunkSlack);
+    member.Block = block;
+    output.Records.resize(block + 1 + (length > ChunkedWords ? length : ChunkedWords) + ChunkSlack);
     const char fill = blankPrev ? ' ' : '\0';
     if (length <= ChunkedWords) {
       char bytes[ChunkedWords] = {};
@@ -242,6 +243,41 @@ SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev) {
     }
   }
   return packer;
+}
+
+void RestartSetPacker(SetPacker& packer) {
+  for (MemberCoder& member : packer.Members) {
+    PackOutput& output = member.Output;
+    if (output.Length <= ChunkedWords) {
+      std::memset(member.Prev, 0, sizeof member.Prev);
+    } else {
+      std::memset(output.State.Prev, 0, output.Length);
+    }
+    output.State.Gathered = 0;
+    output.State.Kept = 0;
+    output.State.Repeated = 0;
+    output.State.Blank = 0;
+  }
+  packer.Rules.Counts = LineCounts{};
+  packer.Ahead = RuleBytesAhead{};
+  packer.Full = -1;
+  packer.LinesBefore = 0;
+  packer.NotUtf8 = NotUtf8Lines{};
+}
+
+void CopyLastWord(const MemberCoder& member, char* word) {
+  const size_t length = member.Output.Length;
+  if (length > ChunkedWords) {
+    std::memcpy(word, member.Output.State.Prev, length);
+    return;
+  }
+#if LEXPAK_HAVE_SSE2
+  std::memcpy(word, member.Prev, length);
+#else
+  char bytes[ChunkedWords];
+  for (size_t i = 0; i < WordChunks; ++i) StoreChunk(bytes + 8 * i, member.Prev[i]);
+  std::memcpy(word, bytes, length);
+#endif
 }
 
 // The first line of the file may begin with a byte-order mark, which only the rules know;

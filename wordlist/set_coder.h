@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "wordlist/conversion.h"
+#include "wordlist/gathered_output.h"
 #include "wordlist/line_coder.h"
 #include "wordlist/line_word.h"
 
@@ -24,6 +25,7 @@ struct MemberCoder {
   alignas(16) uint64_t Masks[WordChunks] = {};  // the bytes that belong to a word, all ones
   // Length, the records and their state; Token and Prev for words longer than ChunkedWords.
   PackOutput Output;
+  size_t Block = OutputBlock;  // the records that fill a block, to be written or moved aside
 };
 
 // The coder of a set pass: a line's word goes to the member of its length.
@@ -39,8 +41,18 @@ struct SetPacker {
 };
 
 // A coder for the conversion's members, each previous word blanks (as a one-file run starts)
-// or, with blankPrev false, zero bytes, which no word's bytes equal.
-SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev);
+// or, with blankPrev false, zero bytes, which no word's bytes equal. A member's records fill a
+// block at block bytes: a block for a write, or less for a coder whose records are moved aside.
+SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev, size_t block = OutputBlock);
+
+// Makes every member's previous word zero bytes, which no word's bytes equal, and clears what
+// the packer has gathered and counted: the packer of a chunk of lines coded on its own, whose
+// first record for each member is then a whole word.
+void RestartSetPacker(SetPacker& packer);
+
+// The last word member coded, its Length bytes, into word (the previous word it started with
+// when it has coded none).
+void CopyLastWord(const MemberCoder& member, char* word);
 
 // Codes the lines that lie whole in bytes from taken on, until they run out or a member's
 // records fill a block (Full says which); moves taken past them and returns how many there
