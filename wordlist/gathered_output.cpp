@@ -1,10 +1,8 @@
 #include "wordlist/gathered_output.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "dos/dos_files.h"
-#include "textutil/byte_scan.h"
 
 bool WriteGathered(Conversion& conversion, const std::string& output, size_t& gathered) {
   if (gathered == 0) return true;
@@ -23,31 +21,12 @@ void FailReading(Conversion& conversion, const std::string& output, size_t& gath
 }
 
 bool GatherRecords(DosLibrary& dos, int16_t handle, int64_t& written, PackOutput& output, std::string_view records) {
-  LineState& state = output.State;
-  while (!records.empty()) {
-    const size_t room = OutputBlock - state.Gathered;
-    size_t cut = records.size();
-    // A record begins with its marker, the only byte of 32 or less that records hold.
-    if (cut >= room) {
-      cut = static_cast<size_t>(FindByteBelow(records.data() + room, records.data() + cut, 33) - records.data());
-    }
-    if (state.Gathered == 0 && cut >= OutputBlock) {
-      // A whole block in one piece goes out from where it lies.
-      DosWrite(dos, handle, records.substr(0, cut));
-      if (DosFailed(dos)) return false;
-      written += static_cast<int64_t>(cut);
-      records.remove_prefix(cut);
-      continue;
-    }
-    std::memcpy(output.Records.data() + state.Gathered, records.data(), cut);
-    state.Gathered += cut;
-    records.remove_prefix(cut);
-    if (state.Gathered >= OutputBlock) {
-      DosWrite(dos, handle, std::string_view(output.Records.data(), state.Gathered));
-      written += static_cast<int64_t>(state.Gathered);
-      state.Gathered = 0;
-      if (DosFailed(dos)) return false;
-    }
-  }
-  return true;
+  return GatherRecordsWith(output, records, [&](std::string_view block, bool gathered) {
+    DosWrite(dos, handle, block);
+    const bool failed = DosFailed(dos) != 0;
+    // Gathered bytes count as written whether or not the write took them, as WriteGathered
+    // counts them.
+    if (gathered || !failed) written += static_cast<int64_t>(block.size());
+    return !failed;
+  });
 }

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "textutil/byte_scan.h"
 #include "wordlist/conversion.h"
 #include "wordlist/line_coder.h"
 
@@ -21,9 +23,40 @@ constexpr size_t ChunkSlack = 8;
 // number is in the error record).
 bool WriteGathered(Conversion& conversion, const std::string& output, size_t& gathered);
 
-// Adds whole records to what output has gathered, writing it to handle (its bytes counted in
-// written) each time it reaches a block, after the record that reached it: the writes of a pass
-// that codes record by record. False when a write failed (its number is in the error record).
+// Adds whole records to what output has gathered, handing it to flush each time it reaches a
+// block, after the record that reached it: the blocks of a pass that codes record by record.
+// flush(block, gathered) takes the block, gathered false when it lies whole in records (nothing
+// was gathered before it) and true when it is output's own Records, which flush may replace
+// with another buffer of the same size; it returns false to stop, and so does this then.
+template <class Flush>
+bool GatherRecordsWith(PackOutput& output, std::string_view records, Flush&& flush) {
+  LineState& state = output.State;
+  while (!records.empty()) {
+    const size_t room = OutputBlock - state.Gathered;
+    size_t cut = records.size();
+    // A record begins with its marker, the only byte of 32 or less that records hold.
+    if (cut >= room) {
+      cut = static_cast<size_t>(FindByteBelow(records.data() + room, records.data() + cut, 33) - records.data());
+    }
+    if (state.Gathered == 0 && cut >= OutputBlock) {
+      if (!flush(records.substr(0, cut), false)) return false;
+      records.remove_prefix(cut);
+      continue;
+    }
+    std::memcpy(output.Records.data() + state.Gathered, records.data(), cut);
+    state.Gathered += cut;
+    records.remove_prefix(cut);
+    if (state.Gathered >= OutputBlock) {
+      const size_t size = state.Gathered;
+      state.Gathered = 0;
+      if (!flush(std::string_view(output.Records.data(), size), true)) return false;
+    }
+  }
+  return true;
+}
+
+// GatherRecordsWith writing each block to handle, its bytes counted in written. False when a
+// write failed (its number is in the error record).
 bool GatherRecords(DosLibrary& dos, int16_t handle, int64_t& written, PackOutput& output, std::string_view records);
 
 // Ends the pass with number, for the driver to show on the result screen.

@@ -60,10 +60,11 @@ void PackWordSet(Conversion& conversion) {
     }
     DosTakeAhead(dos, handle, taken);
     if (lines > 0) AdvanceProgress(conversion, lines);
-    // A list that has filled a few chunks goes on over the workers, from the same point of
-    // its loop: a short one never starts their threads.
+    // A list that has filled a chunk goes on over the workers, from the same point of its loop:
+    // a short one never starts their threads. Sooner than one file's pass, whose lines mostly
+    // give no word: every line of a set's list is coded.
     linesBytes += taken;
-    if (conversion.Workers > 1 && linesBytes >= SpreadFromChunks * conversion.ChunkBytes) {
+    if (conversion.Workers > 1 && linesBytes >= conversion.ChunkBytes) {
       if (!PackSetOnWorkers(conversion, packer)) return;
       break;
     }

@@ -10,12 +10,6 @@ namespace {
 // jobs of a pass, short beside anything a person would notice on a shared machine.
 constexpr auto WatchTime = std::chrono::microseconds(200);
 
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 // Watches until seen() holds or the watch time is over; true when it held.
 template <typename Seen>
 bool WatchFor(Seen seen) {
@@ -23,7 +17,7 @@ bool WatchFor(Seen seen) {
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       if (seen()) return true;
-      Pause();
+      PauseProcessor();
     }
     if (std::chrono::steady_clock::now() >= until) return seen();
   }
@@ -59,7 +53,7 @@ void WorkerCrew::Queue(CrewJob& job, bool first) {
     job.Done.store(true, std::memory_order_relaxed);
     return;
   }
-  while (QueueHeld.test_and_set(std::memory_order_acquire)) Pause();
+  while (QueueHeld.test_and_set(std::memory_order_acquire)) PauseProcessor();
   if (first) {
     Waiting.push_front(&job);
   } else {
@@ -92,7 +86,7 @@ void WorkerCrew::Wait(CrewJob& job) {
 
 CrewJob* WorkerCrew::TakeJob(CrewJob* wanted) {
   if (Queued.load(std::memory_order_relaxed) == 0) return nullptr;
-  while (QueueHeld.test_and_set(std::memory_order_acquire)) Pause();
+  while (QueueHeld.test_and_set(std::memory_order_acquire)) PauseProcessor();
   CrewJob* job = nullptr;
   if (wanted == nullptr && !Waiting.empty()) {
     job = Waiting.front();

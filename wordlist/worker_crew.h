@@ -12,6 +12,14 @@
 #include <thread>
 #include <vector>
 
+// A step of a spin-wait: tells the processor that the thread only waits, which frees its
+// core's resources for a sibling thread and spares a memory-order flush when the wait ends.
+inline void PauseProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // One job. It stays where it is (the crew holds its address) from Start until Wait returns.
 struct CrewJob {
   std::function<void()> Work;
