@@ -2,7 +2,7 @@
 # platform folder adds), and what an interrupting signal must still do.
 add_library(lexpak_interruption)
 add_library(lexpak_host_files ${CMAKE_CURRENT_LIST_DIR}/handle_files.cpp ${CMAKE_CURRENT_LIST_DIR}/buffered_file.cpp)
-target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437 lexpak_interruption)
+target_link_libraries(lexpak_host_files PUBLIC lexpak_cp437 lexpak_interruption lexpak_host_threads)
 
 # The host the program runs on, picked by the build.
 add_library(lexpak_default_host ${CMAKE_CURRENT_LIST_DIR}/default_host.cpp)

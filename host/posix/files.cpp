@@ -455,8 +455,9 @@ MachineError PosixMachine::ReadAt(MachineHandle handle, bool stream, char* targe
 
 MachineError PosixMachine::WriteAt(MachineHandle handle, bool stream, const char* first, size_t firstCount,
                                    const char* second, size_t secondCount, int64_t offset, size_t& stored) {
-  return static_cast<MachineError>(
-      WriteToFile(Descriptor(handle), stream, first, firstCount, second, secondCount, offset, stored));
+  const int error = WriteToFile(Descriptor(handle), stream, first, firstCount, second, secondCount, offset, stored);
+  if (!stream && stored != 0) WriteBack.Wrote(Descriptor(handle), offset, stored);
+  return static_cast<MachineError>(error);
 }
 
 bool PosixMachine::StreamMayWait(MachineHandle handle) {
@@ -472,6 +473,7 @@ MachineError PosixMachine::Size(MachineHandle handle, int64_t& size) {
 }
 
 MachineError PosixMachine::Close(MachineHandle handle) {
+  WriteBack.Forget(Descriptor(handle));
   return close(Descriptor(handle)) == 0 || errno == EINTR ? 0 : static_cast<MachineError>(errno);
 }
 

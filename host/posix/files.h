@@ -7,6 +7,7 @@
 
 #include "host/file_machine.h"
 #include "host/handle_files.h"
+#include "host/posix/write_back.h"
 
 struct PosixMachine final : FileMachine {
   PosixMachine();
@@ -41,6 +42,8 @@ struct PosixMachine final : FileMachine {
 
  private:
   MachineAnswer OpenPath(const std::string& path, int flags, bool writable, bool& stream);
+
+  WriteBackStarter WriteBack;
 };
 
 // The DOS file services on this machine.
