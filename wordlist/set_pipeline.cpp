@@ -207,10 +207,12 @@ void GatherCoded(SetGathering& gathering) {
       ++gathering.Next;
       gathering.Gathered.store(gathering.Next);
     }
+    // Next belongs to whoever gathers: read before letting go.
+    const SetChunk& next = *gathering.Slots[gathering.Next % gathering.Slots.size()];
     gathering.Busy.store(false);
     // A chunk coded after the look above, whose coder found this thread gathering, is taken
     // here: either its coder sees the gatherer gone, or this thread sees the chunk coded.
-    if (!gathering.Slots[gathering.Next % gathering.Slots.size()]->Coded.load()) return;
+    if (!next.Coded.load()) return;
   }
 }
 

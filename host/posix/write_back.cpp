@@ -1,6 +1,8 @@
 #include "host/posix/write_back.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include "host/background_thread.h"
 
@@ -48,6 +50,10 @@ void WriteBackStarter::Wrote(int fd, int64_t offset, size_t count) {
   }
   if (!Thread.joinable()) {
     Thread = std::thread([this] {
+      // Signals go to the program's threads, which know what a held interrupt is.
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
       MarkAsBackgroundThread();
       Serve();
     });
