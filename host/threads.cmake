@@ -1,2 +1,3 @@
-# How the machine runs the passes' worker threads (the platform folder adds it).
+# How the machine runs the threads that work beside the pass, and how many processors it may
+# use (the platform folder adds them).
 add_library(lexpak_host_threads)

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include "host/background_thread.h"
+#include "host/usable_cores.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ void StartWriting([[maybe_unused]] int fd, [[maybe_unused]] int64_t offset, [[ma
 
 }  // namespace
 
+// On one processor the thread would only take turns with the pass.
+WriteBackStarter::WriteBackStarter() : Off(UsableCores() < 2) {}
+
 WriteBackStarter::~WriteBackStarter() {
   if (!Thread.joinable()) return;
   {
@@ -35,6 +39,7 @@ WriteBackStarter::~WriteBackStarter() {
 }
 
 void WriteBackStarter::Wrote(int fd, int64_t offset, size_t count) {
+  if (Off) return;
   Unsent& unsent = Files[fd];
   const int64_t end = offset + static_cast<int64_t>(count);
   // Bytes written elsewhere than after the last ones start a range of their own.

@@ -16,7 +16,7 @@
 
 class WriteBackStarter {
  public:
-  WriteBackStarter() = default;
+  WriteBackStarter();
   ~WriteBackStarter();  // ends the thread; bytes already handed over stay handed over
   WriteBackStarter(const WriteBackStarter&) = delete;
   WriteBackStarter& operator=(const WriteBackStarter&) = delete;
@@ -47,5 +47,6 @@ class WriteBackStarter {
   bool Ending = false;                    // under Lock
   std::unordered_map<int, Unsent> Files;  // the caller's own
   int64_t Total = 0;                      // bytes written to every file, the caller's own
+  bool Off = false;                       // one processor: nothing is handed over
   std::thread Thread;                     // started with the first range
 };
