@@ -17,16 +17,10 @@
 #include "host/host_video.h"
 #include "testing/faulty_files.h"
 #include "testing/memory_files.h"
-#include "testing/mixed_lists.h"
+#include "testing/pipeline_cases.h"
 #include "testing/test_files.h"
 
 namespace {
-
-struct Spread {
-  size_t Workers = 1;
-  size_t ChunkBytes = 256 * 1024;
-  bool Lent = true;  // the workers share the host's window bytes, or get a copy
-};
 
 struct Outcome {
   int ExitCode = -1;
@@ -161,30 +155,15 @@ TEST_F(PackingWorkers, EveryFailureIsMetWhereOneWorkerMeetsIt) {
   const Outcome clean = Pack(list, "out7", {}, std::nullopt, true, {}, Reads);
   ASSERT_EQ(clean.ExitCode, 0);
   ASSERT_GT(clean.Writes, 3);
-  for (const HostService service : {HostService::Read, HostService::Write}) {
-    const int64_t calls = service == HostService::Read ? clean.Reads : clean.Writes;
-    for (int64_t call = 1; call <= calls; ++call) {
-      for (const bool persistent : {false, true}) {
-        HostFault fault;
-        fault.Service = service;
-        fault.Call = call;
-        fault.Persistent = persistent;
-        if (service == HostService::Write && call % 2 == 0) {
-          fault.ShortCount = 1;
-        } else {
-          fault.DeviceError = 10;
-        }
-        const Outcome one = Pack(list, "out7", {}, std::nullopt, true, {fault}, Reads);
-        for (const Spread& spread : {Spread{3, 3000, true}, Spread{2, 16 * 1024, false}}) {
-          SCOPED_TRACE(std::string(service == HostService::Read ? "read " : "write ") + std::to_string(call) +
-                       (persistent ? " and later" : "") + ", " + std::to_string(spread.Workers) + " workers");
-          const Outcome spreadRun = Pack(list, "out7", spread, std::nullopt, true, {fault}, Reads);
-          // Reading runs ahead of writing: after a failed write, reads one worker never made.
-          Outcome expected = one;
-          if (service == HostService::Write) expected.Reads = spreadRun.Reads;
-          EXPECT_EQ(spreadRun, expected);
-        }
-      }
+  for (const SweptFault& swept : EveryReadAndWriteFailed(clean.Reads, clean.Writes)) {
+    const Outcome one = Pack(list, "out7", {}, std::nullopt, true, {swept.Fault}, Reads);
+    for (const Spread& spread : {Spread{3, 3000, true}, Spread{2, 16 * 1024, false}}) {
+      SCOPED_TRACE(swept.What + ", " + std::to_string(spread.Workers) + " workers");
+      const Outcome spreadRun = Pack(list, "out7", spread, std::nullopt, true, {swept.Fault}, Reads);
+      // Reading runs ahead of writing: after a failed write, reads one worker never made.
+      Outcome expected = one;
+      if (swept.Fault.Service == HostService::Write) expected.Reads = spreadRun.Reads;
+      EXPECT_EQ(spreadRun, expected);
     }
   }
 }

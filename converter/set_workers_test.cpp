@@ -19,15 +19,9 @@
 #include "host/host_video.h"
 #include "testing/faulty_files.h"
 #include "testing/memory_files.h"
-#include "testing/mixed_lists.h"
+#include "testing/pipeline_cases.h"
 
 namespace {
-
-struct Spread {
-  size_t Workers = 1;
-  size_t ChunkBytes = 256 * 1024;
-  bool Lent = true;  // the workers share the host's window bytes, or get a copy
-};
 
 struct MemberOutcome {
   std::optional<std::string> Bytes;
@@ -216,41 +210,26 @@ TEST_F(SetWorkers, EveryFailureFailsTheRunAndKeepsTheOldSet) {
   const Outcome clean = Pack(list, lengths, {}, std::nullopt, true, {}, Reads);
   ASSERT_EQ(clean.ExitCode, 0);
   ASSERT_GT(clean.Writes, 3);
-  for (const HostService service : {HostService::Read, HostService::Write}) {
-    const int64_t calls = service == HostService::Read ? clean.Reads : clean.Writes;
-    for (int64_t call = 1; call <= calls; ++call) {
-      for (const bool persistent : {false, true}) {
-        HostFault fault;
-        fault.Service = service;
-        fault.Call = call;
-        fault.Persistent = persistent;
-        if (service == HostService::Write && call % 2 == 0) {
-          fault.ShortCount = 1;
-        } else {
-          fault.DeviceError = 10;
-        }
-        const Outcome one = Pack(list, lengths, {}, std::nullopt, true, {fault}, Reads);
-        ASSERT_NE(one.ExitCode, 0);
-        for (const Spread& spread : {Spread{3, 3000, true}, Spread{2, 16 * 1024, false}}) {
-          SCOPED_TRACE(std::string(service == HostService::Read ? "read " : "write ") + std::to_string(call) +
-                       (persistent ? " and later" : "") + ", " + std::to_string(spread.Workers) + " workers");
-          const Outcome spreadRun = Pack(list, lengths, spread, std::nullopt, true, {fault}, Reads);
-          EXPECT_EQ(spreadRun.ExitCode, one.ExitCode);
-          EXPECT_EQ(spreadRun.Names, one.Names);
-          for (const MemberOutcome& member : spreadRun.Members) EXPECT_EQ(member.Bytes, OldMember);
-          if (service == HostService::Read) {
-            // Reading runs ahead of writing, but a failed read is taken after every block of
-            // the lines before it, as one worker takes it.
-            Outcome expected = one;
-            expected.Reads = spreadRun.Reads;
-            EXPECT_EQ(spreadRun, expected);
-          } else {
-            // The members' writes of a piece of lines come in ascending order: the failed
-            // write may be another member's than one worker's, and a screen that names the
-            // file it was writing names that one.
-            EXPECT_EQ(WithoutMemberNames(spreadRun.Rows), WithoutMemberNames(one.Rows));
-          }
-        }
+  for (const SweptFault& swept : EveryReadAndWriteFailed(clean.Reads, clean.Writes)) {
+    const Outcome one = Pack(list, lengths, {}, std::nullopt, true, {swept.Fault}, Reads);
+    ASSERT_NE(one.ExitCode, 0);
+    for (const Spread& spread : {Spread{3, 3000, true}, Spread{2, 16 * 1024, false}}) {
+      SCOPED_TRACE(swept.What + ", " + std::to_string(spread.Workers) + " workers");
+      const Outcome spreadRun = Pack(list, lengths, spread, std::nullopt, true, {swept.Fault}, Reads);
+      EXPECT_EQ(spreadRun.ExitCode, one.ExitCode);
+      EXPECT_EQ(spreadRun.Names, one.Names);
+      for (const MemberOutcome& member : spreadRun.Members) EXPECT_EQ(member.Bytes, OldMember);
+      if (swept.Fault.Service == HostService::Read) {
+        // Reading runs ahead of writing, but a failed read is taken after every block of the
+        // lines before it, as one worker takes it.
+        Outcome expected = one;
+        expected.Reads = spreadRun.Reads;
+        EXPECT_EQ(spreadRun, expected);
+      } else {
+        // The members' writes of a piece of lines come in ascending order: the failed write may
+        // be another member's than one worker's, and a screen that names the file it was
+        // writing names that one.
+        EXPECT_EQ(WithoutMemberNames(spreadRun.Rows), WithoutMemberNames(one.Rows));
       }
     }
   }

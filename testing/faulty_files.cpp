@@ -144,3 +144,26 @@ HostAnswer FaultyFiles::IsTerminal(const std::string& name) {
   ++Calls[static_cast<size_t>(HostService::IsTerminal)];
   return Inner.IsTerminal(name);
 }
+
+std::vector<SweptFault> EveryReadAndWriteFailed(int64_t reads, int64_t writes) {
+  std::vector<SweptFault> faults;
+  for (const HostService service : {HostService::Read, HostService::Write}) {
+    const int64_t calls = service == HostService::Read ? reads : writes;
+    for (int64_t call = 1; call <= calls; ++call) {
+      for (const bool persistent : {false, true}) {
+        SweptFault& swept = faults.emplace_back();
+        swept.Fault.Service = service;
+        swept.Fault.Call = call;
+        swept.Fault.Persistent = persistent;
+        if (service == HostService::Write && call % 2 == 0) {
+          swept.Fault.ShortCount = 1;
+        } else {
+          swept.Fault.DeviceError = 10;
+        }
+        swept.What = std::string(service == HostService::Read ? "read " : "write ") + std::to_string(call) +
+                     (persistent ? " and later" : "");
+      }
+    }
+  }
+  return faults;
+}

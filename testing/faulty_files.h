@@ -49,6 +49,17 @@ struct HostFault {
   PlainCause Cause = PlainCause::None;  // what the host found, as the failure-cause service reports it
 };
 
+// A fault of a sweep over the calls of a run, and what it is in words, for the trace.
+struct SweptFault {
+  HostFault Fault;
+  std::string What;
+};
+
+// Every read and every write of a run that made reads and writes of them, failed in turn, for
+// that call alone and for it and every later one of its service: a write every second time by
+// a short count (a full disk), any other call by a device error.
+std::vector<SweptFault> EveryReadAndWriteFailed(int64_t reads, int64_t writes);
+
 struct FaultyFiles : ForwardingFiles {
   explicit FaultyFiles(HostFiles& inner) : ForwardingFiles(inner) {}
 

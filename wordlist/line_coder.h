@@ -27,6 +27,14 @@ struct LineState {
   int64_t Blank = 0;       // lines of no rule byte with no word, which the rules never saw
 };
 
+// Nothing gathered and nothing counted: the state of a coder that begins a chunk of its own.
+inline void StartCounting(LineState& state) {
+  state.Gathered = 0;
+  state.Kept = 0;
+  state.Repeated = 0;
+  state.Blank = 0;
+}
+
 // One output of the coder: the length of the words it takes, the previous word and the records
 // gathered towards its next write. Everything that belongs to one output is here, apart from
 // what belongs to the list that is read.

@@ -35,10 +35,7 @@ void CodeChunk(PackChunk& chunk) {
   PackOutput& output = coder.Output;
   std::memset(output.Words.data(), 0, output.Words.size());
   output.State.ShortPrev = 0;
-  output.State.Gathered = 0;
-  output.State.Kept = 0;
-  output.State.Repeated = 0;
-  output.State.Blank = 0;
+  StartCounting(output.State);
   coder.Rules.Counts = LineCounts{};
   coder.NotUtf8 = NotUtf8Lines{};
   coder.Rules.FirstLine = chunk.FirstLine;

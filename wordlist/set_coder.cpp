@@ -253,10 +253,7 @@ void RestartSetPacker(SetPacker& packer) {
     } else {
       std::memset(output.State.Prev, 0, output.Length);
     }
-    output.State.Gathered = 0;
-    output.State.Kept = 0;
-    output.State.Repeated = 0;
-    output.State.Blank = 0;
+    StartCounting(output.State);
   }
   packer.Rules.Counts = LineCounts{};
   packer.Ahead = RuleBytesAhead{};

@@ -1,10 +1,18 @@
-// Word lists the tests of the passes make up: every kind of line the rules know, and many
-// usual lines, from a seeded generator so that a failure repeats.
+// What the tests of the passes on workers share: how a pass is spread, and the word lists they
+// make up (every kind of line the rules know, and many usual lines) from a seeded generator, so
+// that a failure repeats.
 #pragma once
 
 #include <cstddef>
 #include <random>
 #include <string>
+
+// How a pass spreads its work: over Workers threads, in chunks of ChunkBytes.
+struct Spread {
+  size_t Workers = 1;
+  size_t ChunkBytes = 256 * 1024;
+  bool Lent = true;  // the workers share the host's window bytes, or get a copy
+};
 
 // A random list of every kind of line the rules know, about bytes long, its words mostly of
 // length letters.

@@ -1,4 +1,4 @@
-#include "testing/mixed_lists.h"
+#include "testing/pipeline_cases.h"
 
 #include <vector>
 
