@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (window.ExitCode != 0) return 0;
   Check(window.Written == PackByRules(list, wordLength, options) + "\n");
 
-  // A set of this length and two more from one read: each member the bytes of its one-file run.
+  // A set of this length and two more from one read: each member the bytes of its one-file run,
+  // on one thread and spread.
   HostOptions setOptions = options;
   const auto length = static_cast<int16_t>(wordLength);
   setOptions.Lengths = {static_cast<int16_t>(length > 1 ? length - 1 : 13), length, static_cast<int16_t>(length + 2)};
@@ -138,5 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Run set = Pack(list, "set", members, bufferSize, false, setOptions);
   Check(set.ExitCode == 0);
   Check(set.Written == oneFileRuns);
+  // And over three workers, in chunks of a byte or of 17.
+  const Run spreadSet =
+      Pack(list, "set", members, bufferSize, false, setOptions, 3, 1 + data[1] / 96 * 16, data[1] % 2 == 0);
+  Check(spreadSet.ExitCode == 0);
+  Check(spreadSet.Rows == set.Rows);
+  Check(spreadSet.Written == oneFileRuns);
   return 0;
 }
