@@ -7,15 +7,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/scratch_folder.h"
-#include "testing/test_files.h"
 
 namespace {
 
 constexpr size_t Block = 64 * 1024;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Writes count blocks to each of the files in turn, telling starter of every write; a block
 // is its file's index and the block's number.
