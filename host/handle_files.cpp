@@ -261,7 +261,8 @@ HostAnswer HandleFiles::WritesInPlace(const std::string& name) {
   // Whether the folder takes a new file is known only by making one: made and removed at once.
   std::unique_ptr<HiddenFile> probe;
   if (!HoldInterrupts()) return Answer(0);  // the run is ending by an interrupt
-  const MachineAnswer created = Files->CreateHidden(path, 0, old.Kind == EntryKind::File, probe);
+  // Made and removed at once, it needs no owner or mode of the old file.
+  const MachineAnswer created = Files->CreateHidden(path, 0, false, probe);
   const int slot = !IsFailure(created.Answer) && probe->Remove != nullptr
                        ? AddInterruptStep(probe->Remove, probe->RemoveContext)
                        : -1;
