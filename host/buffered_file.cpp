@@ -9,9 +9,6 @@ namespace {
 // How far back a stream can still be moved: more than the longest line the reader takes.
 constexpr size_t StreamKeepBack = 4096;
 
-// Lent buffers kept for taking again: more than the windows a pass holds in flight.
-constexpr size_t MostSpares = 64;
-
 // Makes the buffer one of bufferSize bytes that no reader holds, so that it may be written;
 // returns the lent one it replaced (empty when the file's own served), whose bytes stay as
 // they are for the reader and for the caller.
@@ -23,18 +20,8 @@ std::shared_ptr<char[]> OwnBuffer(BufferedFile& file, size_t bufferSize) {
     return {};
   }
   std::shared_ptr<char[]> before = std::move(file.Buffer);
-  const bool sameSize = file.BufferSize == bufferSize;
-  if (!sameSize) file.Spares.clear();
-  file.BufferSize = bufferSize;
-  for (std::shared_ptr<char[]>& spare : file.Spares) {
-    if (spare.use_count() != 1) continue;
-    std::atomic_thread_fence(std::memory_order_acquire);  // as for the file's own buffer
-    file.Buffer = std::move(spare);
-    spare = sameSize ? before : nullptr;
-    return before;
-  }
   file.Buffer = std::make_shared_for_overwrite<char[]>(bufferSize);
-  if (before && sameSize && file.Spares.size() < MostSpares) file.Spares.push_back(before);
+  file.BufferSize = bufferSize;
   return before;
 }
 

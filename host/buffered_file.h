@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "host/host_files.h"
 
@@ -26,10 +25,6 @@ struct BufferedFile {
   // again, the next read or write takes a fresh one.
   std::shared_ptr<char[]> Buffer;
   size_t BufferSize = 0;  // bytes Buffer holds room for
-  // Buffers lent before, taken again once their readers have let them go: a pass that lends
-  // every window would otherwise allocate a fresh buffer for each, which the allocator carves
-  // from memory the system has to fault in and zero again.
-  std::vector<std::shared_ptr<char[]>> Spares;
   BufferMode Mode = BufferMode::Empty;
   int64_t BufferStart = 0;  // file offset of Buffer[0]
   size_t BufferLength = 0;  // bytes of Buffer in use
