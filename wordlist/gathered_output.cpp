@@ -4,12 +4,18 @@
 
 #include "dos/dos_files.h"
 
+bool WriteBlock(DosLibrary& dos, int16_t handle, int64_t& written, std::string_view block, bool gathered) {
+  DosWrite(dos, handle, block);
+  const bool failed = DosFailed(dos) != 0;
+  if (gathered || !failed) written += static_cast<int64_t>(block.size());
+  return !failed;
+}
+
 bool WriteGathered(Conversion& conversion, const std::string& output, size_t& gathered) {
   if (gathered == 0) return true;
-  DosWrite(*conversion.Dos, conversion.OutputHandle, std::string_view(output.data(), gathered));
-  conversion.Counted.Bytes += static_cast<int64_t>(gathered);
+  const std::string_view block(output.data(), gathered);
   gathered = 0;
-  return !DosFailed(*conversion.Dos);
+  return WriteBlock(*conversion.Dos, conversion.OutputHandle, conversion.Counted.Bytes, block, true);
 }
 
 void FailPass(Conversion& conversion, int16_t number) { conversion.ErrorNumber = number; }
@@ -22,11 +28,6 @@ void FailReading(Conversion& conversion, const std::string& output, size_t& gath
 
 bool GatherRecords(DosLibrary& dos, int16_t handle, int64_t& written, PackOutput& output, std::string_view records) {
   return GatherRecordsWith(output, records, [&](std::string_view block, bool gathered) {
-    DosWrite(dos, handle, block);
-    const bool failed = DosFailed(dos) != 0;
-    // Gathered bytes count as written whether or not the write took them, as WriteGathered
-    // counts them.
-    if (gathered || !failed) written += static_cast<int64_t>(block.size());
-    return !failed;
+    return WriteBlock(dos, handle, written, block, gathered);
   });
 }

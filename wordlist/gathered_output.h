@@ -19,6 +19,11 @@ constexpr size_t OutputBlock = 64 * 1024;
 // past what it holds.
 constexpr size_t ChunkSlack = 8;
 
+// Writes a block of records to handle and counts its bytes in written: a gathered block whether
+// or not the write took it, one written from where it lies only when it did. False when the
+// write failed (its number is in the error record).
+bool WriteBlock(DosLibrary& dos, int16_t handle, int64_t& written, std::string_view block, bool gathered);
+
 // Writes the first gathered bytes of output and empties it; false when the write failed (its
 // number is in the error record).
 bool WriteGathered(Conversion& conversion, const std::string& output, size_t& gathered);

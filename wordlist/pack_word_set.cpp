@@ -15,10 +15,9 @@ namespace {
 // Writes what a member has gathered; false (with the member named) when the write failed.
 bool WriteMember(Conversion& conversion, SetMember& member, PackOutput& output) {
   if (output.State.Gathered == 0) return true;
-  DosWrite(*conversion.Dos, member.Handle, std::string_view(output.Records.data(), output.State.Gathered));
-  member.Counted.Bytes += static_cast<int64_t>(output.State.Gathered);
+  const std::string_view block(output.Records.data(), output.State.Gathered);
   output.State.Gathered = 0;
-  if (!DosFailed(*conversion.Dos)) return true;
+  if (WriteBlock(*conversion.Dos, member.Handle, member.Counted.Bytes, block, true)) return true;
   conversion.CurrentFileName = member.Name;
   FailPass(conversion, DosErrorNumber(*conversion.Dos));
   return false;

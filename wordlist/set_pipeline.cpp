@@ -104,6 +104,8 @@ struct MemberGather {
   std::string Token;               // a chunk's first word, with room to code from
   std::string First;               // its record, coded again
   std::vector<std::string> Spare;  // written buffers to gather in again, under SparesHeld
+  bool Wrote = false;              // the chunk being gathered coded a word
+  size_t From = 0;                 // the chunk's records gathered so far
 };
 
 // The gathering of the chunks, one after another in file order, by any thread.
@@ -153,8 +155,9 @@ void GatherChunk(SetGathering& gathering, SetChunk& chunk) {
     const size_t length = output.Length;
     output.State.Kept += chunkState.Kept;
     output.State.Repeated += chunkState.Repeated;
-    const bool wrote = chunkState.Kept != 0;
-    if (wrote) {
+    gather.From = 0;
+    gather.Wrote = chunkState.Kept != 0;
+    if (gather.Wrote) {
       // The member's first record is a whole word: its marker and the word.
       chunk.Records[index].copy(gather.Token.data(), length, 1);
       gather.First.resize(1 + length + ChunkSlack);
@@ -166,8 +169,13 @@ void GatherChunk(SetGathering& gathering, SetChunk& chunk) {
       }
       chunk.Last[index].copy(gather.Last.data(), length);
     }
-    size_t from = 0;
-    for (size_t piece = 0; piece < chunk.Pieces.size(); ++piece) {
+  }
+  // Piece by piece, each piece's members in ascending order: the order the pass's thread writes
+  // the blocks in.
+  for (size_t piece = 0; piece < chunk.Pieces.size(); ++piece) {
+    for (size_t index = 0; index < members; ++index) {
+      PackOutput& output = packer.Members[index].Output;
+      MemberGather& gather = gathering.Members[index];
       const auto fill = [&](std::string_view block, bool inBuffer) {
         FilledBlock& filled = chunk.Filled.emplace_back();
         filled.Piece = piece;
@@ -181,18 +189,15 @@ void GatherChunk(SetGathering& gathering, SetChunk& chunk) {
         return true;
       };
       const size_t end = chunk.RecordsEnds[piece * members + index];
-      std::string_view own = std::string_view(chunk.Records[index]).substr(from, end - from);
-      if (from == 0 && wrote && !own.empty()) {
-        own.remove_prefix(1 + length);
+      std::string_view own = std::string_view(chunk.Records[index]).substr(gather.From, end - gather.From);
+      if (gather.From == 0 && gather.Wrote && !own.empty()) {
+        own.remove_prefix(1 + output.Length);
         GatherRecordsWith(output, gather.First, fill);
       }
-      from = end;
+      gather.From = end;
       GatherRecordsWith(output, own, fill);
     }
   }
-  // The pass's thread writes them piece by piece, each piece's members in ascending order.
-  std::stable_sort(chunk.Filled.begin(), chunk.Filled.end(),
-                   [](const FilledBlock& a, const FilledBlock& b) { return a.Piece < b.Piece; });
 }
 
 // Gathers the chunks that are coded and next in turn, unless another thread is gathering.
@@ -225,11 +230,7 @@ bool WriteChunk(Conversion& conversion, SetGathering& gathering, SetPipeline& pi
     for (; next < chunk.Filled.size() && chunk.Filled[next].Piece == piece; ++next) {
       FilledBlock& filled = chunk.Filled[next];
       SetMember& member = conversion.Members[filled.Member];
-      DosWrite(dos, member.Handle, filled.Bytes);
-      const bool failed = DosFailed(dos) != 0;
-      // Gathered bytes count as written whether or not the write took them, as WriteGathered
-      // counts them.
-      if (!filled.Owned.empty() || !failed) member.Counted.Bytes += static_cast<int64_t>(filled.Bytes.size());
+      const bool failed = !WriteBlock(dos, member.Handle, member.Counted.Bytes, filled.Bytes, !filled.Owned.empty());
       if (!filled.Owned.empty()) {
         const std::lock_guard<std::mutex> hold(gathering.SparesHeld);
         gathering.Members[filled.Member].Spare.push_back(std::move(filled.Owned));
