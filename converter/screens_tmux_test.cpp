@@ -125,8 +125,9 @@ class ScreensOnTmux : public ::testing::Test {
            Quote(dir_ + "/tmux.conf") + " " + arguments;
   }
 
+  // Up to a minute: a sanitizer's build on a machine busy with other checks is slow to start.
   bool WaitForFile(const std::string& path) const {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2400; ++i) {
       if (std::filesystem::exists(path)) {
         return true;
       }
@@ -518,7 +519,6 @@ TEST_F(ScreensOnTmux, TheScreenGoesToStandardErrorWhileTheBytesGoDownAPipe) {
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), out));
   std::fclose(out);
   EXPECT_EQ(bytes, "BARK\r\nBARN\r\nBEAD\r\nBEAM\r\nCOAT\r\nCOAX\r\n");
-  Shell(Tmux("kill-session -t pipe"));
 }
 
 std::string BytesOf(const std::string& path) {
@@ -631,9 +631,12 @@ TEST_F(ScreensOnTmux, ASlowPipeShowsTheScreenAtOnceAndCountsWhatHasCome) {
     std::filesystem::remove(done);
     const std::string inner = "cd " + Quote(dir_) + " && cat list.fifo | " + Quote(LEXPAK_PROGRAM) + c.arguments +
                               "; touch " + Quote(done) + "; exec sleep 600";
-    ASSERT_EQ(Shell(Tmux("new-session -d -s slow -x 80 -y 25 " + Quote("sh -c " + Quote(inner)))).status, 0);
+    // A session of its own for each case, left for TearDown: killing the server's last one
+    // would race the next case's client against the server's exit.
+    const std::string session = std::string("slow-") + c.what;
+    ASSERT_EQ(Shell(Tmux("new-session -d -s " + session + " -x 80 -y 25 " + Quote("sh -c " + Quote(inner)))).status, 0);
     auto capture = [&] {
-      std::vector<std::string> rows = Lines(Shell(Tmux("capture-pane -p -t slow")).text);
+      std::vector<std::string> rows = Lines(Shell(Tmux("capture-pane -p -t " + session)).text);
       rows.resize(25);
       return rows;
     };
@@ -677,7 +680,6 @@ TEST_F(ScreensOnTmux, ASlowPipeShowsTheScreenAtOnceAndCountsWhatHasCome) {
     EXPECT_EQ(end[11], c.fileCounter) << "the counter's last value as from a file";
     EXPECT_EQ(end[14], c.complete);
     EXPECT_EQ(BytesOf(dir_ + "/" + c.output), c.fromFile) << "the bytes a file gives";
-    Shell(Tmux("kill-session -t slow"));
   }
 }
 
@@ -708,15 +710,16 @@ TEST_F(ScreensOnTmux, LongNamesAreShortenedAndNoRowWraps) {
   };
   for (const LongCase& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string session = "long-" + std::to_string(&c - cases.data());  // left for TearDown
     const std::string done = dir_ + "/long.done";
     std::filesystem::remove(done);
     const std::string inner = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " " + c.arguments +
                               " 2> long.err; touch " + Quote(done) + "; exec sleep 600";
-    ASSERT_EQ(Shell(Tmux("new-session -d -s long -x 80 -y 25 " + Quote("sh -c " + Quote(inner)))).status, 0);
+    ASSERT_EQ(Shell(Tmux("new-session -d -s " + session + " -x 80 -y 25 " + Quote("sh -c " + Quote(inner)))).status, 0);
     ASSERT_TRUE(WaitForFile(done));
     std::vector<std::string> rows;
     for (int attempt = 0; attempt < 200; ++attempt) {
-      rows = Lines(Shell(Tmux("capture-pane -p -t long")).text);
+      rows = Lines(Shell(Tmux("capture-pane -p -t " + session)).text);
       rows.resize(25);
       if (rows[14].ends_with("complete...") || rows[21].starts_with("Contact")) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -738,7 +741,6 @@ TEST_F(ScreensOnTmux, LongNamesAreShortenedAndNoRowWraps) {
         EXPECT_EQ(shown, expected) << "row " << row;
       }
     }
-    Shell(Tmux("kill-session -t long"));
   }
 }
 
