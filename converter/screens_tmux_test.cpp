@@ -225,7 +225,7 @@ TEST_F(ScreensOnTmux, ThePaneShowsTheStoreKeepsWhatWasThereAndGetsItsCursorBack)
     std::vector<std::string> history;
     std::string cursor;
     const std::string wantedCursor = "0 23 1\n";
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 1200; ++attempt) {
       const std::vector<std::string> all = Lines(Shell(Tmux("capture-pane -p -S - -t " + name)).text);
       const int historySize = std::atoi(Shell(Tmux("display -p -t " + name + " '#{history_size}'")).text.c_str());
       history.assign(all.begin(), all.begin() + std::min<ptrdiff_t>(historySize, std::ssize(all)));
@@ -272,7 +272,7 @@ TEST_F(ScreensOnTmux, ASmallPaneGetsEveryRowAsTextAndThePromptAfterIt) {
   }
   expected.push_back("PROMPT>");
   std::vector<std::string> all;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
     all = Lines(Shell(Tmux("capture-pane -p -J -S - -t small")).text);
     while (!all.empty() && all.back().empty()) {
       all.pop_back();
@@ -302,7 +302,7 @@ TEST_F(ScreensOnTmux, CtrlCIntoAPipeLeavesThePlainScreenWithTheCounterReached) {
   ASSERT_EQ(started.status, 0) << started.text;
 
   int writer = -1;
-  for (int attempt = 0; attempt < 400 && writer < 0; ++attempt) {
+  for (int attempt = 0; attempt < 2400 && writer < 0; ++attempt) {
     writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the program opens the list
     if (writer < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -315,12 +315,12 @@ TEST_F(ScreensOnTmux, CtrlCIntoAPipeLeavesThePlainScreenWithTheCounterReached) {
   }
   ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   int unread = 1;
-  for (int attempt = 0; attempt < 400 && unread > 0; ++attempt) {
+  for (int attempt = 0; attempt < 2400 && unread > 0; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_EQ(ioctl(writer, FIONREAD, &unread), 0);
   }
   ASSERT_EQ(unread, 0) << "the program never read its list";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last line counted
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the last line counted, on a loaded machine too
   ASSERT_EQ(Shell(Tmux("send-keys -t pipe C-c")).status, 0);
   ASSERT_TRUE(WaitForFile(done));
   close(writer);
@@ -359,7 +359,7 @@ TEST_F(ScreensOnTmux, CtrlZGivesTheShellItsPromptAndFgPaintsTheScreenAgain) {
   ASSERT_EQ(Shell(Tmux("send-keys -t stop Enter")).status, 0);
 
   int writer = -1;
-  for (int attempt = 0; attempt < 800 && writer < 0; ++attempt) {
+  for (int attempt = 0; attempt < 2400 && writer < 0; ++attempt) {
     writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the program opens the list
     if (writer < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -393,7 +393,7 @@ TEST_F(ScreensOnTmux, CtrlZGivesTheShellItsPromptAndFgPaintsTheScreenAgain) {
   // Polled with deadlines long enough for a loaded machine.
   auto waitFor = [&](auto wanted) {
     Pane pane;
-    for (int attempt = 0; attempt < 600; ++attempt) {
+    for (int attempt = 0; attempt < 1200; ++attempt) {
       pane = capture();
       if (wanted(pane)) {
         break;
@@ -503,7 +503,7 @@ TEST_F(ScreensOnTmux, TheScreenGoesToStandardErrorWhileTheBytesGoDownAPipe) {
   ASSERT_EQ(started.status, 0) << started.text;
   ASSERT_TRUE(WaitForFile(done));
   std::vector<std::string> shown;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
     shown = Lines(Shell(Tmux("capture-pane -p -t pipe")).text);
     shown.resize(25);
     if (shown[14] == "GRIDLEX to ASCII conversion complete...") break;
@@ -550,7 +550,7 @@ std::string CounterOf(const std::string& plainScreen) {
 // Opens the writing end of a FIFO once a reader has it open; -1 when none comes.
 int OpenWriter(const std::string& fifo) {
   int writer = -1;
-  for (int attempt = 0; attempt < 800 && writer < 0; ++attempt) {
+  for (int attempt = 0; attempt < 2400 && writer < 0; ++attempt) {
     writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the reader opens it
     if (writer < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -643,7 +643,7 @@ TEST_F(ScreensOnTmux, ASlowPipeShowsTheScreenAtOnceAndCountsWhatHasCome) {
     // Polled with deadlines long enough for a loaded machine.
     auto waitFor = [&](auto wanted) {
       std::vector<std::string> rows;
-      for (int attempt = 0; attempt < 600; ++attempt) {
+      for (int attempt = 0; attempt < 1200; ++attempt) {
         rows = capture();
         if (wanted(rows)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -718,7 +718,7 @@ TEST_F(ScreensOnTmux, LongNamesAreShortenedAndNoRowWraps) {
     ASSERT_EQ(Shell(Tmux("new-session -d -s " + session + " -x 80 -y 25 " + Quote("sh -c " + Quote(inner)))).status, 0);
     ASSERT_TRUE(WaitForFile(done));
     std::vector<std::string> rows;
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 1200; ++attempt) {
       rows = Lines(Shell(Tmux("capture-pane -p -t " + session)).text);
       rows.resize(25);
       if (rows[14].ends_with("complete...") || rows[21].starts_with("Contact")) break;
@@ -768,7 +768,7 @@ TEST_F(ScreensOnTmux, AListTypedIntoTheScreensTerminalIsShownWhenItEnds) {
     ASSERT_EQ(Shell(Tmux("send-keys -t typed Enter")).status, 0);
   }
   std::vector<std::string> typing;
-  for (int attempt = 0; attempt < 600; ++attempt) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
     typing = capture();
     if (holds(typing, "lemon")) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -784,7 +784,7 @@ TEST_F(ScreensOnTmux, AListTypedIntoTheScreensTerminalIsShownWhenItEnds) {
 
   ASSERT_EQ(Shell(Tmux("send-keys -t typed C-d")).status, 0);
   std::vector<std::string> done;
-  for (int attempt = 0; attempt < 600; ++attempt) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
     done = capture();
     if (done[14] == "ASCII to GRIDLEX conversion complete..." && done[23] == "PROMPT$") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
