@@ -26,6 +26,11 @@ void FailReading(Conversion& conversion, const std::string& output, size_t& gath
   FailPass(conversion, number);
 }
 
+void FailReading(Conversion& conversion) {
+  if (!conversion.Members.empty()) conversion.CurrentFileName = conversion.InputName;
+  FailPass(conversion, DosErrorNumber(*conversion.Dos));
+}
+
 bool GatherRecords(DosLibrary& dos, int16_t handle, int64_t& written, PackOutput& output, std::string_view records) {
   return GatherRecordsWith(output, records, [&](std::string_view block, bool gathered) {
     return WriteBlock(dos, handle, written, block, gathered);

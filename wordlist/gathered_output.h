@@ -70,3 +70,7 @@ void FailPass(Conversion& conversion, int16_t number);
 // Ends the pass after a failed read. What was gathered comes from what was read before the
 // failure, so it is written first; if that write fails too, it is the failure that came first.
 void FailReading(Conversion& conversion, const std::string& output, size_t& gathered);
+
+// Ends the pass after a failed read when nothing is gathered to write first. A set's failure
+// names the file it came from, which here is the list.
+void FailReading(Conversion& conversion);

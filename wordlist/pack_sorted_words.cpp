@@ -17,6 +17,7 @@
 #include "wordlist/held_words.h"
 #include "wordlist/line_coder.h"
 #include "wordlist/line_word.h"
+#include "wordlist/next_line.h"
 #include "wordlist/progress_counter.h"
 
 namespace {
@@ -112,12 +113,6 @@ bool WriteSorted(Conversion& conversion, SortedOutput& output, std::string& reco
   return WriteRecords(conversion, output, records, gathered);
 }
 
-// A read failed: nothing was written, and nothing is.
-void FailReading(Conversion& conversion) {
-  if (!conversion.Members.empty()) conversion.CurrentFileName = conversion.InputName;
-  FailPass(conversion, DosErrorNumber(*conversion.Dos));
-}
-
 }  // namespace
 
 void PackSortedWords(Conversion& conversion) {
@@ -153,6 +148,7 @@ void PackSortedWords(Conversion& conversion) {
   packer.Token.assign(longest + ChunkSlack, '\0');
 
   std::string lineBuffer(LineBufferSize, ' ');
+  std::string line;
   for (;;) {
     // The lines that lie whole in the bytes already read, as the end test and the line reader
     // would give them.
@@ -171,13 +167,10 @@ void PackSortedWords(Conversion& conversion) {
 
     // The next line comes through the line reader: the end of the list, a line that runs past the bytes
     // read so far, or one too long for the buffer.
-    if (DosAtEnd(dos, handle) == DosTrue) {
-      // The end test also answers the end when its probe read failed.
+    if (!ReadNextLine(dos, handle, lineBuffer, line)) {
       if (DosFailed(dos)) return FailReading(conversion);
       break;
     }
-    const std::string line = DosReadLine(dos, handle, lineBuffer);
-    if (DosFailed(dos)) return FailReading(conversion);
     AdvanceProgress(conversion);
     NoteNotUtf8(conversion.NotUtf8, line, conversion.ProgressCount);
     if (!HoldLine(packer, line)) return;

@@ -8,6 +8,7 @@
 #include "wordlist/gathered_output.h"
 #include "wordlist/line_coder.h"
 #include "wordlist/line_word.h"
+#include "wordlist/next_line.h"
 #include "wordlist/pack_pipeline.h"
 #include "wordlist/progress_counter.h"
 
@@ -18,6 +19,7 @@ void PackWordList(Conversion& conversion) {
   PackOutput& output = coder.Output;
   const auto writeGathered = [&] { return WriteGathered(conversion, output.Records, output.State.Gathered); };
   std::string lineBuffer(LineBufferSize, ' ');
+  std::string line;
   size_t linesBytes = 0;  // taken from the windows so far
   for (;;) {
     // The lines that lie whole in the bytes already read are taken from them at once: each is
@@ -44,14 +46,10 @@ void PackWordList(Conversion& conversion) {
 
     // The next line goes through the line reader: the end of the file, a line that runs past
     // the bytes read so far, or one too long for the buffer.
-    if (DosAtEnd(dos, handle) == DosTrue) {
-      // The end test also answers the end when its probe read failed; that is a failure,
-      // not the end of the list.
+    if (!ReadNextLine(dos, handle, lineBuffer, line)) {
       if (DosFailed(dos)) return FailReading(conversion, output.Records, output.State.Gathered);
       break;
     }
-    const std::string line = DosReadLine(dos, handle, lineBuffer);
-    if (DosFailed(dos)) return FailReading(conversion, output.Records, output.State.Gathered);
     coder.LinesBefore = conversion.ProgressCount;
     AdvanceProgress(conversion);
     PackReadLine(coder, line);

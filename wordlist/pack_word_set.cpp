@@ -6,6 +6,7 @@
 #include "dos/dos_files.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
+#include "wordlist/next_line.h"
 #include "wordlist/progress_counter.h"
 #include "wordlist/set_coder.h"
 #include "wordlist/set_pipeline.h"
@@ -31,11 +32,6 @@ bool WriteFull(Conversion& conversion, SetPacker& packer) {
   return WriteMember(conversion, conversion.Members[index], packer.Members[index].Output);
 }
 
-void FailReading(Conversion& conversion) {
-  conversion.CurrentFileName = conversion.InputName;
-  FailPass(conversion, DosErrorNumber(*conversion.Dos));
-}
-
 }  // namespace
 
 void PackWordSet(Conversion& conversion) {
@@ -43,6 +39,7 @@ void PackWordSet(Conversion& conversion) {
   const int16_t handle = conversion.InputHandle;
   SetPacker packer = StartSetPacker(conversion, true);
   std::string lineBuffer(LineBufferSize, ' ');
+  std::string line;
   size_t linesBytes = 0;  // taken from the windows so far
   for (;;) {
     // The lines that lie whole in the bytes already read, as the end test and the line reader
@@ -70,13 +67,10 @@ void PackWordSet(Conversion& conversion) {
 
     // The next line comes through the line reader: the end of the list, a line that runs past the bytes
     // read so far, or one too long for the buffer.
-    if (DosAtEnd(dos, handle) == DosTrue) {
-      // The end test also answers the end when its probe read failed.
+    if (!ReadNextLine(dos, handle, lineBuffer, line)) {
       if (DosFailed(dos)) return FailReading(conversion);
       break;
     }
-    const std::string line = DosReadLine(dos, handle, lineBuffer);
-    if (DosFailed(dos)) return FailReading(conversion);
     AdvanceProgress(conversion);
     NoteNotUtf8(packer.NotUtf8, line, conversion.ProgressCount);
     PackSetReadLine(packer, line);

@@ -1,6 +1,7 @@
 add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/progress_counter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gathered_output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/next_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_word.cpp
   ${CMAKE_CURRENT_LIST_DIR}/last_word_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_coder.cpp
