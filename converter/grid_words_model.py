@@ -7,35 +7,23 @@ line "N WORD".
 Usage: grid_words_model.py LIST N[,N...] [--sort] [--min-score=M] [--default-score=D]"""
 
 import functools
+import os
 import re
 import sys
 import unicodedata
 
-SPELLED = {
-    "ß": "SS", "ẞ": "SS", "æ": "AE", "Æ": "AE", "œ": "OE", "Œ": "OE", "ø": "O", "Ø": "O",
-    "ð": "D", "Ð": "D", "þ": "TH", "Þ": "TH", "ł": "L", "Ł": "L", "đ": "D", "Đ": "D",
-    "ı": "I", "ĳ": "IJ", "Ĳ": "IJ",
-}
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textutil"))
+from letters_model import fold  # noqa: E402  (the one fold of both models)
+
 SCORE = re.compile(r"[+-]?[0-9]{1,9}")
 
 
 @functools.lru_cache(maxsize=None)
 def letters(word):
     """The word's letters, or None when it gives no word."""
-    out = ""
-    for c in unicodedata.normalize("NFD", word):
-        category = unicodedata.category(c)
-        if category == "Mn":
-            continue
-        if c in SPELLED:
-            out += SPELLED[c]
-        elif "A" <= c <= "Z" or "a" <= c <= "z":
-            out += c.upper()
-        elif category.startswith("P") or category in ("Zs", "Cf"):
-            continue
-        else:
-            return None
-    return out or None
+    folded = fold(word)
+    return None if folded in ("-", "!") else folded
 
 
 def tokens(text):

@@ -2,7 +2,8 @@
 """The model of FoldToLetters for its test, by Python's own unicodedata rather than the
 generated table: for every character Python's Unicode assigns (surrogates aside, which UTF-8
 cannot carry), one line "XXXX RESULT" with the code in hex and RESULT the letters, "-" when
-the character folds to nothing, or "!" when it is unusable."""
+the character folds to nothing, or "!" when it is unusable. The model of whole runs
+(converter/grid_words_model.py) takes its fold from here."""
 
 import sys
 import unicodedata
@@ -14,9 +15,10 @@ SPELLED = {
 }
 
 
-def fold(character):
+def fold(text):
+    """The letters of text, "-" when it folds to nothing, "!" when it holds an unusable character."""
     letters = ""
-    for c in unicodedata.normalize("NFD", character):
+    for c in unicodedata.normalize("NFD", text):
         category = unicodedata.category(c)
         if category == "Mn":
             continue
@@ -31,9 +33,10 @@ def fold(character):
     return letters or "-"
 
 
-out = []
-for code in range(sys.maxunicode + 1):
-    character = chr(code)
-    if unicodedata.category(character) not in ("Cn", "Cs"):
-        out.append("%04X %s" % (code, fold(character)))
-sys.stdout.write("\n".join(out) + "\n")
+if __name__ == "__main__":
+    out = []
+    for code in range(sys.maxunicode + 1):
+        character = chr(code)
+        if unicodedata.category(character) not in ("Cn", "Cs"):
+            out.append("%04X %s" % (code, fold(character)))
+    sys.stdout.write("\n".join(out) + "\n")
