@@ -14,11 +14,12 @@ enum class LetterFold {
 
 // Reduces word to upper-case ASCII letters. With utf8 the bytes are UTF-8 and each character is
 // one code point; without it each byte is its code page 437 character (82h is é, E1h is ß).
-// Each character is decomposed canonically and recursively, and its combining marks (Mn) go;
-// ß ẞ æ Æ œ Œ ø Ø ð Ð þ Þ ł Ł đ Đ ı ĳ Ĳ, which have no decomposition, become SS AE OE O D TH L D
-// I IJ; A to Z and a to z stay, upper-cased; punctuation (P*), spaces (Zs) and format
-// characters (Cf) go. Anything else, compatibility forms such as ﬁ and full-width Ａ, unassigned
-// code points and a byte sequence that is not well-formed UTF-8 included, is unusable. A
-// combining mark with no letter before it goes like any other. letters is empty unless the
-// result is Word.
+// Each character is decomposed canonically and recursively, and its combining marks go:
+// nonspacing, spacing and enclosing ones alike (Mn, Mc, Me); ß ẞ æ Æ œ Œ ø Ø ð Ð þ Þ ł Ł đ Đ ı ĳ Ĳ,
+// which have no decomposition, become SS AE OE O D TH L D I IJ; A to Z and a to z stay,
+// upper-cased; punctuation (P*), spaces, the line and paragraph separators among them (Zs, Zl,
+// Zp), and format characters (Cf) go. Anything else, compatibility forms such as ﬁ and
+// full-width Ａ, unassigned code points and a byte sequence that is not well-formed UTF-8
+// included, is unusable. A combining mark with no letter before it goes like any other. letters
+// is empty unless the result is Word.
 LetterFold FoldToLetters(std::string_view word, bool utf8, std::string& letters);

@@ -20,13 +20,13 @@ def fold(text):
     letters = ""
     for c in unicodedata.normalize("NFD", text):
         category = unicodedata.category(c)
-        if category == "Mn":
+        if category in ("Mn", "Mc", "Me"):
             continue
         if c in SPELLED:
             letters += SPELLED[c]
         elif "A" <= c <= "Z" or "a" <= c <= "z":
             letters += c.upper()
-        elif category.startswith("P") or category in ("Zs", "Cf"):
+        elif category.startswith("P") or category in ("Zs", "Zl", "Zp", "Cf"):
             continue
         else:
             return "!"

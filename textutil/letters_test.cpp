@@ -107,8 +107,6 @@ TEST(FoldToLetters, ReducesEachWordByTheRules) {
       {"the fi ligature, a compatibility form", "\uFB01n", kUtf8, unusable, ""},
       {"a full-width letter, a compatibility form", "\uFF21", kUtf8, unusable, ""},
       {"the micro sign, a compatibility form", "\u00B5m", kUtf8, unusable, ""},
-      {"a spacing mark (Mc)", "a\u0903", kUtf8, unusable, ""},
-      {"an enclosing mark (Me)", "a\u20DD", kUtf8, unusable, ""},
       {"an ideograph", "\u4E00", kUtf8, unusable, ""},
       {"a Hangul syllable", "\uAC00", kUtf8, unusable, ""},
       {"an unassigned code point", "a\u0378", kUtf8, unusable, ""},
@@ -148,6 +146,37 @@ TEST(FoldToLetters, ReducesEachWordByTheRules) {
   std::string letters = "left over";
   for (const Case& c : cases) {
     const LetterFold fold = FoldToLetters(c.word, c.utf8, letters);
+    EXPECT_EQ(Name(fold), std::string(Name(c.fold))) << c.what;
+    EXPECT_EQ(letters, c.letters) << c.what;
+  }
+}
+
+TEST(FoldToLetters, DropsEveryKindOfCombiningMarkAndSeparator) {
+  struct Case {
+    const char* what;
+    std::string word;
+    LetterFold fold;
+    std::string letters;
+  };
+  const auto word = LetterFold::Word, none = LetterFold::NoWord, unusable = LetterFold::Unusable;
+  const std::vector<Case> cases = {
+      {"a spacing mark (Mc) goes", "a\u0903b", word, "AB"},                 // Devanagari visarga
+      {"a spacing mark past the BMP goes", "a\U00011000b", word, "AB"},     // Brahmi candrabindu
+      {"a spacing mark new in Unicode 15 goes", "a\U00011F03", word, "A"},  // Kawi visarga
+      {"an enclosing mark (Me) goes", "cafe\u20DD", word, "CAFE"},
+      {"an enclosing mark between letters goes", "a\u0488b", word, "AB"},
+      {"a line separator (Zl) goes", "ice\u2028cream", word, "ICECREAM"},
+      {"a paragraph separator (Zp) goes", "ice\u2029cream", word, "ICECREAM"},
+      {"only a spacing mark", "\u0903", none, ""},
+      {"only an enclosing mark", "\u20DD", none, ""},
+      {"only separators", "\u2028\u2029", none, ""},
+      // A mark goes on its own; it neither takes the character before it along nor makes it usable.
+      {"a keycap mark on a digit", "1\u20E3", unusable, ""},
+      {"a symbol whose decomposition ends in a spacing mark", "\U0001D15E", unusable, ""},  // half note
+  };
+  std::string letters = "left over";
+  for (const Case& c : cases) {
+    const LetterFold fold = FoldToLetters(c.word, true, letters);
     EXPECT_EQ(Name(fold), std::string(Name(c.fold))) << c.what;
     EXPECT_EQ(letters, c.letters) << c.what;
   }
