@@ -27,7 +27,7 @@ if(NOT WIN32)
   lexpak_test(lexpak_program_test ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
               ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_sets_test.cpp
               ${CMAKE_CURRENT_LIST_DIR}/program_lines_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_terminal_test.cpp
-              ${CMAKE_CURRENT_LIST_DIR}/program_grid_test.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/program_grid_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_docs_test.cpp
               ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
               LIBS lexpak_textutil)
   if(LEXPAK_TESTS)
