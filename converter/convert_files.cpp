@@ -1,5 +1,8 @@
 #include "converter/convert_files.h"
 
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "converter/screens.h"
@@ -42,6 +45,22 @@ bool Refuse(Conversion& conversion, Refusal why, const std::string& name) {
 
 bool EndsInDigit(const std::string& name) { return !name.empty() && name.back() >= '0' && name.back() <= '9'; }
 
+// Creates and opens a file to write. Returns 0 or the number to fail with; the failure's cause
+// is then that of the step whose number it is. When the create failed, an open that finds no
+// file only repeats that failure: the create's number and cause say why (a folder nobody may
+// write, a read-only file system), "not found" would not. The open of an old file can succeed
+// where its emptying failed; writing into it then would leave old bytes behind the new ones.
+int16_t CreateOutput(Conversion& conversion, const std::string& name, int16_t& handle, InPlace inPlace) {
+  DosLibrary& dos = *conversion.Dos;
+  DosCreate(dos, name, inPlace);
+  const int16_t createError = DosErrorNumber(dos);
+  const PlainCause createCause = DosFailureCause(dos);
+  DosOpen(dos, name, handle);
+  if (DosFailed(dos) && (createError == 0 || DosErrorNumber(dos) != FileNotFoundNumber)) return DosErrorNumber(dos);
+  if (createError != 0) conversion.FailureCause = createCause;
+  return createError;
+}
+
 // Runs every step up to and including the pass. Returns true when a pass ran to its end
 // without a failure, false after any result screen.
 bool PrepareAndRun(Conversion& conversion) {
@@ -83,18 +102,9 @@ bool PrepareAndRun(Conversion& conversion) {
   }
 
   conversion.CurrentFileName = conversion.OutputName;
-  DosCreate(dos, conversion.CurrentFileName);
-  const int16_t createError = DosErrorNumber(dos);
-  DosOpen(dos, conversion.CurrentFileName, conversion.OutputHandle);
-  if (DosFailed(dos)) {
-    // When the create failed, an open that finds no file only repeats that failure: the
-    // create's number says why (a folder nobody may write, say), "not found" would not.
-    const int16_t openError = DosErrorNumber(dos);
-    return Fail(conversion, createError != 0 && openError == FileNotFoundNumber ? createError : openError);
-  }
-  // The open of an old file can succeed where its emptying failed; writing into it then
-  // would leave old bytes behind the new ones.
-  if (createError != 0) return Fail(conversion, createError);
+  if (const int16_t number = CreateOutput(conversion, conversion.OutputName, conversion.OutputHandle, InPlace::Allowed);
+      number != 0)
+    return Fail(conversion, number);
 
   if (packing && conversion.Options.Sort) {
     PackSortedWords(conversion);
@@ -107,19 +117,6 @@ bool PrepareAndRun(Conversion& conversion) {
   if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
   ShowCompletion(conversion);
   return true;
-}
-
-// Creates and opens a file to write, as the one-file run does its output. Returns 0 or the
-// number to fail with.
-int16_t CreateOutput(DosLibrary& dos, const std::string& name, int16_t& handle) {
-  DosCreate(dos, name);
-  const int16_t createError = DosErrorNumber(dos);
-  DosOpen(dos, name, handle);
-  if (DosFailed(dos)) {
-    const int16_t openError = DosErrorNumber(dos);
-    return createError != 0 && openError == FileNotFoundNumber ? createError : openError;
-  }
-  return createError;
 }
 
 // Packs the list into every member of the set from one read of it. The members are all
@@ -141,8 +138,14 @@ bool PackSet(Conversion& conversion) {
     // Written in place, a member could not keep its old bytes when another one fails.
     if (DosWritesInPlace(dos, member.Name) == DosTrue) return Refuse(conversion, Refusal::SetInPlace, member.Name);
     if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
-    if (const int16_t number = CreateOutput(dos, member.Name, member.Handle); number != 0)
+    if (const int16_t number = CreateOutput(conversion, member.Name, member.Handle, InPlace::Refused); number != 0) {
+      // An old member whose folder refuses new entries could only be written in place.
+      if (conversion.FailureCause == PlainCause::PermissionDenied && member.Handle > 0) {
+        conversion.FailureCause = PlainCause::None;
+        return Refuse(conversion, Refusal::SetInPlace, member.Name);
+      }
       return Fail(conversion, number);
+    }
   }
   if (conversion.Options.Sort) {
     PackSortedWords(conversion);
@@ -178,7 +181,8 @@ bool UnpackSet(Conversion& conversion) {
     if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
   }
   conversion.CurrentFileName = conversion.OutputName;
-  if (const int16_t number = CreateOutput(dos, conversion.OutputName, conversion.OutputHandle); number != 0)
+  if (const int16_t number = CreateOutput(conversion, conversion.OutputName, conversion.OutputHandle, InPlace::Allowed);
+      number != 0)
     return Fail(conversion, number);
   // Each member as its one-file run unpacks it, the counter going on from the one before.
   for (SetMember& member : conversion.Members) {
@@ -224,12 +228,22 @@ bool PrepareAndRunSet(Conversion& conversion) {
 void ConvertFiles(Conversion& conversion) {
   bool passSucceeded = false;
   const bool set = !conversion.Options.Lengths.empty();
-  if (conversion.ConvertMode == ConvertDirection::Usage) {
-    ShowUsage(conversion);
-  } else if (set) {
-    passSucceeded = PrepareAndRunSet(conversion);
-  } else {
-    passSucceeded = PrepareAndRun(conversion);
+  try {
+    if (conversion.ConvertMode == ConvertDirection::Usage) {
+      ShowUsage(conversion);
+    } else if (set) {
+      passSucceeded = PrepareAndRunSet(conversion);
+    } else {
+      passSucceeded = PrepareAndRun(conversion);
+    }
+  } catch (const std::exception& thrown) {
+    // Memory run out where no step looked for it (a buffer that grows, a thread's own state):
+    // DOS's "insufficient memory", and the closing step keeps every old output.
+    passSucceeded = false;
+    const bool memory =
+        dynamic_cast<const std::bad_alloc*>(&thrown) != nullptr || dynamic_cast<const std::length_error*>(&thrown);
+    conversion.FailureCause = memory ? PlainCause::OutOfMemory : PlainCause::None;
+    Fail(conversion, static_cast<int16_t>(FailureCodeTable[InsufficientMemoryCode]));
   }
   DosLibrary& dos = *conversion.Dos;
   DosClose(dos, conversion.InputHandle);
@@ -263,6 +277,7 @@ void ConvertFiles(Conversion& conversion) {
     if (set && conversion.ConvertMode == ConvertDirection::Pack && committed >= 0 &&
         static_cast<size_t>(committed) < conversion.Members.size()) {
       conversion.CurrentFileName = conversion.Members[static_cast<size_t>(committed)].Name;
+      conversion.MembersCommitted = committed;
     }
     ShowResult(conversion);
   }

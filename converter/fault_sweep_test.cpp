@@ -63,8 +63,8 @@ struct TracingFiles : ForwardingFiles {
   HostAnswer Open(const std::string& name, HostAccess access) override {
     return Note(HostService::Open, Inner.Open(name, access));
   }
-  HostAnswer Create(const std::string& name, uint16_t attributes) override {
-    return Note(HostService::Create, Inner.Create(name, attributes));
+  HostAnswer Create(const std::string& name, uint16_t attributes, InPlace inPlace) override {
+    return Note(HostService::Create, Inner.Create(name, attributes, inPlace));
   }
   HostAnswer Close(int16_t handle) override { return Note(HostService::Close, Inner.Close(handle)); }
   HostAnswer Read(int16_t handle, char* target, uint32_t count) override {
@@ -374,11 +374,8 @@ TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
                   }
                   break;
                 case Role::CreateClose:
-                  // A failure code is not examined; a device error abandons the create.
-                  if (fault.DeviceError < 0) {
-                    expected = fixture.CleanExit;
-                    wholeCleanOutput = true;
-                  }
+                  // A failure code fails the create as a device error does: the new file cannot
+                  // be kept.
                   break;
                 case Role::SameFile:
                   // This host answers it for every open handle; when it cannot, stopping and going

@@ -6,6 +6,7 @@
 #include "dos/dos_error.h"
 #include "host/command_tail.h"
 #include "host/host_files.h"
+#include "textutil/control_escape.h"
 #include "textutil/cp437_text.h"
 #include "textutil/text_to_long.h"
 #include "wordlist/line_coder.h"
@@ -63,7 +64,7 @@ std::string TypedName(const std::vector<TypedWord>& words, const std::string& na
   for (const TypedWord& word : words) {
     if (UpperIntl(word.Dos) == name && (found == nullptr || later)) found = &word;
   }
-  return found != nullptr ? found->Host : name;
+  return EscapeControls(found != nullptr ? found->Host : name);
 }
 
 namespace {
@@ -174,7 +175,22 @@ std::string FailureLine(const Conversion& conversion, const std::vector<TypedWor
   // Of two names that differ in case only, the output is the later word.
   const bool later =
       name == conversion.OutputName && (name != conversion.InputName || conversion.Refused == Refusal::SameFile);
-  return "lexpak: " + (named ? TypedName(words, name, later) + ": " : std::string()) + cause + "\n";
+  std::string lines = "lexpak: " + (named ? TypedName(words, name, later) + ": " : std::string()) + cause + "\n";
+  if (conversion.MembersCommitted > 0) {
+    // The renames of a set run one after another: past the first, a failed one leaves the set
+    // part new and part old, each member whole.
+    std::string fresh;
+    std::string old;
+    for (size_t i = 0; i < conversion.Members.size(); ++i) {
+      std::string& list = static_cast<int64_t>(i) < conversion.MembersCommitted ? fresh : old;
+      list += (list.empty() ? "" : ", ") + TypedName(words, conversion.Members[i].Name, true);
+    }
+    lines += "lexpak: " + fresh + (conversion.MembersCommitted == 1 ? " is new; " : " are new; ") + old +
+             (static_cast<int64_t>(conversion.Members.size()) - conversion.MembersCommitted == 1
+                  ? " keeps its old contents\n"
+                  : " keep their old contents\n");
+  }
+  return lines;
 }
 
 namespace {
@@ -321,4 +337,10 @@ std::string ReportLines(const Conversion& conversion, const std::vector<TypedWor
              std::to_string(output.Counted.Bytes) + " bytes\n";
   }
   return lines;
+}
+
+std::string ScreenNotWrittenLine(PlainCause cause) {
+  const std::string_view why = PlainCauseText(cause);
+  return Warning("the screen could not be written to standard output: " +
+                 std::string(why.empty() ? "the write failed" : why));
 }

@@ -34,3 +34,7 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
 // line feed: what became of every line of the list, then what each output took; "" when the
 // run failed.
 std::string ReportLines(const Conversion& conversion, const std::vector<TypedWord>& words);
+
+// The warning for a screen whose text could not be written to standard output at the end,
+// with what the system said; the exit code stays the conversion's.
+std::string ScreenNotWrittenLine(PlainCause cause);

@@ -59,20 +59,22 @@ void DosOpen(DosLibrary& dos, const std::string& name, int16_t& handle, DosAcces
   DosLeave(dos);
 }
 
-void DosCreate(DosLibrary& dos, const std::string& name) {
+void DosCreate(DosLibrary& dos, const std::string& name, InPlace inPlace) {
   DosEnter(dos, DosOperation::Create);
   try {
     if (const uint16_t bad = MakeDosName(dos, name); bad != 0) {
       RecordFailureCode(dos, bad);
     } else {
       const HostAnswer created =
-          DosCall(dos, [&](HostFiles& host) { return host.Create(dos.NameBuffer, AttrArchive); });
+          DosCall(dos, [&](HostFiles& host) { return host.Create(dos.NameBuffer, AttrArchive, inPlace); });
       if (Failed(created)) {
         RecordFailureCode(dos, RefineCreateDenial(dos, created.FailureCode, dos.NameBuffer));
       } else {
-        // The caller opens the file itself; what this close answers plays no part.
+        // The caller opens the file itself. A close that fails here, whatever its cause, says
+        // the file system cannot keep the new file: the create has failed.
         const auto handle = static_cast<int16_t>(created.Value);
-        DosCall(dos, [&](HostFiles& host) { return host.Close(handle); });
+        const HostAnswer closed = DosCall(dos, [&](HostFiles& host) { return host.Close(handle); });
+        if (Failed(closed)) RecordFailureCode(dos, closed.FailureCode);
       }
     }
   } catch (const DosAbandoned&) {
@@ -240,11 +242,14 @@ int64_t DosCommit(DosLibrary& dos, bool keep) {
   DosEnter(dos, DosOperation::Commit);
   int64_t before = 0;
   try {
-    const HostAnswer committed = DosCall(dos, [&](HostFiles& host) { return host.Commit(keep); });
-    if (Failed(committed)) {
-      RecordFailureCode(dos, committed.FailureCode);
-      before = committed.Value;
-    }
+    // Taken before DosCall looks at the answer: a device error (an I/O error at a rename)
+    // abandons the operation, and the count of files already under their names must survive it.
+    const HostAnswer committed = DosCall(dos, [&](HostFiles& host) {
+      const HostAnswer answer = host.Commit(keep);
+      if (answer.FailureCode != 0 || answer.DeviceError >= 0) before = answer.Value;
+      return answer;
+    });
+    if (Failed(committed)) RecordFailureCode(dos, committed.FailureCode);
   } catch (const DosAbandoned&) {
   }
   DosLeave(dos);

@@ -14,7 +14,9 @@ enum class DosAccess : uint8_t { ReadWrite, ReadOnly };
 
 int16_t DosFileExists(DosLibrary& dos, const std::string& name);
 void DosOpen(DosLibrary& dos, const std::string& name, int16_t& handle, DosAccess access = DosAccess::ReadWrite);
-void DosCreate(DosLibrary& dos, const std::string& name);
+// Creates name, or empties an old file, and closes it again for the caller to open. With
+// InPlace::Refused (a member of a set) an old file is never emptied where it is.
+void DosCreate(DosLibrary& dos, const std::string& name, InPlace inPlace = InPlace::Allowed);
 void DosClose(DosLibrary& dos, int16_t handle);
 int16_t DosAtEnd(DosLibrary& dos, int16_t handle);
 void DosReadBytes(DosLibrary& dos, int16_t handle, std::string& target);
@@ -43,6 +45,5 @@ int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name);
 // result is then how many files took their names before it, in the order they were created.
 int64_t DosCommit(DosLibrary& dos, bool keep);
 // -1 when DosCreate of name would write the file where it is (a device, a pipe, standard
-// output, an old file whose folder takes no new one), so that a failed run could not keep
-// what it held; else 0.
+// output, a folder), so that a failed run could not keep what it held; else 0.
 int16_t DosWritesInPlace(DosLibrary& dos, const std::string& name);

@@ -193,14 +193,15 @@ TEST_F(DosFilesTest, CreateFailuresOnRealFiles) {
   EXPECT_EQ(Get("RO.TXT"), "keep");
 }
 
-TEST_F(DosFilesTest, CreateStopsAtADeviceErrorOfItsClose) {
+// A close that fails right after the create, by a device error or a failure code (a full
+// disk found at the close of a network file), means the new file cannot be kept.
+TEST_F(DosFilesTest, CreateFailsWhenItsCloseFails) {
   Device(HostService::Close, 1, 10);
   DosCreate(dos, Name("NEW.TXT"));
   EXPECT_EQ(DosErrorNumber(dos), 25);
-  // A failure code from that close is not examined.
-  Fail(HostService::Close, 1, 6);
+  Fail(HostService::Close, 1, ShortWriteCode);
   DosCreate(dos, Name("NEW2.TXT"));
-  EXPECT_EQ(DosErrorNumber(dos), 0);
+  EXPECT_EQ(DosErrorNumber(dos), FailureCodeTable[ShortWriteCode]);
 }
 
 TEST_F(DosFilesTest, CloseRefusesTheStandardHandles) {

@@ -160,8 +160,11 @@ HostAnswer HandleFiles::Open(const std::string& name, HostAccess access) {
   return OpenPath(path, true);
 }
 
-HostAnswer HandleFiles::Create(const std::string& name, uint16_t attributes) {
-  if (IsStandardName(name)) return OpenStandard(StandardStream::Output, true);
+HostAnswer HandleFiles::Create(const std::string& name, uint16_t attributes, InPlace inPlace) {
+  if (IsStandardName(name)) {
+    if (inPlace == InPlace::Refused) return Failed(Failure(AccessDeniedCode));
+    return OpenStandard(StandardStream::Output, true);
+  }
   const std::string path = Files->OutputPath(name);
   if (path.empty()) return Failed(Failure(FileNotFoundCode));
   const MachineEntry old = Files->Inspect(path);
@@ -170,8 +173,13 @@ HostAnswer HandleFiles::Create(const std::string& name, uint16_t attributes) {
     // An old file that may not be written is refused as writing it in place would be.
     if (exists && old.ReadOnly) return Failed(Failure(AccessDeniedCode));
     HostAnswer answer = CreateHidden(path, attributes, exists);
-    // A folder that cannot take a new file may still let the old one be written.
-    if (!exists || !IsFailure(answer)) return answer;
+    if (!IsFailure(answer)) return answer;
+    // Only a folder that refuses new entries for good lets the old file be written where it
+    // is. A full disk, inodes run out, an I/O error or no handle left may clear a moment
+    // later, and writing in place then would lose the old file at the next failure.
+    if (!exists || inPlace == InPlace::Refused || LastCause != PlainCause::PermissionDenied) return answer;
+  } else if (inPlace == InPlace::Refused) {
+    return Failed(Failure(AccessDeniedCode));
   }
   if (!HandleLeft()) return Failed(Failure(NoHandleLeftCode));
   bool stream = false;
@@ -256,22 +264,7 @@ HostAnswer HandleFiles::WritesInPlace(const std::string& name) {
   if (path.empty()) return Answer(0);
   const MachineEntry old = Files->Inspect(path);
   if (old.Kind == EntryKind::Device || old.Kind == EntryKind::Other) return Answer(1);
-  if (old.Kind == EntryKind::File && old.StandardOutput) return Answer(1);
-  if (old.Kind == EntryKind::File && old.ReadOnly) return Answer(0);  // the create is refused
-  // Whether the folder takes a new file is known only by making one: made and removed at once.
-  std::unique_ptr<HiddenFile> probe;
-  if (!HoldInterrupts()) return Answer(0);  // the run is ending by an interrupt
-  // Made and removed at once, it needs no owner or mode of the old file.
-  const MachineAnswer created = Files->CreateHidden(path, 0, false, probe);
-  const int slot = !IsFailure(created.Answer) && probe->Remove != nullptr
-                       ? AddInterruptStep(probe->Remove, probe->RemoveContext)
-                       : -1;
-  EndHoldingInterrupts(false);
-  if (IsFailure(created.Answer)) return Answer(old.Kind == EntryKind::File ? 1 : 0);
-  Files->Close(created.Answer.Value);
-  Files->RemoveHidden(*probe);
-  RemoveInterruptStep(slot);
-  return Answer(0);
+  return Answer(old.Kind == EntryKind::File && old.StandardOutput ? 1 : 0);
 }
 
 HostAnswer HandleFiles::IsStandardOutput(const std::string& name) {

@@ -45,7 +45,7 @@ struct HandleFiles : HostFiles {
 
   HostAnswer FindFirst(const std::string& name, uint16_t attributeMask) override;
   HostAnswer Open(const std::string& name, HostAccess access) override;
-  HostAnswer Create(const std::string& name, uint16_t attributes) override;
+  HostAnswer Create(const std::string& name, uint16_t attributes, InPlace inPlace) override;
   HostAnswer Close(int16_t handle) override;
   HostAnswer Read(int16_t handle, char* target, uint32_t count) override;
   HostAnswer Write(int16_t handle, const char* data, uint32_t count) override;

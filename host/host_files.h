@@ -74,6 +74,11 @@ struct HostAnswer {
 
 enum class HostAccess : uint8_t { ReadOnly = 0, ReadWrite = 2 };
 
+// Whether a create may write an old file where it is when the file's folder refuses new
+// entries for good (no write permission on it): one output may, a member of a set never,
+// since its old bytes must survive when another member fails.
+enum class InPlace : uint8_t { Allowed, Refused };
+
 // Attribute bits of a directory entry.
 constexpr uint16_t AttrReadOnly = 0x01;
 constexpr uint16_t AttrHidden = 0x02;
@@ -129,8 +134,13 @@ struct HostFiles {
 
   // Names are DOS names: code page 437 bytes with "\" between folders.
   virtual HostAnswer FindFirst(const std::string& name, uint16_t attributeMask) = 0;
-  virtual HostAnswer Open(const std::string& name, HostAccess access) = 0;      // Value: handle
-  virtual HostAnswer Create(const std::string& name, uint16_t attributes) = 0;  // Value: handle
+  virtual HostAnswer Open(const std::string& name, HostAccess access) = 0;  // Value: handle
+  // Value: handle. A regular file is written to a temporary file, renamed over the output at
+  // the commit. Only when the temporary file's create is refused for want of permission on the
+  // folder, and inPlace allows it, is an old file emptied and written in place; any other
+  // failure of that create (a full disk, no inode, an I/O error, no handle left) fails the
+  // create with its own cause and leaves the old file as it is.
+  virtual HostAnswer Create(const std::string& name, uint16_t attributes, InPlace inPlace) = 0;
   virtual HostAnswer Close(int16_t handle) = 0;
   // Value: bytes read; fewer than count at the end of a file, and from a stream whenever it has
   // no more at hand (the answer's Stream).
@@ -152,10 +162,10 @@ struct HostFiles {
   // On a failure to put a file under its name, Value is the number of files that took their
   // names before it, in the order they were created.
   virtual HostAnswer Commit(bool keep) = 0;
-  // Value 1 when a Create of name now would write the file in place (a device, a pipe, a
-  // terminal, standard output, an old file whose folder takes no new file, or a folder, which
-  // the create then refuses), 0 when it would write it under a hidden name until the commit (or
-  // refuse a read-only old file). A driver asks it before it creates the outputs of one set.
+  // Value 1 when name is a device, a pipe, a terminal, standard output or a folder: what a
+  // Create would write where it is (or refuse), so that a failed run could not keep what it
+  // held. 0 for a regular file or no file, which a Create writes to a temporary file; whether
+  // its folder takes one is for that create to find. Opens and makes nothing.
   virtual HostAnswer WritesInPlace(const std::string& name) = 0;
   // Value 1 when name, as an output, is standard output: "-", or a name of the file standard
   // output writes; else 0.

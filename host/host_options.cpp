@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "textutil/control_escape.h"
+
 #ifndef LEXPAK_VERSION
 #define LEXPAK_VERSION "5.0.0"
 #endif
@@ -31,7 +33,7 @@ bool ReadInteger(std::string_view text, int64_t& value) {
 }
 
 std::string Refuse(const std::string& argument, std::string_view why) {
-  return "lexpak: " + argument + ": " + std::string(why);
+  return "lexpak: " + EscapeControls(argument) + ": " + std::string(why);
 }
 
 enum class Kind { Flag, Number, Text };

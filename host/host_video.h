@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/host_files.h"
+
 struct VideoCell {
   uint8_t Character = ' ';
   uint8_t Attribute = 7;  // light grey on black
@@ -55,6 +57,10 @@ struct PresenterState {
   bool ScreenShown = false;    // the terminal's earlier content is in its scrollback and the screen drawn
   bool Repaint = false;        // the shell has had the terminal since (a stop, the background): drawn whole
   bool HeldForTyping = false;  // the user types the list into this terminal: nothing drawn until the end
+  // The screen's text at the end could not be written (standard output a full disk, a closed
+  // pipe), and what the system said, for a warning once the run is over.
+  bool EndNotWritten = false;
+  PlainCause EndWriteCause = PlainCause::None;
 };
 
 struct HostVideo {

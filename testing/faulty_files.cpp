@@ -51,9 +51,9 @@ HostAnswer FaultyFiles::Open(const std::string& name, HostAccess access) {
   return Inner.Open(name, access);
 }
 
-HostAnswer FaultyFiles::Create(const std::string& name, uint16_t attributes) {
+HostAnswer FaultyFiles::Create(const std::string& name, uint16_t attributes, InPlace inPlace) {
   if (const HostFault* fault = Strike(HostService::Create)) return Answer(*fault);
-  return Inner.Create(name, attributes);
+  return Inner.Create(name, attributes, inPlace);
 }
 
 HostAnswer FaultyFiles::Close(int16_t handle) {

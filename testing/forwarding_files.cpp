@@ -4,8 +4,8 @@ HostAnswer ForwardingFiles::FindFirst(const std::string& name, uint16_t attribut
   return Inner.FindFirst(name, attributeMask);
 }
 HostAnswer ForwardingFiles::Open(const std::string& name, HostAccess access) { return Inner.Open(name, access); }
-HostAnswer ForwardingFiles::Create(const std::string& name, uint16_t attributes) {
-  return Inner.Create(name, attributes);
+HostAnswer ForwardingFiles::Create(const std::string& name, uint16_t attributes, InPlace inPlace) {
+  return Inner.Create(name, attributes, inPlace);
 }
 HostAnswer ForwardingFiles::Close(int16_t handle) { return Inner.Close(handle); }
 HostAnswer ForwardingFiles::Read(int16_t handle, char* target, uint32_t count) {

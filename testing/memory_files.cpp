@@ -20,6 +20,9 @@ HostAnswer Failure(uint16_t code) {
 
 MachineAnswer Machine(HostAnswer answer) { return {answer, -1}; }
 
+// A folder that takes no new file: the user may not write in it.
+MachineAnswer Refused() { return {Failure(AccessDeniedCode), -1, PlainCause::PermissionDenied}; }
+
 MachineAnswer Value(int64_t value) {
   HostAnswer answer;
   answer.Value = value;
@@ -148,7 +151,7 @@ MachineAnswer MemoryMachine::OpenInPlace(const std::string& path, const MachineE
                                          bool& stream) {
   std::shared_ptr<MemoryNode> node = NodeAt(path);
   if (node == nullptr) {
-    if (Disk->FullFolders.count(FolderOf(DiskKey(path))) != 0) return Machine(Failure(AccessDeniedCode));
+    if (Disk->FullFolders.count(FolderOf(DiskKey(path))) != 0) return Refused();
     node = std::make_shared<MemoryNode>();
     Disk->Entries[DiskKey(path)] = MemoryDisk::Entry{path, node};
   } else if (node->ReadOnly) {
@@ -164,8 +167,12 @@ MachineAnswer MemoryMachine::OpenInPlace(const std::string& path, const MachineE
 
 MachineAnswer MemoryMachine::CreateHidden(const std::string& path, uint16_t attributes, bool,
                                           std::unique_ptr<HiddenFile>& made) {
+  ++Disk->Creates;
+  if (Disk->CreateFault) {
+    if (const std::optional<MachineAnswer> fault = Disk->CreateFault(path, Disk->Creates)) return *fault;
+  }
   const std::string folder = FolderOf(DiskKey(path));
-  if (Disk->FullFolders.count(folder) != 0) return Machine(Failure(AccessDeniedCode));
+  if (Disk->FullFolders.count(folder) != 0) return Refused();
   auto file = std::make_unique<MemoryHidden>();
   const size_t slash = path.find_last_of("\\/");
   file->Path = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".lexpak-" + std::to_string(++HiddenCount);
@@ -179,6 +186,10 @@ MachineAnswer MemoryMachine::CreateHidden(const std::string& path, uint16_t attr
 
 MachineAnswer MemoryMachine::RenameHidden(HiddenFile& file) {
   auto& hidden = static_cast<MemoryHidden&>(file);
+  ++Disk->Renames;
+  if (Disk->RenameFault) {
+    if (const std::optional<MachineAnswer> fault = Disk->RenameFault(hidden.Output, Disk->Renames)) return *fault;
+  }
   const auto found = Disk->Entries.find(hidden.Key);
   if (found == Disk->Entries.end()) return Machine(Failure(FileNotFoundCode));
   const std::shared_ptr<MemoryNode> node = found->second.Node;

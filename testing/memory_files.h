@@ -50,6 +50,15 @@ struct MemoryDisk {
   int64_t Capacity = -1;  // the bytes all files may hold together, -1: no limit
   // Called after each rename of a commit, with the output's name.
   std::function<void(const std::string& output)> AfterRename;
+  // Faults a file system meets while the run goes on (inodes run out, a device fails): asked
+  // before each create of a temporary file and each rename of one, with the output's path and
+  // the call's number from 1, they answer the failure that strikes it, or nothing to let it
+  // through.
+  using MachineFault = std::function<std::optional<MachineAnswer>(const std::string& output, int64_t call)>;
+  MachineFault CreateFault;
+  MachineFault RenameFault;
+  int64_t Creates = 0;  // temporary files asked for so far
+  int64_t Renames = 0;  // renames asked for so far
 };
 
 // The name as DOS compares it: upper-cased, with "\" between folders.

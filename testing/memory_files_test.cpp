@@ -27,7 +27,7 @@ bool HasHiddenName(const MemoryDisk& disk) {
 }
 
 int16_t Created(HostFiles& files, const std::string& name, const std::string& bytes) {
-  const HostAnswer created = files.Create(name, AttrArchive);
+  const HostAnswer created = files.Create(name, AttrArchive, InPlace::Allowed);
   EXPECT_EQ(created.FailureCode, 0) << name;
   const auto handle = static_cast<int16_t>(created.Value);
   EXPECT_EQ(files.Write(handle, bytes.data(), static_cast<uint32_t>(bytes.size())).Value,
@@ -80,21 +80,23 @@ TEST(MemoryFiles, AnOutputOpenedAgainBeforeTheCommitIsTheHiddenFile) {
   EXPECT_EQ(disk->Get("OUT"), "newer");
 }
 
-// WritesInPlace answers what a create of the name then does: written where it is, or under
-// a hidden name until the commit.
+// WritesInPlace answers what a create of the name then does for the names that are written
+// where they are whatever the folder takes; an old file in a folder that takes no new file is
+// found by the create itself, which writes it in place only when allowed to.
 TEST(MemoryFiles, WritesInPlaceSaysWhatACreateWillDo) {
   struct Case {
     const char* what;
     std::string name;
-    int64_t inPlace;
+    int64_t asked;  // what WritesInPlace answers
+    bool inPlace;   // what the create then does
   };
   const std::vector<Case> cases = {
-      {"a new file", "NEW", 0},
-      {"an old file", "OLD", 0},
-      {"standard output", "-", 1},
-      {"a device", "PRN", 1},
-      {"the file standard output writes", "LOG", 1},
-      {"an old file in a folder that takes no new file", "FULL\\OLD", 1},
+      {"a new file", "NEW", 0, false},
+      {"an old file", "OLD", 0, false},
+      {"standard output", "-", 1, true},
+      {"a device", "PRN", 1, true},
+      {"the file standard output writes", "LOG", 1, true},
+      {"an old file in a folder that takes no new file", "FULL\\OLD", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,22 +108,29 @@ TEST(MemoryFiles, WritesInPlaceSaysWhatACreateWillDo) {
     disk->MakeStandardOutput("LOG");
     MemoryFiles files(disk);
     const std::vector<std::string> before = disk->Names();
-    EXPECT_EQ(files.WritesInPlace(c.name).Value, c.inPlace);
+    EXPECT_EQ(files.WritesInPlace(c.name).Value, c.asked);
     EXPECT_EQ(disk->Names(), before);  // the question leaves nothing behind
-    const HostAnswer created = files.Create(c.name, AttrArchive);
+    const HostAnswer created = files.Create(c.name, AttrArchive, InPlace::Allowed);
     ASSERT_EQ(created.FailureCode, 0);
-    EXPECT_EQ(HasHiddenName(*disk), c.inPlace == 0);
+    EXPECT_EQ(HasHiddenName(*disk), !c.inPlace);
     files.Close(static_cast<int16_t>(created.Value));
   }
   // Names a create refuses are not written in place either.
   auto disk = std::make_shared<MemoryDisk>();
   disk->Put("RO", "old", true);
+  disk->Put("FULL\\OLD", "old");
   disk->FullFolders.insert("FULL\\");
   MemoryFiles files(disk);
   EXPECT_EQ(files.WritesInPlace("RO").Value, 0);
-  EXPECT_EQ(files.Create("RO", AttrArchive).FailureCode, AccessDeniedCode);
+  EXPECT_EQ(files.Create("RO", AttrArchive, InPlace::Allowed).FailureCode, AccessDeniedCode);
   EXPECT_EQ(files.WritesInPlace("FULL\\NEW").Value, 0);
-  EXPECT_EQ(files.Create("FULL\\NEW", AttrArchive).FailureCode, AccessDeniedCode);
+  EXPECT_EQ(files.Create("FULL\\NEW", AttrArchive, InPlace::Allowed).FailureCode, AccessDeniedCode);
+  EXPECT_EQ(static_cast<PlainCause>(files.FailureCause().Value), PlainCause::PermissionDenied);
+  // A member of a set is never written in place: its old bytes stay.
+  EXPECT_EQ(files.Create("FULL\\OLD", AttrArchive, InPlace::Refused).FailureCode, AccessDeniedCode);
+  EXPECT_EQ(static_cast<PlainCause>(files.FailureCause().Value), PlainCause::PermissionDenied);
+  EXPECT_EQ(files.Create("-", AttrArchive, InPlace::Refused).FailureCode, AccessDeniedCode);
+  EXPECT_EQ(disk->Get("FULL\\OLD"), "old");
 }
 
 TEST(MemoryFiles, StandardOutputIsDashOrTheFileItWrites) {
@@ -148,7 +157,8 @@ TEST(MemoryFiles, TheDoublesPassTheQuestionsOn) {
   EXPECT_EQ(faulty.CallsOf(HostService::WritesInPlace), 1);
   EXPECT_EQ(faulty.CallsOf(HostService::IsStandardOutput), 1);
   EXPECT_EQ(faulty.AllCalls, 0);
-  EXPECT_EQ(faulty.Create("NEW", AttrArchive).FailureCode, AccessDeniedCode);  // the first that can fail
+  EXPECT_EQ(faulty.Create("NEW", AttrArchive, InPlace::Allowed).FailureCode,
+            AccessDeniedCode);  // the first that can fail
 }
 
 // A full disk: a write stores what fits, and bytes that wait in the buffer and find no room
@@ -157,13 +167,13 @@ TEST(MemoryFiles, AFullDiskShortensTheWriteOrFailsTheClose) {
   auto disk = std::make_shared<MemoryDisk>();
   disk->Capacity = 5;
   MemoryFiles unbuffered(disk, 0);
-  const auto direct = static_cast<int16_t>(unbuffered.Create("A", AttrArchive).Value);
+  const auto direct = static_cast<int16_t>(unbuffered.Create("A", AttrArchive, InPlace::Allowed).Value);
   EXPECT_EQ(unbuffered.Write(direct, "1234567", 7).Value, 5);
   EXPECT_EQ(unbuffered.Close(direct).FailureCode, 0);
   unbuffered.Commit(false);
 
   MemoryFiles buffered(disk, 64);
-  const auto held = static_cast<int16_t>(buffered.Create("B", AttrArchive).Value);
+  const auto held = static_cast<int16_t>(buffered.Create("B", AttrArchive, InPlace::Allowed).Value);
   EXPECT_EQ(buffered.Write(held, "1234567", 7).Value, 7);
   EXPECT_EQ(buffered.Close(held).FailureCode, ShortWriteCode);
 }

@@ -69,6 +69,9 @@ struct Conversion {
   // (gridlex_layout.h), and the offset of the break; -1 while none did.
   std::string LayoutBreakName;
   int64_t LayoutBreak = -1;
+  // Packing a set: how many members took their new contents, in ascending order, before a
+  // rename of the commit failed; -1 when no rename failed.
+  int64_t MembersCommitted = -1;
   // The counter's text as last painted, kept so that a repaint per line costs little.
   std::string ProgressText;
   int64_t ProgressTextCount = -1;  // the count ProgressText shows

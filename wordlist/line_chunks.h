@@ -137,8 +137,14 @@ struct LinePipeline {
     }
   }
   ~LinePipeline() {
-    // A chunk still with the crew may be coding; it is waited for before its bytes go.
-    for (; Finished < Started; ++Finished) Crew->Wait(Slots[Finished % Slots.size()]->Job);
+    // A chunk still with the crew may be coding; it is waited for before its bytes go. What it
+    // threw is dropped: the pass is ending already, by the failure that brought it here.
+    for (; Finished < Started; ++Finished) {
+      try {
+        Crew->Wait(Slots[Finished % Slots.size()]->Job);
+      } catch (...) {
+      }
+    }
   }
   LinePipeline(const LinePipeline&) = delete;
   LinePipeline& operator=(const LinePipeline&) = delete;

@@ -1,8 +1,10 @@
 #include "wordlist/worker_crew.h"
 
 #include <chrono>
+#include <utility>
 
 #include "host/background_thread.h"
+#include "host/thread_start.h"
 
 namespace {
 
@@ -23,15 +25,33 @@ bool WatchFor(Seen seen) {
   }
 }
 
+void Run(CrewJob& job) {
+  try {
+    job.Work();
+  } catch (...) {
+    job.Thrown = std::current_exception();
+  }
+}
+
+// Throws, once, what the job threw; its Done is set, so the thread that ran it wrote Thrown first.
+void ThrowWhatItThrew(CrewJob& job) {
+  if (job.Thrown) std::rethrow_exception(std::exchange(job.Thrown, nullptr));
+}
+
 }  // namespace
 
 WorkerCrew::WorkerCrew(size_t threads) {
   Crew.reserve(threads);
   for (size_t i = 0; i < threads; ++i) {
-    Crew.emplace_back([this] {
-      MarkAsBackgroundThread();
-      Serve();
-    });
+    // A thread the system refuses (a process limit) leaves the crew smaller: its jobs then run
+    // on the threads it has, or on the caller's, with the same results.
+    std::thread thread;
+    if (!StartThread(thread, [this] {
+          MarkAsBackgroundThread();
+          Serve();
+        }))
+      break;
+    Crew.push_back(std::move(thread));
   }
 }
 
@@ -49,7 +69,7 @@ void WorkerCrew::StartFirst(CrewJob& job) { Queue(job, true); }
 void WorkerCrew::Queue(CrewJob& job, bool first) {
   job.Done.store(false, std::memory_order_relaxed);
   if (Crew.empty()) {
-    job.Work();
+    Run(job);
     job.Done.store(true, std::memory_order_relaxed);
     return;
   }
@@ -68,20 +88,21 @@ void WorkerCrew::Queue(CrewJob& job, bool first) {
 }
 
 void WorkerCrew::Wait(CrewJob& job) {
-  if (Crew.empty()) return;
+  if (Crew.empty()) return ThrowWhatItThrew(job);
   // A job no thread has taken yet is run here: the caller would only wait for it.
   if (!job.Done.load(std::memory_order_acquire) && TakeJob(&job)) {
-    job.Work();
+    Run(job);
     job.Done.store(true, std::memory_order_relaxed);
-    return;
+    return ThrowWhatItThrew(job);
   }
-  if (WatchFor([&] { return job.Done.load(std::memory_order_acquire); })) return;
+  if (WatchFor([&] { return job.Done.load(std::memory_order_acquire); })) return ThrowWhatItThrew(job);
   Watchers.fetch_add(1);
   {
     std::unique_lock<std::mutex> hold(Lock);
     Finished.wait(hold, [&] { return job.Done.load(); });
   }
   Watchers.fetch_sub(1);
+  ThrowWhatItThrew(job);
 }
 
 CrewJob* WorkerCrew::TakeJob(CrewJob* wanted) {
@@ -105,8 +126,9 @@ CrewJob* WorkerCrew::TakeJob(CrewJob* wanted) {
 }
 
 bool WorkerCrew::HasRun(CrewJob& job) {
-  if (Crew.empty()) return true;
-  return job.Done.load(std::memory_order_acquire);
+  if (!Crew.empty() && !job.Done.load(std::memory_order_acquire)) return false;
+  ThrowWhatItThrew(job);
+  return true;
 }
 
 void WorkerCrew::Serve() {
@@ -136,7 +158,7 @@ void WorkerCrew::Serve() {
       Sleepers.fetch_sub(1);
       continue;
     }
-    job->Work();
+    Run(*job);
     job->Done.store(true);
     if (Watchers.load() > 0) {
       { const std::lock_guard<std::mutex> hold(Lock); }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,9 @@ inline void PauseProcessor() {
 struct CrewJob {
   std::function<void()> Work;
   std::atomic<bool> Done{false};
+  // What the work threw (memory run out, on whichever thread ran it), thrown again on the thread
+  // that waits for it: an exception may not end a worker thread, which would end the program.
+  std::exception_ptr Thrown;
 };
 
 class WorkerCrew {
@@ -40,8 +44,9 @@ class WorkerCrew {
   // Start for a job that others wait on: it goes before the jobs waiting to be taken.
   void StartFirst(CrewJob& job);
   // Returns once job has run; runs it on the caller's thread when no thread has taken it yet.
+  // Throws what the job threw.
   void Wait(CrewJob& job);
-  // Whether job has run, without waiting for it.
+  // Whether job has run, without waiting for it. Throws what a job that has run threw.
   bool HasRun(CrewJob& job);
 
  private:

@@ -67,9 +67,9 @@ TEST_F(PosixFilesTest, HostFailuresBecomeDosCodes) {
       {"open a directory to read", files.Open(Name("DIR"), HostAccess::ReadOnly), {5, -1}},
       {"open a directory to write", files.Open(Name("DIR"), HostAccess::ReadWrite), {5, -1}},
       {"open a read-only file to write", files.Open(Name("RO.TXT"), HostAccess::ReadWrite), {5, -1}},
-      {"create over a directory", files.Create(Name("DIR"), AttrArchive), {5, -1}},
-      {"create over a read-only file", files.Create(Name("RO.TXT"), AttrArchive), {5, -1}},
-      {"create in a missing folder", files.Create(Name("NODIR/A"), AttrArchive), {3, -1}},
+      {"create over a directory", files.Create(Name("DIR"), AttrArchive, InPlace::Allowed), {5, -1}},
+      {"create over a read-only file", files.Create(Name("RO.TXT"), AttrArchive, InPlace::Allowed), {5, -1}},
+      {"create in a missing folder", files.Create(Name("NODIR/A"), AttrArchive, InPlace::Allowed), {3, -1}},
       {"find a directory", files.FindFirst(Name("DIR"), AttrReadOnly | AttrHidden | AttrSystem), {2, -1}},
       {"find in a missing folder", files.FindFirst(Name("NODIR/A"), AttrHidden), {3, -1}},
       {"attributes of a missing file", files.GetAttributes(Name("NONE")), {2, -1}},
@@ -126,7 +126,7 @@ TEST_F(PosixFilesTest, AttributesAndTheSearchMask) {
   EXPECT_EQ(files.FindFirst(Name(".HID"), AttrHidden).FailureCode, 0);
   EXPECT_EQ(files.FindFirst(Name("DIR"), AttrDirectory).FailureCode, 0);
   // A new file asked to be read-only still takes its writes, and is read-only afterwards.
-  const auto handle = static_cast<int16_t>(files.Create(Name("NEW"), AttrReadOnly).Value);
+  const auto handle = static_cast<int16_t>(files.Create(Name("NEW"), AttrReadOnly, InPlace::Allowed).Value);
   EXPECT_EQ(files.Write(handle, "x", 1).Value, 1);
   EXPECT_EQ(files.Close(handle).FailureCode, 0);
   EXPECT_EQ(files.Open(Name("NEW"), HostAccess::ReadWrite).FailureCode, 5);
@@ -145,7 +145,7 @@ TEST_F(PosixFilesTest, RunningProgramIsASharingViolation) {
 TEST_F(PosixFilesTest, CodePage437NamesBecomeUtf8) {
   PosixFiles files;
   fs::create_directory(folder / "SUB");
-  const HostAnswer created = files.Create(Name("SUB\\CAF\x82"), AttrArchive);
+  const HostAnswer created = files.Create(Name("SUB\\CAF\x82"), AttrArchive, InPlace::Allowed);
   ASSERT_EQ(created.FailureCode, 0);
   files.Close(static_cast<int16_t>(created.Value));
   files.Commit(true);
@@ -154,7 +154,7 @@ TEST_F(PosixFilesTest, CodePage437NamesBecomeUtf8) {
 
 TEST_F(PosixFilesTest, PositionsGoPastTwoGigabytes) {
   PosixFiles files;
-  const auto handle = static_cast<int16_t>(files.Create(Name("BIG"), AttrArchive).Value);
+  const auto handle = static_cast<int16_t>(files.Create(Name("BIG"), AttrArchive, InPlace::Allowed).Value);
   const int64_t far = int64_t{3} << 30;
   EXPECT_EQ(files.Seek(handle, far, SeekFromStart).Value, far);
   EXPECT_EQ(files.Write(handle, "z", 1).Value, 1);
@@ -376,7 +376,7 @@ TEST_F(PosixFilesTest, AShortBlockWriteIsReportedByTheWriteThatTriggeredIt) {
   for (const size_t bufferSize : {size_t{0}, size_t{16}, size_t{64}}) {
     const std::string leaf = "LIMITED" + std::to_string(bufferSize);
     PosixFiles files(bufferSize);
-    const auto handle = static_cast<int16_t>(files.Create(Name(leaf), AttrArchive).Value);
+    const auto handle = static_cast<int16_t>(files.Create(Name(leaf), AttrArchive, InPlace::Allowed).Value);
     rlimit limit = saved;
     limit.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
@@ -456,7 +456,7 @@ TEST_F(PosixFilesTest, CreatedFilesTakeTheirNamesOnlyWhenCommitted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PosixFiles files;
-    const HostAnswer created = files.Create(Name(c.leaf), AttrArchive);
+    const HostAnswer created = files.Create(Name(c.leaf), AttrArchive, InPlace::Allowed);
     ASSERT_EQ(created.FailureCode, 0);
     const auto handle = static_cast<int16_t>(created.Value);
     EXPECT_EQ(files.Write(handle, "new", 3).Value, 3);
@@ -473,7 +473,7 @@ TEST_F(PosixFilesTest, CreatedFilesTakeTheirNamesOnlyWhenCommitted) {
   {
     // A host that ends without a commit ends a run that did not succeed.
     PosixFiles files;
-    const auto handle = static_cast<int16_t>(files.Create(Name("OLD"), AttrArchive).Value);
+    const auto handle = static_cast<int16_t>(files.Create(Name("OLD"), AttrArchive, InPlace::Allowed).Value);
     files.Write(handle, "lost", 4);
   }
   EXPECT_EQ(Entries(folder), (std::vector<std::string>{"NEW", "OLD"}));
@@ -488,7 +488,7 @@ TEST_F(PosixFilesTest, AnInterruptBeforeTheCommitLeavesTheOldFiles) {
   if (child == 0) {
     PosixFiles files;
     for (const char* leaf : {"OLD", "NEW"}) {
-      const auto handle = static_cast<int16_t>(files.Create(Name(leaf), AttrArchive).Value);
+      const auto handle = static_cast<int16_t>(files.Create(Name(leaf), AttrArchive, InPlace::Allowed).Value);
       files.Write(handle, "new", 3);
       files.Close(handle);
     }
@@ -504,7 +504,10 @@ TEST_F(PosixFilesTest, AnInterruptBeforeTheCommitLeavesTheOldFiles) {
   EXPECT_EQ(Get("OLD"), "old");
 }
 
-// What a create of each kind of name does, as WritesInPlace tells it beforehand.
+// What a create of each kind of name does, as WritesInPlace tells it beforehand for the names
+// that are written where they are whatever their folder takes. An old file in a folder that
+// takes no new file is found by the create itself: written in place where that is allowed (one
+// output), refused where it is not (a member of a set), the old bytes kept.
 TEST_F(PosixFilesTest, WritesInPlaceSaysWhetherACreateWritesUnderAHiddenName) {
   Put("OLD", "old");
   ASSERT_EQ(mkfifo((folder / "FIFO").c_str(), 0600), 0);
@@ -518,18 +521,25 @@ TEST_F(PosixFilesTest, WritesInPlaceSaysWhetherACreateWritesUnderAHiddenName) {
     int64_t inPlace;
   };
   const std::vector<Case> cases = {
-      {"a new file", Name("NEW"), 0},
-      {"an old file", Name("OLD"), 0},
-      {"standard output", "-", 1},
-      {"a device", "/dev/null", 1},
-      {"a named pipe", Name("FIFO"), 1},
-      {"an old file in a folder that takes no new file", Name("SHUT/OLD"), folderRefuses ? 1 : 0},
+      {"a new file", Name("NEW"), 0},    {"an old file", Name("OLD"), 0},
+      {"standard output", "-", 1},       {"a device", "/dev/null", 1},
+      {"a named pipe", Name("FIFO"), 1}, {"an old file in a folder that takes no new file", Name("SHUT/OLD"), 0},
   };
   PosixFiles files;
   for (const Case& c : cases) {
     const std::vector<std::string> before = Entries(folder);
     EXPECT_EQ(files.WritesInPlace(c.name).Value, c.inPlace) << c.what;
     EXPECT_EQ(Entries(folder), before) << c.what;
+  }
+  if (folderRefuses) {
+    const HostAnswer refused = files.Create(Name("SHUT/OLD"), AttrArchive, InPlace::Refused);
+    EXPECT_EQ(refused.FailureCode, AccessDeniedCode);
+    EXPECT_EQ(static_cast<PlainCause>(files.FailureCause().Value), PlainCause::PermissionDenied);
+    EXPECT_EQ(Get("SHUT/OLD"), "old");
+    const HostAnswer inPlace = files.Create(Name("SHUT/OLD"), AttrArchive, InPlace::Allowed);
+    ASSERT_EQ(inPlace.FailureCode, 0);
+    EXPECT_EQ(Get("SHUT/OLD"), "");  // emptied where it is: the folder takes no temporary file
+    files.Close(static_cast<int16_t>(inPlace.Value));
   }
   fs::permissions(folder / "SHUT", fs::perms::owner_all);
 }
@@ -538,7 +548,7 @@ TEST_F(PosixFilesTest, WritesInPlaceSaysWhetherACreateWritesUnderAHiddenName) {
 // gone back over across its reads as far as a line.
 TEST_F(PosixFilesTest, StreamsAreWrittenInPlaceAndHaveNoLength) {
   PosixFiles files(16);
-  const HostAnswer device = files.Create("/dev/null", AttrArchive);
+  const HostAnswer device = files.Create("/dev/null", AttrArchive, InPlace::Allowed);
   ASSERT_EQ(device.FailureCode, 0);
   EXPECT_EQ(files.Write(static_cast<int16_t>(device.Value), "x", 1).Value, 1);
   EXPECT_EQ(files.Close(static_cast<int16_t>(device.Value)).FailureCode, 0);
@@ -612,7 +622,7 @@ TEST_F(PosixFilesTest, ANamePartTooLongIsABadName) {
   PosixFiles files;
   const std::string tooLong(300, 'x');
   EXPECT_EQ(files.FindFirst(Name(tooLong), AttrArchive).FailureCode, 19);
-  EXPECT_EQ(files.Create(Name(tooLong), AttrArchive).FailureCode, 19);
+  EXPECT_EQ(files.Create(Name(tooLong), AttrArchive, InPlace::Allowed).FailureCode, 19);
   EXPECT_EQ(files.Open(Name(tooLong), HostAccess::ReadOnly).FailureCode, 19);
   EXPECT_EQ(Entries(folder), std::vector<std::string>{});
 }

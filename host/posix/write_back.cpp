@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include "host/background_thread.h"
+#include "host/thread_start.h"
 #include "host/usable_cores.h"
 
 namespace {
@@ -54,7 +55,7 @@ void WriteBackStarter::Wrote(int fd, int64_t offset, size_t count) {
     Waiting.push_back(range);
   }
   if (!Thread.joinable()) {
-    Thread = std::thread([this] {
+    const bool started = StartThread(Thread, [this] {
       // Signals go to the program's threads, which know what a held interrupt is.
       sigset_t all;
       sigfillset(&all);
@@ -62,6 +63,15 @@ void WriteBackStarter::Wrote(int fd, int64_t offset, size_t count) {
       MarkAsBackgroundThread();
       Serve();
     });
+    if (!started) {
+      // Refused by a process limit: the bytes reach the disk at the commit's flush, as they
+      // would with no starter at all.
+      Off = true;
+      Files.clear();
+      const std::lock_guard<std::mutex> hold(Lock);
+      Waiting.clear();
+      return;
+    }
   }
   Work.notify_one();
 }

@@ -92,13 +92,13 @@ TEST_F(Win32FilesTest, WindowsFailuresBecomeDosCodes) {
       {"open in a missing folder", files.Open(Name("NODIR\\A.TXT"), HostAccess::ReadOnly), {3, -1}},
       {"open below a file", files.Open(Name("A.TXT\\B"), HostAccess::ReadOnly), {3, -1}},
       {"find below a file", files.FindFirst(Name("A.TXT\\B"), 0), {3, -1}},
-      {"create below a file", files.Create(Name("A.TXT\\B"), AttrArchive), {3, -1}},
+      {"create below a file", files.Create(Name("A.TXT\\B"), AttrArchive, InPlace::Allowed), {3, -1}},
       {"open a directory to read", files.Open(Name("DIR"), HostAccess::ReadOnly), {5, -1}},
       {"open a read-only file to write", files.Open(Name("RO.TXT"), HostAccess::ReadWrite), {5, -1}},
-      {"create over a directory", files.Create(Name("DIR"), AttrArchive), {5, -1}},
-      {"create over a read-only file", files.Create(Name("RO.TXT"), AttrArchive), {5, -1}},
-      {"create in a missing folder", files.Create(Name("NODIR\\A"), AttrArchive), {3, -1}},
-      {"create a name too long", files.Create(Name(std::string(300, 'N')), AttrArchive), {19, -1}},
+      {"create over a directory", files.Create(Name("DIR"), AttrArchive, InPlace::Allowed), {5, -1}},
+      {"create over a read-only file", files.Create(Name("RO.TXT"), AttrArchive, InPlace::Allowed), {5, -1}},
+      {"create in a missing folder", files.Create(Name("NODIR\\A"), AttrArchive, InPlace::Allowed), {3, -1}},
+      {"create a name too long", files.Create(Name(std::string(300, 'N')), AttrArchive, InPlace::Allowed), {19, -1}},
       {"find a directory", files.FindFirst(Name("DIR"), AttrReadOnly | AttrHidden | AttrSystem), {2, -1}},
       {"find with wild cards", files.FindFirst(Name("*.TXT"), 0), {2, -1}},
       {"attributes of a missing file", files.GetAttributes(Name("NONE")), {2, -1}},
@@ -174,7 +174,7 @@ TEST_F(Win32FilesTest, AnOutputTakesItsNameOnlyWhenTheRunCommits) {
   for (const Case& c : {Case{"committed", true, "new"}, Case{"abandoned", false, "old"}}) {
     Put("OUT5", "old");
     Win32Files files;
-    const HostAnswer created = files.Create(Name("OUT5"), AttrArchive);
+    const HostAnswer created = files.Create(Name("OUT5"), AttrArchive, InPlace::Allowed);
     ASSERT_EQ(created.FailureCode, 0) << c.what;
     files.Write(static_cast<int16_t>(created.Value), "new", 3);
     EXPECT_EQ(files.Close(static_cast<int16_t>(created.Value)).FailureCode, 0) << c.what;
@@ -199,7 +199,7 @@ TEST_F(Win32FilesTest, AnOutputWhoseNameFitsIsWrittenHoweverLongItsHiddenFilesNa
     SCOPED_TRACE(old ? "over an old file" : "a new file");
     if (old) std::ofstream(folder / sub / "OUT5", std::ios::binary) << "old";
     Win32Files files;
-    const HostAnswer created = files.Create(name, AttrArchive);
+    const HostAnswer created = files.Create(name, AttrArchive, InPlace::Allowed);
     ASSERT_EQ(created.FailureCode, 0);
     EXPECT_EQ(files.Write(static_cast<int16_t>(created.Value), "new", 3).Value, 3);
     EXPECT_EQ(files.Close(static_cast<int16_t>(created.Value)).FailureCode, 0);
@@ -215,7 +215,7 @@ TEST_F(Win32FilesTest, AnOutputWhoseNameFitsIsWrittenHoweverLongItsHiddenFilesNa
 TEST_F(Win32FilesTest, ARunThatNeverCommitsLeavesNothingBehind) {
   {
     Win32Files files;
-    const HostAnswer created = files.Create(Name("NEW5"), AttrArchive);
+    const HostAnswer created = files.Create(Name("NEW5"), AttrArchive, InPlace::Allowed);
     ASSERT_EQ(created.FailureCode, 0);
     files.Write(static_cast<int16_t>(created.Value), "abc", 3);
   }
@@ -230,7 +230,7 @@ TEST_F(Win32FilesTest, ANewFileGetsTheTypedSpellingAndAnOldOneIsFoundInAnyCase) 
   // The converter's upper-cased name, in code page 437.
   std::string upper = Name("W\x99RTER6");
   for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-  const HostAnswer created = files.Create(upper, AttrArchive);
+  const HostAnswer created = files.Create(upper, AttrArchive, InPlace::Allowed);
   ASSERT_EQ(created.FailureCode, 0);
   files.Close(static_cast<int16_t>(created.Value));
   ExpectAnswer(files.Commit(true), {0, -1}, "commit");
@@ -249,7 +249,7 @@ TEST_F(Win32FilesTest, BytesGoThroughTheBufferAndComeBackThroughTheWindow) {
   };
   for (const Case& c : {Case{"buffered", DefaultFileBufferSize}, Case{"unbuffered", 0}}) {
     Win32Files files(c.BufferSize);
-    const HostAnswer created = files.Create(Name("BIG.TXT"), AttrArchive);
+    const HostAnswer created = files.Create(Name("BIG.TXT"), AttrArchive, InPlace::Allowed);
     ASSERT_EQ(created.FailureCode, 0) << c.what;
     const auto out = static_cast<int16_t>(created.Value);
     for (size_t at = 0, step = 1; at < content.size(); at += step, step = step * 3 % 70'001 + 1) {
@@ -298,7 +298,7 @@ TEST_F(Win32FilesTest, TheSameFileIsKnownByVolumeAndIndex) {
 
 TEST_F(Win32FilesTest, AFileCreatedReadOnlyIsReadOnlyOnceCommitted) {
   Win32Files files;
-  const HostAnswer created = files.Create(Name("RO5"), AttrReadOnly);
+  const HostAnswer created = files.Create(Name("RO5"), AttrReadOnly, InPlace::Allowed);
   ASSERT_EQ(created.FailureCode, 0);
   EXPECT_EQ(files.Write(static_cast<int16_t>(created.Value), "abc", 3).Value, 3);
   files.Close(static_cast<int16_t>(created.Value));
@@ -309,7 +309,7 @@ TEST_F(Win32FilesTest, AFileCreatedReadOnlyIsReadOnlyOnceCommitted) {
 
 TEST_F(Win32FilesTest, ADeviceNamedAsTheOutputIsWrittenInPlace) {
   Win32Files files;
-  const HostAnswer created = files.Create("NUL", AttrArchive);
+  const HostAnswer created = files.Create("NUL", AttrArchive, InPlace::Allowed);
   ASSERT_EQ(created.FailureCode, 0);
   EXPECT_EQ(files.Write(static_cast<int16_t>(created.Value), "abc\r\n", 5).Value, 5);
   ExpectAnswer(files.Close(static_cast<int16_t>(created.Value)), {0, -1}, "close");
