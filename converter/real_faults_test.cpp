@@ -172,6 +172,51 @@ TEST_F(RealFaults, ADiskThatFillsInTheMiddleLeavesTheOldOutput) {
   EXPECT_EQ(ReadIfFile(dir / "clean6"), packed);
 }
 
+// A file system whose inodes run out while the run goes on, because another program makes
+// files beside it: the temporary file's create fails, and no old output is written in place
+// for it, one file or a set's member.
+TEST_F(RealFaults, InodesThatRunOutNeverLeaveAnOldOutputWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const fs::path small = dir / "few";
+  fs::create_directory(small);
+  // The folder itself, the list and three old outputs, and room for two more files.
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m,nr_inodes=7") != 0) {
+    GTEST_SKIP() << "this container does not permit mounting a tmpfs";
+  }
+  mounts.push_back(small);
+  WriteBytes(small / "list.txt", WorkedList);
+  const std::vector<std::string> olds = {"w3", "w4", "w5"};
+  for (const std::string& name : olds) WriteBytes(small / name, "old " + name);
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"one file", {"-q", "few/list.txt", "few/w4"}, "lexpak: few/w4: no space left on device\n"},
+      {"a set", {"-q", "few/list.txt", "few/w", "--lengths=3-5"}, "lexpak: few/w3: no space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The other program takes the inodes left, as it would between any two steps of the run.
+    std::vector<fs::path> taken;
+    for (int i = 0; fs::space(small).available > 0 && i < 8; ++i) {
+      const fs::path other = small / ("other" + std::to_string(i));
+      if (!std::ofstream(other)) break;
+      taken.push_back(other);
+    }
+    ASSERT_FALSE(taken.empty());
+    const ProgramRun run = RunLexpak(dir, c.arguments);
+    EXPECT_EQ(run.ExitCode, 75);
+    EXPECT_EQ(run.Errors, c.line);
+    for (const std::string& name : olds) EXPECT_EQ(ReadIfFile(small / name), "old " + name) << name;
+    for (const fs::path& other : taken) fs::remove(other);
+    std::vector<std::string> names = olds;
+    names.push_back("list.txt");
+    EXPECT_EQ(Others(small, names), std::vector<std::string>{});
+  }
+}
+
 TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
   if (geteuid() != 0 || !CommandExists("setpriv")) GTEST_SKIP() << "needs root and setpriv";
   const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};

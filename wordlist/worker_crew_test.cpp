@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +124,46 @@ TEST(WorkerCrew, EndingRunsTheJobsStillWaiting) {
     }
   }
   EXPECT_EQ(runs.load(), 64);
+}
+
+}  // namespace
+
+namespace {
+
+// What a job throws (memory run out) is thrown again on the thread that waits for it, or asks
+// whether it has run, never on the worker thread, where it would end the program.
+TEST(WorkerCrew, WhatAJobThrowsIsThrownWhereItIsWaitedFor) {
+  for (const size_t threads : {size_t{0}, size_t{2}}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    WorkerCrew crew(threads);
+    std::deque<CrewJob> jobs(50);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      jobs[i].Work = [i] {
+        if (i % 7 == 3) throw std::bad_alloc();
+      };
+      crew.Start(jobs[i]);
+    }
+    size_t thrown = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      try {
+        if (i % 2 == 0) {
+          crew.Wait(jobs[i]);
+        } else {
+          while (!crew.HasRun(jobs[i])) std::this_thread::yield();
+        }
+      } catch (const std::bad_alloc&) {
+        ++thrown;
+        EXPECT_EQ(i % 7, 3u);
+      }
+    }
+    EXPECT_EQ(thrown, 7u);
+    // Thrown once: the job runs again as any other.
+    crew.Start(jobs[3]);
+    EXPECT_THROW(crew.Wait(jobs[3]), std::bad_alloc);
+    jobs[3].Work = [] {};
+    crew.Start(jobs[3]);
+    EXPECT_NO_THROW(crew.Wait(jobs[3]));
+  }
 }
 
 }  // namespace
