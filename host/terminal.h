@@ -30,6 +30,13 @@ void HoldWhileTyping(HostVideo& video);
 // screen as text otherwise. Presenting stops, and the signal handling is undone.
 void EndPresenting(HostVideo& video);
 
+// Whether the words of a list unpacked to a terminal are written in UTF-8, given whether
+// --utf8 asked for it. A POSIX terminal shows bytes in the locale's character set: UTF-8 when
+// asked, or when the locale names UTF-8 as its codeset (LC_ALL, LC_CTYPE, LANG: the first one
+// set and not empty decides, as the C library's own lookup does). A Windows console takes
+// UTF-16, which the file layer makes from code page 437 whatever the console's code page: never.
+bool UnpackedWordsInUtf8(bool asked);
+
 // Presents on outputFd in the given mode without looking at the fd or the locale, and
 // without touching signal handling.
 void StartPresenting(HostVideo& video, int outputFd, PresentMode mode, bool utf8);

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -188,6 +190,16 @@ bool LocaleIsUtf8() {
   }
   std::setlocale(LC_CTYPE, saved.c_str());  // the program itself never runs under a locale
   return utf8;
+}
+
+// A locale name is language[_territory][.codeset][@modifier]; only the codeset tells the
+// character set, spelled in any case, with or without its hyphen.
+bool LocaleNamesUtf8(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string codeset(name.substr(dot + 1, name.find('@', dot) - dot - 1));
+  for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return codeset == "utf-8" || codeset == "utf8";
 }
 
 constexpr char GiveBackSequence[] = "\x1b[0m\x1b[24;1H\x1b[?25h";
@@ -401,6 +413,17 @@ void RemoveInterruptHandling() {
 }
 
 }  // namespace
+
+bool UnpackedWordsInUtf8(bool asked) {
+  if (asked) return true;
+  // The names alone decide: the program never takes on the locale, and whether it is
+  // installed changes nothing about what the terminal shows.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return LocaleNamesUtf8(value);
+  }
+  return false;
+}
 
 void StartPresenting(HostVideo& video, int outputFd, PresentMode mode, bool utf8) {
   ResetPresenter(video.Presenter, outputFd, mode, utf8, MonotonicNs);

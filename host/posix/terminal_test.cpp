@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -722,6 +723,55 @@ TEST(BeginPresenting, ATerminalIsDrawnLiveInTheLocalesCharacterSet) {
   } else {
     unsetenv("LC_ALL");
   }
+}
+
+TEST(UnpackedWordsInUtf8, TheFirstLocaleVariableSetDecidesByItsCodeset) {
+  struct Case {
+    const char* what;
+    const char* lcAll;  // nullptr: not set
+    const char* lcCtype;
+    const char* lang;
+    bool asked;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"nothing set", nullptr, nullptr, nullptr, false, false},
+      {"LANG alone", nullptr, nullptr, "C.UTF-8", false, true},
+      {"the codeset in lower case, without its hyphen", nullptr, nullptr, "en_US.utf8", false, true},
+      {"the codeset in mixed case", nullptr, nullptr, "de_DE.Utf-8", false, true},
+      {"a modifier after the codeset", nullptr, nullptr, "sr_RS.UTF-8@latin", false, true},
+      {"another codeset", nullptr, nullptr, "de_DE.ISO-8859-15@euro", false, false},
+      {"no codeset", nullptr, nullptr, "en_US", false, false},
+      {"UTF-8 outside the codeset", nullptr, nullptr, "UTF-8_XX.ISO-8859-1@utf8", false, false},
+      {"the C locale", nullptr, nullptr, "C", false, false},
+      {"LC_CTYPE before LANG", nullptr, "C", "C.UTF-8", false, false},
+      {"LC_CTYPE naming UTF-8 over LANG", nullptr, "en_GB.UTF-8", "C", false, true},
+      {"LC_ALL before both", "C", "C.UTF-8", "C.UTF-8", false, false},
+      {"LC_ALL naming UTF-8 over both", "C.UTF-8", "POSIX", "C", false, true},
+      {"an empty LC_ALL counts as not set", "", nullptr, "C.UTF-8", false, true},
+      {"empty LC_ALL and LC_CTYPE", "", "", "en_US.UTF-8", false, true},
+      {"--utf8 whatever the locale", "C", nullptr, nullptr, true, true},
+  };
+  const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    saved.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+  }
+  auto set = [](const char* name, const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  for (const Case& c : cases) {
+    set("LC_ALL", c.lcAll);
+    set("LC_CTYPE", c.lcCtype);
+    set("LANG", c.lang);
+    EXPECT_EQ(UnpackedWordsInUtf8(c.asked), c.utf8) << c.what;
+  }
+  for (size_t i = 0; i < saved.size(); ++i) set(names[i], saved[i] ? saved[i]->c_str() : nullptr);
 }
 
 TEST(BeginPresenting, ATerminalTooSmallGetsNothingUntilTheScreenAsText) {

@@ -10,6 +10,7 @@
 
 #include "host/win32/errors.h"
 #include "host/win32/names.h"
+#include "textutil/cp437.h"
 
 // A hidden name is the target's folder, in the \\?\ form, and 20 characters: the buffer holds
 // the longest path Windows takes.
@@ -104,9 +105,41 @@ DWORD ReadFromFile(HANDLE handle, bool stream, char* target, size_t count, int64
   return 0;
 }
 
+// Writes count bytes of code page 437 to a console as their characters in UTF-16, as the
+// screen is painted: the bytes WriteFile hands a console are shown in the console's own code
+// page, which is seldom 437 today. Bytes below 80h stay themselves, so CR and LF still end the
+// lines. Each character of the chart is one UTF-16 unit, so stored counts bytes. Returns 0 or
+// the error; a handle that is no console fails at once, with nothing stored.
+DWORD WriteToConsole(HANDLE handle, const char* data, size_t count, size_t& stored) {
+  std::array<wchar_t, 4096> text;
+  while (stored < count) {
+    const size_t piece = std::min(count - stored, text.size());
+    for (size_t i = 0; i < piece; ++i) {
+      const auto byte = static_cast<uint8_t>(data[stored + i]);
+      text[i] = static_cast<wchar_t>(byte < 0x80 ? char32_t{byte} : Cp437ToUnicode[byte]);
+    }
+    for (size_t done = 0; done < piece;) {
+      DWORD n = 0;
+      if (!WriteConsoleW(handle, text.data() + done, static_cast<DWORD>(piece - done), &n, nullptr)) {
+        return GetLastError();
+      }
+      if (n == 0) return ERROR_DISK_FULL;
+      done += n;
+      stored += n;
+    }
+  }
+  return 0;
+}
+
 // Writes count bytes at offset; stored receives what the file took. Returns 0 or the error.
 DWORD WriteToFile(HANDLE handle, bool stream, const char* data, size_t count, int64_t offset, size_t& stored) {
   stored = 0;
+  // A console is told by WriteConsoleW's refusal of anything else: GetConsoleMode answers
+  // only a handle that may read, and the console under the name CON is opened to write alone.
+  if (stream && count != 0 && GetFileType(handle) == FILE_TYPE_CHAR) {
+    const DWORD error = WriteToConsole(handle, data, count, stored);
+    if (error == 0 || stored != 0) return error;
+  }
   if (!stream) {
     LARGE_INTEGER at;
     at.QuadPart = offset;

@@ -203,6 +203,11 @@ std::vector<ConsoleCell> ConsoleRow(const HostVideo& video, int row, int width) 
   return line;
 }
 
+// A console is no byte stream: the file layer writes the words to it in UTF-16 from code page
+// 437 (host/win32/files.cpp), so they show right in any console code page, and UTF-8 bytes
+// would show there as the code page 437 characters of their bytes, even when --utf8 asked.
+bool UnpackedWordsInUtf8(bool) { return false; }
+
 void StartPresenting(HostVideo& video, int outputFd, PresentMode mode, bool utf8) {
   ResetPresenter(video.Presenter, outputFd, mode, utf8, TickNs);
   Target = ConsoleTarget{};
