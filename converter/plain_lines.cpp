@@ -209,6 +209,11 @@ int16_t LengthOfDigits(const std::string& digits) {
 
 std::string Warning(const std::string& text) { return "lexpak: warning: " + text + "\n"; }
 
+// "1 word", "0 words", "2 words".
+std::string Counted(int64_t number, const char* thing) {
+  return std::to_string(number) + " " + thing + (number == 1 ? "" : "s");
+}
+
 // Where an output's word length came from, for a line that names it.
 std::string LengthSource(const Conversion& conversion, int16_t length) {
   const std::string letters = std::to_string(length) + (length == 1 ? " letter" : " letters");
@@ -244,6 +249,23 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
       lines += Warning("no word of the list was kept for " + empty +
                        (outputs == 1 ? "; the file holds no word" : "; these files hold no word"));
     }
+  }
+
+  if (packing && conversion.Options.MinScore && !conversion.Options.DefaultScore && conversion.ProgressCount > 0) {
+    // Nothing kept, nothing below the minimum, and no score read anywhere: the list has none.
+    int64_t taken = conversion.Counted.Kept + conversion.Counted.Repeated;
+    for (const SetMember& member : conversion.Members) taken += member.Counted.Kept + member.Counted.Repeated;
+    const LineCounts& dropped = conversion.Dropped;
+    if (taken == 0 && dropped.BelowMinimum == 0 && dropped.Scored == 0 && dropped.NoScore > 0) {
+      lines += Warning("no line of " + TypedName(words, conversion.InputName) +
+                       " has a score, so --min-score=" + std::to_string(*conversion.Options.MinScore) +
+                       " kept nothing; --default-score=N gives the entries without one the score N");
+    }
+  }
+
+  if (packing && conversion.Options.DefaultScore && !conversion.Options.MinScore) {
+    lines += Warning("--default-score=" + std::to_string(*conversion.Options.DefaultScore) +
+                     " changes nothing without --min-score");
   }
 
   if (conversion.Options.Length != 0 && conversion.Options.Lengths.empty()) {
@@ -292,10 +314,10 @@ std::string ReportLines(const Conversion& conversion, const std::vector<TypedWor
     std::string lines = "words read: " + std::to_string(conversion.WordsRead) +
                         "\nwritten: " + std::to_string(conversion.WordsWritten) + "\n";
     if (conversion.Members.empty()) {
-      lines += TypedName(words, conversion.InputName) + ": " + std::to_string(conversion.WordsRead) + " words\n";
+      lines += TypedName(words, conversion.InputName) + ": " + Counted(conversion.WordsRead, "word") + "\n";
     }
     for (const SetMember& member : conversion.Members) {
-      lines += TypedName(words, member.Name) + ": " + std::to_string(member.WordsRead) + " words\n";
+      lines += TypedName(words, member.Name) + ": " + Counted(member.WordsRead, "word") + "\n";
     }
     return lines;
   }
@@ -333,8 +355,8 @@ std::string ReportLines(const Conversion& conversion, const std::vector<TypedWor
   line("unusable character", dropped.Unusable);
   line("no word", dropped.NoWord);
   for (const Output& output : outputs) {
-    lines += output.Name + ": " + std::to_string(output.Counted.Kept) + " words, " +
-             std::to_string(output.Counted.Bytes) + " bytes\n";
+    lines +=
+        output.Name + ": " + Counted(output.Counted.Kept, "word") + ", " + Counted(output.Counted.Bytes, "byte") + "\n";
   }
   return lines;
 }

@@ -349,6 +349,10 @@ const std::vector<ExampleRun> Runs = {
      }},
     {"no names", "lexpak", "", [](const fs::path&, const Example&) {}},
     {"a name's digits taken for a minimum score", "sc5_m50", "lexpak --min-score=50 list.txt sc5_m50",
+     [](const fs::path& dir, const Example&) { WriteBytes(dir / "list.txt", "apple;60\ncrane;40\nbeach;70\n"); }},
+    {"a minimum score on a list with no score", "lexpak --min-score=50 plain.txt p5", "",
+     [](const fs::path& dir, const Example&) { WriteBytes(dir / "plain.txt", "apple\ncrane\nbeach\n"); }},
+    {"a default score without a minimum", "--default-score=60 changes", "lexpak --default-score=60 list.txt w5",
      [](const fs::path& dir, const Example&) { WriteList(dir); }},
     {"a Latin-1 list after eleven ASCII lines", "lines of fr.txt", "lexpak fr.txt fr5",
      [](const fs::path& dir, const Example&) {

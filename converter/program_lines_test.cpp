@@ -36,6 +36,7 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
   };
   WriteBytes(dir / "scored.txt", Scored);
   WriteBytes(dir / "empty.txt", "");
+  WriteBytes(dir / "plain.txt", "apple\r\ncrane\r\nbanana\r\nbeach\r\n");
   WriteBytes(dir / "latin.txt", "apple\r\nabb\xE9s\r\ncrane\r\n\xE9t\xE9s\r\nna\xC3\xAFve\r\n");
   const std::vector<Case> cases = {
       {"the minimum score taken for the name's digits",
@@ -69,6 +70,30 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
       {"names past the second",
        {"scored.txt", "w5", "other", "more"},
        Warn + "only two names are used; ignored: other, more\n"},
+      {"a minimum score on a list with no score",
+       {"--min-score=50", "plain.txt", "p5"},
+       Warn +
+           "no word of the list was kept for p5 (5 letters: the digits 5 at the end of its name); the file holds "
+           "no word\n" +
+           Warn +
+           "no line of plain.txt has a score, so --min-score=50 kept nothing; --default-score=N gives the entries "
+           "without one the score N\n"},
+      {"a minimum score on a set from a list with no score",
+       {"--min-score=50", "plain.txt", "ps", "--lengths=5-6"},
+       Warn +
+           "no word of the list was kept for ps5 (5 letters: --lengths), ps6 (6 letters: --lengths); these files "
+           "hold no word\n" +
+           Warn +
+           "no line of plain.txt has a score, so --min-score=50 kept nothing; --default-score=N gives the entries "
+           "without one the score N\n"},
+      {"scores all below the minimum are scores",
+       {"--min-score=95", "scored.txt", "hi5"},
+       Warn + "no word of the list was kept for hi5 (5 letters: the digits 5 at the end of its name); the file holds "
+              "no word\n"},
+      {"a default score for the entries without one", {"--min-score=50", "--default-score=60", "plain.txt", "d5"}, ""},
+      {"a default score without a minimum",
+       {"--default-score=60", "scored.txt", "n5"},
+       Warn + "--default-score=60 changes nothing without --min-score\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -182,8 +182,9 @@ std::string Expected(const Model& model, const Options& options, const std::map<
   for (const int16_t length : options.Lengths.empty() ? std::vector<int16_t>{5} : options.Lengths) {
     const std::string name = options.Lengths.empty() ? "out5" : "set" + std::to_string(length);
     const auto kept = model.KeptOf.find(static_cast<size_t>(length));
-    text += name + ": " + std::to_string(kept == model.KeptOf.end() ? 0 : kept->second) + " words, " +
-            std::to_string(bytes.at(name)) + " bytes\n";
+    const int64_t words = kept == model.KeptOf.end() ? 0 : kept->second;
+    text += name + ": " + std::to_string(words) + (words == 1 ? " word, " : " words, ") +
+            std::to_string(bytes.at(name)) + (bytes.at(name) == 1 ? " byte\n" : " bytes\n");
   }
   return text;
 }
@@ -278,7 +279,7 @@ TEST(ReportLines, CountsTheWordsReadAndWritten) {
         const std::string file = disk->Get(name).value_or("");
         const auto words = std::count_if(file.begin(), file.end() - 1, [](char c) { return c >= 0 && c <= 32; });
         read += words;
-        fileLines += name + ": " + std::to_string(words) + " words\n";
+        fileLines += name + ": " + std::to_string(words) + (words == 1 ? " word\n" : " words\n");
       }
       const auto written = std::count(back.begin(), back.end(), '\n');
       EXPECT_GT(written, 0);

@@ -11,12 +11,16 @@ struct LineCounts {
   int64_t Unusable = 0;      // a character code page 437 lacks (with --letters, not a letter)
   int64_t NoScore = 0;       // --min-score and no score
   int64_t BelowMinimum = 0;  // --min-score and a score below it (the default score too)
+  // Not a class: the lines whose score the rules read, kept or not, so that a run can tell a
+  // list with no score at all from one whose scores were all too low.
+  int64_t Scored = 0;
 
   LineCounts& operator+=(const LineCounts& more) {
     NoWord += more.NoWord;
     Unusable += more.Unusable;
     NoScore += more.NoScore;
     BelowMinimum += more.BelowMinimum;
+    Scored += more.Scored;
     return *this;
   }
   int64_t Total() const { return NoWord + Unusable + NoScore + BelowMinimum; }

@@ -132,6 +132,7 @@ std::string_view KeptWord(WordRules& rules, std::string_view line) {
     ++(entry.Unusable ? rules.Counts.Unusable : rules.Counts.NoWord);
     return {};
   }
+  if (entry.HasScore) ++rules.Counts.Scored;
   if (KeepsEntry(entry, rules.MinScore, rules.DefaultScore)) return entry.Word;
   // A default score stands for the one the entry lacks.
   ++(entry.HasScore || rules.DefaultScore != nullptr ? rules.Counts.BelowMinimum : rules.Counts.NoScore);
