@@ -1,6 +1,8 @@
 // lexpak: converts a plain word list into a GRIDLEX word file and back.
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "host/program_entry.h"
 #include "host/terminal.h"
 #include "host/usable_cores.h"
+#include "textutil/control_escape.h"
 #include "textutil/cp437_text.h"
 
 namespace {
@@ -42,12 +45,10 @@ std::string RefuseStem(const CommandLine& line, const std::string& stem) {
   for (const TypedWord& word : line.Words) {
     if (!stem.empty() && UpperIntl(word.Dos) == stem) typed = word.Host;
   }
-  return "lexpak: " + typed + ": " + why;
+  return "lexpak: " + EscapeControls(typed) + ": " + why;
 }
 
-}  // namespace
-
-int ProgramMain(const std::vector<std::string>& words) {
+int RunProgram(const std::vector<std::string>& words) {
   const HostArguments arguments = ReadHostOptions(words);
   if (!arguments.Refusal.empty()) return Refuse(arguments.Refusal);
   if (arguments.Options.Help || arguments.Options.Version) {
@@ -76,11 +77,13 @@ int ProgramMain(const std::vector<std::string>& words) {
   }
   ConversionMachine machine(*files);
   machine.Record.Options = arguments.Options;
+  if (toTerminal) machine.Record.Options.Utf8 = UnpackedWordsInUtf8(arguments.Options.Utf8);
   machine.Record.Workers = UsableCores();
   // The usage screen is shown whatever --quiet says: it was asked for.
   const bool screen = !converting || (!arguments.Options.Quiet && !toTerminal);
+  const ScreenStream screenStream = ScreenFor(*files, request);
   if (screen) {
-    BeginPresentingOn(machine.Screen, ScreenFor(*files, request));
+    BeginPresentingOn(machine.Screen, screenStream);
     if (converting && request.InputName == "-") HoldWhileTyping(machine.Screen);
   }
   const int exitCode = MainSequence(machine.Record, request);
@@ -89,6 +92,24 @@ int ProgramMain(const std::vector<std::string>& words) {
   // what was meant.
   std::fputs(FailureLine(machine.Record, line.Words).c_str(), stderr);
   std::fputs(WarningLines(machine.Record, line.Words, IgnoredWords(line.Tail)).c_str(), stderr);
+  if (screen && screenStream == ScreenStream::StandardOutput && machine.Screen.Presenter.EndNotWritten) {
+    std::fputs(ScreenNotWrittenLine(machine.Screen.Presenter.EndWriteCause).c_str(), stderr);
+  }
   if (arguments.Options.Report) std::fputs(ReportLines(machine.Record, line.Words).c_str(), stderr);
   return exitCode;
+}
+
+}  // namespace
+
+// The last net: what no step caught ends here with a number and a line, not by std::terminate.
+// The conversion has been unwound by then: its temporary files removed, its old outputs kept.
+int ProgramMain(const std::vector<std::string>& words) {
+  try {
+    return RunProgram(words);
+  } catch (const std::bad_alloc&) {
+    std::fputs("lexpak: out of memory\n", stderr);
+  } catch (const std::exception& thrown) {
+    std::fputs(("lexpak: " + EscapeControls(thrown.what()) + "\n").c_str(), stderr);
+  }
+  return 127;
 }

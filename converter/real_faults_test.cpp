@@ -217,6 +217,25 @@ TEST_F(RealFaults, InodesThatRunOutNeverLeaveAnOldOutputWrittenInPlace) {
   }
 }
 
+// The screen's text that cannot reach standard output (a full disk) is told on standard error;
+// the conversion it shows stands, with its own exit code.
+TEST_F(RealFaults, AScreenThatCannotBeWrittenIsToldAndTheRunStands) {
+  WriteBytes(dir / "list.txt", WorkedList);
+  const std::vector<std::string> toFull = {"sh", "-c", "exec \"$0\" \"$@\" > /dev/full"};
+  const ProgramRun run = RunLexpak(dir, {"list.txt", "w4"}, toFull);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Errors,
+            "lexpak: warning: the screen could not be written to standard output: no space left on device\n");
+  EXPECT_EQ(ReadIfFile(dir / "w4"), WorkedFile);
+  const ProgramRun failed = RunLexpak(dir, {"missing.txt", "w4"}, toFull);
+  EXPECT_EQ(failed.ExitCode, 53);
+  EXPECT_EQ(failed.Errors,
+            "lexpak: missing.txt: no such file or directory\n"
+            "lexpak: warning: the screen could not be written to standard output: no space left on device\n");
+  // Quiet, there is no screen to write.
+  EXPECT_EQ(RunLexpak(dir, {"-q", "list.txt", "w4"}, toFull).Errors, "");
+}
+
 TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
   if (geteuid() != 0 || !CommandExists("setpriv")) GTEST_SKIP() << "needs root and setpriv";
   const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};

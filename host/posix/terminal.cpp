@@ -24,6 +24,7 @@
 #include "host/glyphs.h"
 #include "host/interruption.h"
 #include "host/posix/terminal.h"
+#include "host/thread_start.h"
 
 namespace {
 
@@ -370,7 +371,12 @@ void StartWatching(HostVideo& video) {
   }
   WatcherEnds.store(false);
   AwayPosted.store(false);
-  Watcher = std::thread(WatchForTheForeground, &video);
+  // Refused by a process limit, the screen is only not repainted when the run comes back to the
+  // foreground.
+  if (!StartThread(Watcher, [&video] { WatchForTheForeground(&video); })) {
+    sem_destroy(&AwayNoted);
+    return;
+  }
   Watching.store(true);
 }
 
@@ -447,8 +453,14 @@ void EndPresenting(HostVideo& video) {
   presenter.HeldForTyping = false;
   if (presenter.Mode == PresentMode::Live) {
     HeldDraw(video, true);
-  } else if (presenter.Mode == PresentMode::Plain) {
-    WriteAll(presenter.OutputFd, PlainScreen(video));
+  } else if (presenter.Mode == PresentMode::Plain && !WriteAll(presenter.OutputFd, PlainScreen(video))) {
+    presenter.EndNotWritten = true;
+    presenter.EndWriteCause = errno == ENOSPC   ? PlainCause::NoSpace
+                              : errno == EDQUOT ? PlainCause::QuotaExceeded
+                              : errno == EFBIG  ? PlainCause::FileTooLarge
+                              : errno == EIO    ? PlainCause::InputOutput
+                              : errno == EBADF  ? PlainCause::BadHandle
+                                                : PlainCause::None;
   }
   RemoveInterruptHandling();
   presenter.Mode = PresentMode::Off;

@@ -232,7 +232,12 @@ void EndPresenting(HostVideo& video) {
     Draw(video, true);
   } else if (presenter.Mode == PresentMode::Plain) {
     const std::string text = PlainScreen(video);
-    WriteBytes(Target.Output, text.data(), text.size());
+    if (!WriteBytes(Target.Output, text.data(), text.size())) {
+      const DWORD error = GetLastError();
+      presenter.EndNotWritten = true;
+      presenter.EndWriteCause =
+          error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? PlainCause::NoSpace : PlainCause::None;
+    }
   }
   RemoveInterruptStep(InterruptSlot);
   InterruptSlot = -1;
