@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -297,6 +298,93 @@ TEST_F(RealFaults, AccessDeniedToAnUnprivilegedUser) {
   fs::permissions(dir / "locked4", fs::perms(0644));
   EXPECT_EQ(ReadIfFile(dir / "locked4"), WorkedFile);
   EXPECT_EQ(ReadIfFile(dir / "words4"), WorkedFile);
+}
+
+// A folder that takes no new file, for want of permission or on a read-only mount: the line
+// gives the cause of the create that decided the failure, not of the open tried after it; an
+// old output may be written in place only where the folder refuses for want of permission,
+// and only one file, never a member of a set.
+TEST_F(RealFaults, TheLineGivesTheCauseOfTheCreateThatFailed) {
+  if (geteuid() != 0 || !CommandExists("setpriv")) GTEST_SKIP() << "needs root and setpriv";
+  const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  fs::create_directory(dir / "shut");
+  WriteBytes(dir / "list.txt", WorkedList);
+  for (const char* name : {"shut/old4", "shut/set4", "shut/set5"}) {
+    WriteBytes(dir / name, "old\r\n");
+    fs::permissions(dir / name, fs::perms(0666));
+  }
+  fs::permissions(dir / "shut", fs::perms(0555));
+  const fs::path ro = dir / "ro";
+  fs::create_directory(ro);
+  WriteBytes(ro / "old4", "old\r\n");
+  WriteBytes(ro / "set4", "old\r\n");
+  const bool mounted = mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                       mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  if (mounted) mounts.push_back(ro);
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool needsMount;
+    int number;
+    std::string line;
+  };
+  const std::string inPlace =
+      "a set is never written in place (a device, a pipe, or an old file in a folder that takes no new file)";
+  const std::vector<Case> cases = {
+      {"one new file where nobody may write",
+       {"list.txt", "shut/new4"},
+       false,
+       67,
+       "lexpak: shut/new4: permission denied\n"},
+      {"a new set where nobody may write",
+       {"list.txt", "shut/new", "--lengths=4-5"},
+       false,
+       67,
+       "lexpak: shut/new4: permission denied\n"},
+      {"an old set where nobody may write",
+       {"list.txt", "shut/set", "--lengths=4-5"},
+       false,
+       255,
+       "lexpak: shut/set4: " + inPlace + "\n"},
+      {"one new file on a read-only mount",
+       {"list.txt", "ro/new4"},
+       true,
+       70,
+       "lexpak: ro/new4: read-only file system\n"},
+      {"one old file on a read-only mount",
+       {"list.txt", "ro/old4"},
+       true,
+       70,
+       "lexpak: ro/old4: read-only file system\n"},
+      {"a set on a read-only mount",
+       {"list.txt", "ro/set", "--lengths=4-5"},
+       true,
+       70,
+       "lexpak: ro/set4: read-only file system\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsMount && !mounted) {
+      std::cerr << "skipped, this container does not permit a read-only bind mount: " << c.what << "\n";
+      continue;
+    }
+    std::vector<std::string> arguments = {"-q"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    // A read-only mount refuses root too.
+    const ProgramRun run = RunLexpak(dir, arguments, c.needsMount ? std::vector<std::string>{} : nobody);
+    EXPECT_EQ(run.ExitCode, c.number);
+    EXPECT_EQ(run.Errors, c.line);
+  }
+  // Nobody may write the folder but the old file: it alone is written in place.
+  const ProgramRun one = RunLexpak(dir, {"-q", "list.txt", "shut/old4"}, nobody);
+  EXPECT_EQ(one.ExitCode, 0) << one.Errors;
+  EXPECT_EQ(ReadIfFile(dir / "shut/old4"), WorkedFile);
+  for (const char* name : {"shut/set4", "shut/set5", "ro/old4", "ro/set4"})
+    EXPECT_EQ(ReadIfFile(dir / name), "old\r\n");
+  EXPECT_EQ(Others(dir / "shut", {"old4", "set4", "set5"}), std::vector<std::string>{});
+  EXPECT_EQ(Others(ro, {"old4", "set4"}), std::vector<std::string>{});
+  fs::permissions(dir / "shut", fs::perms(0755));
 }
 
 TEST_F(RealFaults, MissingFoldersAndFoldersInPlaceOfFiles) {

@@ -312,7 +312,8 @@ MachineEntry PosixMachine::Inspect(const std::string& path) {
   if (stat(path.c_str(), &old) != 0) return entry;
   if (S_ISREG(old.st_mode)) {
     entry.Kind = EntryKind::File;
-    entry.ReadOnly = ReadOnlyMode(old.st_mode) || access(path.c_str(), W_OK) != 0;
+    // A file on a read-only file system is not read-only itself: the create says why it fails.
+    entry.ReadOnly = ReadOnlyMode(old.st_mode) || (access(path.c_str(), W_OK) != 0 && errno != EROFS);
     entry.StandardOutput = IsStandardOutputFile(old);
   } else {
     entry.Kind = S_ISDIR(old.st_mode) ? EntryKind::Other : EntryKind::Device;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/scratch_folder.h"
+#include "host/thread_start.h"
 
 namespace {
 
@@ -62,6 +63,23 @@ TEST(WriteBackStarter, FilesKeepTheirBytesAndEveryCallReturns) {
       for (size_t file = 0; file < paths.size(); ++file) EXPECT_EQ(ReadBytes(paths[file]), Expected(file, count));
     }
   }
+}
+
+// A system that refuses the thread (a process limit): the starter goes without, and every call
+// returns with the bytes as written.
+TEST(WriteBackStarter, GoesWithoutTheThreadTheSystemRefuses) {
+  ScratchFolder scratch{"write-back-refused"};
+  const std::vector<std::string> paths = {(scratch.Path / "a").string(), (scratch.Path / "b").string()};
+  RefuseThreadStarts([](int64_t) { return true; });
+  {
+    WriteBackStarter starter;
+    for (const int fd : WriteInTurn(starter, paths, 70)) {
+      starter.Forget(fd);
+      close(fd);
+    }
+  }
+  RefuseThreadStarts({});
+  for (size_t file = 0; file < paths.size(); ++file) EXPECT_EQ(ReadBytes(paths[file]), Expected(file, 70));
 }
 
 TEST(WriteBackStarter, EndsWithRangesStillWaitingAndTakesWritesAnywhere) {
