@@ -127,6 +127,14 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
   const ProgramRun failed = RunLexpak(dir, {"missing.txt", "w5", "other"});
   EXPECT_EQ(failed.ExitCode, 53);
   EXPECT_EQ(failed.Errors, "lexpak: missing.txt: no such file or directory\n");
+  // A name cannot forge a line of its own, nor move a terminal's cursor.
+  const ProgramRun forged = RunLexpak(dir, {"-q", "scored.txt", "nosuch/x\nlexpak: everything: fine", "--lengths=3-5"});
+  EXPECT_EQ(forged.ExitCode, 76);
+  EXPECT_EQ(forged.Errors,
+            "lexpak: nosuch/x\\nlexpak: everything: fine3: no such file or directory (a folder on the "
+            "way is missing)\n");
+  const ProgramRun escaped = RunLexpak(dir, {"-q", "mi\x1b[2Jss\t.txt", "w5"});
+  EXPECT_EQ(escaped.Errors, "lexpak: mi\\x1b[2Jss\\t.txt: no such file or directory\n");
 }
 
 // Every real list, packed and unpacked, and a scored list and a set: nothing on standard error.
