@@ -130,9 +130,7 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
   // A name cannot forge a line of its own, nor move a terminal's cursor.
   const ProgramRun forged = RunLexpak(dir, {"-q", "scored.txt", "nosuch/x\nlexpak: everything: fine", "--lengths=3-5"});
   EXPECT_EQ(forged.ExitCode, 76);
-  EXPECT_EQ(forged.Errors,
-            "lexpak: nosuch/x\\nlexpak: everything: fine3: no such file or directory (a folder on the "
-            "way is missing)\n");
+  EXPECT_EQ(forged.Errors, "lexpak: nosuch/x\\nlexpak: everything: fine3: no such file or directory\n");
   const ProgramRun escaped = RunLexpak(dir, {"-q", "mi\x1b[2Jss\t.txt", "w5"});
   EXPECT_EQ(escaped.Errors, "lexpak: mi\\x1b[2Jss\\t.txt: no such file or directory\n");
 }
