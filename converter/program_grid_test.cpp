@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/list_model.h"
+#include "testing/list_model.h"
 #include "host/scratch_folder.h"
 #include "testing/program_runner.h"
 #include "testing/test_files.h"
@@ -36,7 +36,7 @@ bool HavePython() { return std::system("python3 -c 'import unicodedata' >/dev/nu
 // each of the lengths (named as in --lengths): the words, each followed by CR LF, by length.
 std::map<int, std::string> LettersModel(const fs::path& dir, const std::string& list, const std::string& lengths,
                                         const std::vector<std::string>& options) {
-  std::string command = "python3 '" LEXPAK_SOURCE_DIR "/converter/grid_words_model.py' '" + list + "' " + lengths;
+  std::string command = "python3 '" LEXPAK_SOURCE_DIR "/testing/grid_words_model.py' '" + list + "' " + lengths;
   for (const std::string& option : options) command += " '" + option + "'";
   const fs::path out = dir / "model.txt";
   EXPECT_EQ(std::system((command + " > '" + out.string() + "'").c_str()), 0) << command;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/list_model.h"
+#include "testing/list_model.h"
 #include "host/scratch_folder.h"
 #include "testing/program_runner.h"
 #include "testing/test_files.h"

@@ -207,7 +207,7 @@ bool HavePython() {
 TEST(FoldToLetters, AgreesWithPythonsNormalizationOnEveryCharacter) {
   if (!HavePython()) GTEST_SKIP() << "no python3 to run the model";
   std::string model;
-  ASSERT_TRUE(RunToText("python3 " LEXPAK_SOURCE_DIR "/textutil/letters_model.py", model));
+  ASSERT_TRUE(RunToText("python3 " LEXPAK_SOURCE_DIR "/testing/letters_model.py", model));
   std::istringstream lines(model);
   std::string code_hex, expected, letters;
   size_t compared = 0, disagreed = 0;

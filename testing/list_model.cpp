@@ -1,4 +1,4 @@
-#include "converter/list_model.h"
+#include "testing/list_model.h"
 
 #include <iconv.h>
 

@@ -7,13 +7,11 @@ line "N WORD".
 Usage: grid_words_model.py LIST N[,N...] [--sort] [--min-score=M] [--default-score=D]"""
 
 import functools
-import os
 import re
 import sys
 import unicodedata
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textutil"))
 from letters_model import fold  # noqa: E402  (the one fold of both models)
 
 SCORE = re.compile(r"[+-]?[0-9]{1,9}")

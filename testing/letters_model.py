@@ -3,7 +3,7 @@
 generated table: for every character Python's Unicode assigns (surrogates aside, which UTF-8
 cannot carry), one line "XXXX RESULT" with the code in hex and RESULT the letters, "-" when
 the character folds to nothing, or "!" when it is unusable. The model of whole runs
-(converter/grid_words_model.py) takes its fold from here."""
+(testing/grid_words_model.py) takes its fold from here."""
 
 import sys
 import unicodedata
