@@ -124,6 +124,7 @@ struct LinePipeline {
   // Last, so that its threads have ended before the chunks' memory goes back to the system,
   // which would otherwise interrupt every processor that runs one of them.
   std::unique_ptr<WorkerCrew> Crew = std::make_unique<WorkerCrew>(0);
+  bool CrewStarted = false;  // once: threads the system refused are not asked for again
 
   // make() gives a slot's chunk, its Job set to code it.
   template <class Make>
@@ -194,7 +195,10 @@ struct LineFeed {
   bool StartChunk(bool last = false) {
     Chunk& chunk = Pipeline.NextChunk();
     if (chunk.Pieces.empty()) return true;
-    if (!last && Pipeline.Crew->Threads() == 0) Pipeline.Crew = std::make_unique<WorkerCrew>(Pipeline.Workers - 1);
+    if (!last && !Pipeline.CrewStarted) {
+      Pipeline.CrewStarted = true;
+      Pipeline.Crew = std::make_unique<WorkerCrew>(Pipeline.Workers - 1);
+    }
     Pipeline.Crew->Start(chunk.Job);
     ++Pipeline.Started;
     if (Pipeline.Started - Pipeline.Finished < Pipeline.Slots.size()) return true;
