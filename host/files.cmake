@@ -12,4 +12,10 @@ target_link_libraries(lexpak_default_host PUBLIC lexpak_host_files lexpak_host_v
 add_library(lexpak_host_scratch)
 target_link_libraries(lexpak_host_scratch PUBLIC lexpak_host_files)
 
+# The cases every machine's files pass alike, which each machine's test program runs over its own.
+if(LEXPAK_TESTS)
+  add_library(lexpak_files_conformance OBJECT ${CMAKE_CURRENT_LIST_DIR}/files_conformance.cpp)
+  target_link_libraries(lexpak_files_conformance PUBLIC lexpak_host_files GTest::gtest)
+endif()
+
 lexpak_test(lexpak_buffered_file_test ${CMAKE_CURRENT_LIST_DIR}/buffered_file_test.cpp LIBS lexpak_host_files)

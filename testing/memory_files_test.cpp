@@ -1,12 +1,15 @@
-// The handle core over the in-memory machine: the hidden files of a run and their commit, which
-// names a create writes in place, and the hold on interrupts while a commit renames.
+// The handle core over the in-memory machine: the promises every machine keeps (the conformance
+// suite, host/files_conformance.h), and what only this one shows: a full disk, the doubles that
+// wrap it, and the hold on interrupts while a commit renames.
 #include "testing/memory_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,134 +18,81 @@
 #include <unistd.h>
 #endif
 
+#include "host/files_conformance.h"
 #include "testing/faulty_files.h"
 
 namespace {
 
-bool HasHiddenName(const MemoryDisk& disk) {
-  for (const std::string& name : disk.Names()) {
-    if (name.find(".lexpak-") != std::string::npos) return true;
+// The in-memory machine's files for the conformance suite: a disk of its own.
+struct MemoryPlace final : FilesPlace {
+  MemoryPlace() {
+    DeviceName = "PRN";
+    Disk->PutDevice(DeviceName);
+    FoldersAreEntries = false;
+    NamesIgnoreCase = true;
+    LimitsNameParts = false;
+    HoldsSparseFiles = false;
+    Why["FoldersAreEntries"] = "every folder exists on a memory disk, and none is an entry of its own";
+    Why["LimitsNameParts"] = "a memory disk takes a name of any length";
+    Why["HoldsSparseFiles"] = "a memory disk holds a file's bytes in one string, 3 GiB of them here";
   }
-  return false;
-}
 
-int16_t Created(HostFiles& files, const std::string& name, const std::string& bytes) {
-  const HostAnswer created = files.Create(name, AttrArchive, InPlace::Allowed);
-  EXPECT_EQ(created.FailureCode, 0) << name;
-  const auto handle = static_cast<int16_t>(created.Value);
-  EXPECT_EQ(files.Write(handle, bytes.data(), static_cast<uint32_t>(bytes.size())).Value,
-            static_cast<int64_t>(bytes.size()));
-  EXPECT_EQ(files.Close(handle).FailureCode, 0);
-  return handle;
-}
-
-TEST(MemoryFiles, OutputsTakeTheirNamesTogetherOnlyWhenCommitted) {
-  struct Case {
-    const char* what;
-    bool keep;
-    std::vector<std::string> after;
-    const char* old;  // what OLD holds afterwards
-  };
-  const std::vector<Case> cases = {
-      {"kept", true, {"NEW", "OLD"}, "new"},
-      {"dropped", false, {"OLD"}, "old"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto disk = std::make_shared<MemoryDisk>();
-    disk->Put("OLD", "old");
-    MemoryFiles files(disk, 4);
-    Created(files, "OLD", "new");
-    Created(files, "NEW", "made");
-    // Until the commit the names are untouched and the new bytes wait under hidden names.
-    EXPECT_EQ(disk->Get("OLD"), "old");
-    EXPECT_EQ(disk->Get("NEW"), std::nullopt);
-    EXPECT_TRUE(HasHiddenName(*disk));
-    EXPECT_EQ(files.Commit(c.keep).FailureCode, 0);
-    EXPECT_EQ(disk->Names(), c.after);
-    EXPECT_EQ(disk->Get("OLD"), c.old);
+  std::unique_ptr<HandleFiles> Host(size_t bufferSize) override {
+    return std::make_unique<MemoryFiles>(Disk, bufferSize);
   }
-}
-
-TEST(MemoryFiles, AnOutputOpenedAgainBeforeTheCommitIsTheHiddenFile) {
-  auto disk = std::make_shared<MemoryDisk>();
-  disk->Put("OUT", "old bytes");
-  MemoryFiles files(disk);
-  Created(files, "OUT", "new");
-  const HostAnswer opened = files.Open("out", HostAccess::ReadWrite);
-  ASSERT_EQ(opened.FailureCode, 0);
-  const auto handle = static_cast<int16_t>(opened.Value);
-  EXPECT_EQ(files.Seek(handle, 0, SeekFromEnd).Value, 3);
-  EXPECT_EQ(files.Write(handle, "er", 2).Value, 2);
-  EXPECT_EQ(files.Close(handle).FailureCode, 0);
-  EXPECT_EQ(disk->Get("OUT"), "old bytes");
-  EXPECT_EQ(files.Commit(true).FailureCode, 0);
-  EXPECT_EQ(disk->Get("OUT"), "newer");
-}
-
-// WritesInPlace answers what a create of the name then does for the names that are written
-// where they are whatever the folder takes; an old file in a folder that takes no new file is
-// found by the create itself, which writes it in place only when allowed to.
-TEST(MemoryFiles, WritesInPlaceSaysWhatACreateWillDo) {
-  struct Case {
-    const char* what;
-    std::string name;
-    int64_t asked;  // what WritesInPlace answers
-    bool inPlace;   // what the create then does
-  };
-  const std::vector<Case> cases = {
-      {"a new file", "NEW", 0, false},
-      {"an old file", "OLD", 0, false},
-      {"standard output", "-", 1, true},
-      {"a device", "PRN", 1, true},
-      {"the file standard output writes", "LOG", 1, true},
-      {"an old file in a folder that takes no new file", "FULL\\OLD", 0, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto disk = std::make_shared<MemoryDisk>();
-    disk->Put("OLD", "old");
-    disk->Put("FULL\\OLD", "old");
-    disk->FullFolders.insert("FULL\\");
-    disk->PutDevice("PRN");
-    disk->MakeStandardOutput("LOG");
-    MemoryFiles files(disk);
-    const std::vector<std::string> before = disk->Names();
-    EXPECT_EQ(files.WritesInPlace(c.name).Value, c.asked);
-    EXPECT_EQ(disk->Names(), before);  // the question leaves nothing behind
-    const HostAnswer created = files.Create(c.name, AttrArchive, InPlace::Allowed);
-    ASSERT_EQ(created.FailureCode, 0);
-    EXPECT_EQ(HasHiddenName(*disk), !c.inPlace);
-    files.Close(static_cast<int16_t>(created.Value));
+  std::string Name(const std::string& leaf) override { return leaf; }
+  // Into the old file's own node, so that a handle open on it sees the new bytes.
+  void Put(const std::string& leaf, const std::string& bytes) override {
+    const auto old = Disk->Entries.find(DiskKey(leaf));
+    if (old != Disk->Entries.end()) {
+      old->second.Node->Bytes = bytes;
+    } else {
+      Disk->Put(leaf, bytes);
+    }
   }
-  // Names a create refuses are not written in place either.
-  auto disk = std::make_shared<MemoryDisk>();
-  disk->Put("RO", "old", true);
-  disk->Put("FULL\\OLD", "old");
-  disk->FullFolders.insert("FULL\\");
-  MemoryFiles files(disk);
-  EXPECT_EQ(files.WritesInPlace("RO").Value, 0);
-  EXPECT_EQ(files.Create("RO", AttrArchive, InPlace::Allowed).FailureCode, AccessDeniedCode);
-  EXPECT_EQ(files.WritesInPlace("FULL\\NEW").Value, 0);
-  EXPECT_EQ(files.Create("FULL\\NEW", AttrArchive, InPlace::Allowed).FailureCode, AccessDeniedCode);
-  EXPECT_EQ(static_cast<PlainCause>(files.FailureCause().Value), PlainCause::PermissionDenied);
-  // A member of a set is never written in place: its old bytes stay.
-  EXPECT_EQ(files.Create("FULL\\OLD", AttrArchive, InPlace::Refused).FailureCode, AccessDeniedCode);
-  EXPECT_EQ(static_cast<PlainCause>(files.FailureCause().Value), PlainCause::PermissionDenied);
-  EXPECT_EQ(files.Create("-", AttrArchive, InPlace::Refused).FailureCode, AccessDeniedCode);
-  EXPECT_EQ(disk->Get("FULL\\OLD"), "old");
-}
+  std::optional<std::string> Get(const std::string& leaf) override { return Disk->Get(leaf); }
+  // The files of the folder: its device stands apart, as /dev/null and NUL do from a scratch folder.
+  std::vector<std::string> Names(const std::string& folder) override {
+    const std::string prefix = folder.empty() ? std::string() : DiskKey(folder) + "\\";
+    std::vector<std::string> names;
+    for (const auto& [key, entry] : Disk->Entries) {
+      if (key.starts_with(prefix) && key.find('\\', prefix.size()) == std::string::npos && !entry.Node->Device) {
+        names.push_back(entry.Name.substr(prefix.size()));
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void MakeReadOnly(const std::string& leaf) override { Disk->Entries.at(DiskKey(leaf)).Node->ReadOnly = true; }
+  void MakeFolder(const std::string&) override {}
+  void Clear() override {
+    Disk->Entries.clear();
+    Disk->FullFolders.clear();
+    RestoreStandardOutput();
+    Disk->PutDevice(DeviceName);
+  }
+  bool RefuseNewFiles(const std::string& folder) override {
+    Disk->FullFolders.insert(DiskKey(folder) + "\\");
+    return true;
+  }
+  bool SendStandardOutputTo(const std::string& leaf) override {
+    Disk->MakeStandardOutput(leaf);
+    return true;
+  }
+  // Standard output becomes a device again; the file it wrote stays a file.
+  void RestoreStandardOutput() override {
+    Disk->StandardOutput = std::make_shared<MemoryNode>();
+    Disk->StandardOutput->Device = true;
+  }
 
-TEST(MemoryFiles, StandardOutputIsDashOrTheFileItWrites) {
-  auto disk = std::make_shared<MemoryDisk>();
-  disk->MakeStandardOutput("LOG");
-  disk->Put("OTHER", "");
-  MemoryFiles files(disk);
-  EXPECT_EQ(files.IsStandardOutput("-").Value, 1);
-  EXPECT_EQ(files.IsStandardOutput("log").Value, 1);
-  EXPECT_EQ(files.IsStandardOutput("OTHER").Value, 0);
-  EXPECT_EQ(files.IsStandardOutput("NEW").Value, 0);
-}
+  std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
+};
+
+std::unique_ptr<FilesPlace> MakeMemoryPlace() { return std::make_unique<MemoryPlace>(); }
+
+INSTANTIATE_TEST_SUITE_P(Memory, FilesConformance,
+                         testing::Combine(testing::Values(&MakeMemoryPlace), testing::ValuesIn(FilesPromises())),
+                         FilesPromiseName);
 
 // The wrapper and the fault double pass the two questions on, and count them apart from the
 // calls a fault can strike, so that a sweep over every call numbers them as before.
@@ -179,6 +129,16 @@ TEST(MemoryFiles, AFullDiskShortensTheWriteOrFailsTheClose) {
 }
 
 #ifndef _WIN32
+int16_t Created(HostFiles& files, const std::string& name, const std::string& bytes) {
+  const HostAnswer created = files.Create(name, AttrArchive, InPlace::Allowed);
+  EXPECT_EQ(created.FailureCode, 0) << name;
+  const auto handle = static_cast<int16_t>(created.Value);
+  EXPECT_EQ(files.Write(handle, bytes.data(), static_cast<uint32_t>(bytes.size())).Value,
+            static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(files.Close(handle).FailureCode, 0);
+  return handle;
+}
+
 // Runs body in a child and returns how it ended, with what it wrote down the pipe.
 template <typename Body>
 std::pair<int, std::string> InChild(Body body) {

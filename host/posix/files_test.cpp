@@ -15,9 +15,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/files_conformance.h"
 #include "host/scratch_folder.h"
 
 namespace {
@@ -39,51 +41,6 @@ class PosixFilesTest : public ::testing::Test {
   fs::path folder = scratch.Path;
 };
 
-struct Expected {
-  uint16_t FailureCode;
-  int16_t DeviceError;
-};
-
-void ExpectAnswer(const HostAnswer& answer, Expected expected, const std::string& title) {
-  EXPECT_EQ(answer.FailureCode, expected.FailureCode) << title;
-  EXPECT_EQ(answer.DeviceError, expected.DeviceError) << title;
-}
-
-TEST_F(PosixFilesTest, HostFailuresBecomeDosCodes) {
-  Put("A.TXT", "abc");
-  Put("RO.TXT", "abc");
-  fs::permissions(folder / "RO.TXT", fs::perms::owner_read | fs::perms::others_read);
-  fs::create_directory(folder / "DIR");
-  PosixFiles files;
-  struct Case {
-    const char* Title;
-    HostAnswer Answer;
-    Expected Want;
-  };
-  const std::vector<Case> cases = {
-      {"open missing file", files.Open(Name("NONE"), HostAccess::ReadOnly), {2, -1}},
-      {"open in a missing folder", files.Open(Name("NODIR/A.TXT"), HostAccess::ReadOnly), {3, -1}},
-      {"open below a file", files.Open(Name("A.TXT/B"), HostAccess::ReadOnly), {3, -1}},
-      {"open a directory to read", files.Open(Name("DIR"), HostAccess::ReadOnly), {5, -1}},
-      {"open a directory to write", files.Open(Name("DIR"), HostAccess::ReadWrite), {5, -1}},
-      {"open a read-only file to write", files.Open(Name("RO.TXT"), HostAccess::ReadWrite), {5, -1}},
-      {"create over a directory", files.Create(Name("DIR"), AttrArchive, InPlace::Allowed), {5, -1}},
-      {"create over a read-only file", files.Create(Name("RO.TXT"), AttrArchive, InPlace::Allowed), {5, -1}},
-      {"create in a missing folder", files.Create(Name("NODIR/A"), AttrArchive, InPlace::Allowed), {3, -1}},
-      {"find a directory", files.FindFirst(Name("DIR"), AttrReadOnly | AttrHidden | AttrSystem), {2, -1}},
-      {"find in a missing folder", files.FindFirst(Name("NODIR/A"), AttrHidden), {3, -1}},
-      {"attributes of a missing file", files.GetAttributes(Name("NONE")), {2, -1}},
-      {"read from a standard handle", files.Read(0, nullptr, 0), {6, -1}},
-      {"write to a standard handle", files.Write(1, "x", 1), {6, -1}},
-      {"close an unknown handle", files.Close(40), {6, -1}},
-      {"seek an unknown handle", files.Seek(-1, 0, SeekFromStart), {6, -1}},
-  };
-  for (const auto& c : cases) ExpectAnswer(c.Answer, c.Want, c.Title);
-  EXPECT_EQ(Get("RO.TXT"), "abc");
-  files.Open(Name("NODIR/A.TXT"), HostAccess::ReadOnly);
-  EXPECT_EQ(files.ExtendedError().Value, 3);
-}
-
 TEST_F(PosixFilesTest, NoHandleLeftGivesCode4) {
   Put("A.TXT", "abc");
   rlimit saved;
@@ -98,40 +55,13 @@ TEST_F(PosixFilesTest, NoHandleLeftGivesCode4) {
   EXPECT_EQ(answer.FailureCode, 4);
 }
 
-TEST_F(PosixFilesTest, HandlesStartAfterTheStandardOnesAndAreReused) {
-  Put("A.TXT", "abc");
-  PosixFiles files;
-  const int64_t first = files.Open(Name("A.TXT"), HostAccess::ReadOnly).Value;
-  const int64_t second = files.Open(Name("A.TXT"), HostAccess::ReadOnly).Value;
-  EXPECT_EQ(first, 5);
-  EXPECT_EQ(second, 6);
-  EXPECT_EQ(files.Close(5).FailureCode, 0);
-  EXPECT_EQ(files.Open(Name("A.TXT"), HostAccess::ReadOnly).Value, 5);
-  EXPECT_EQ(files.Close(5).FailureCode, 0);
-  EXPECT_EQ(files.Close(5).FailureCode, 6);
-}
-
-TEST_F(PosixFilesTest, AttributesAndTheSearchMask) {
-  Put("A.TXT", "a");
+// A name that starts with a dot is a hidden file, found only by a search that asks for those.
+TEST_F(PosixFilesTest, ADotNameIsAHiddenFile) {
   Put(".HID", "a");
-  Put("RO.TXT", "a");
-  fs::permissions(folder / "RO.TXT", fs::perms::owner_read);
-  fs::create_directory(folder / "DIR");
   PosixFiles files;
-  EXPECT_EQ(files.GetAttributes(Name("A.TXT")).Value, AttrArchive);
-  EXPECT_EQ(files.GetAttributes(Name("RO.TXT")).Value, AttrArchive | AttrReadOnly);
   EXPECT_EQ(files.GetAttributes(Name(".HID")).Value, AttrArchive | AttrHidden);
-  EXPECT_EQ(files.GetAttributes(Name("DIR")).Value, AttrDirectory);
   EXPECT_EQ(files.FindFirst(Name(".HID"), AttrArchive).FailureCode, 2);
   EXPECT_EQ(files.FindFirst(Name(".HID"), AttrHidden).FailureCode, 0);
-  EXPECT_EQ(files.FindFirst(Name("DIR"), AttrDirectory).FailureCode, 0);
-  // A new file asked to be read-only still takes its writes, and is read-only afterwards.
-  const auto handle = static_cast<int16_t>(files.Create(Name("NEW"), AttrReadOnly, InPlace::Allowed).Value);
-  EXPECT_EQ(files.Write(handle, "x", 1).Value, 1);
-  EXPECT_EQ(files.Close(handle).FailureCode, 0);
-  EXPECT_EQ(files.Open(Name("NEW"), HostAccess::ReadWrite).FailureCode, 5);
-  EXPECT_EQ(files.Commit(true).FailureCode, 0);
-  EXPECT_EQ(Get("NEW"), "x");
 }
 
 TEST_F(PosixFilesTest, RunningProgramIsASharingViolation) {
@@ -150,195 +80,6 @@ TEST_F(PosixFilesTest, CodePage437NamesBecomeUtf8) {
   files.Close(static_cast<int16_t>(created.Value));
   files.Commit(true);
   EXPECT_TRUE(fs::exists(folder / "SUB" / "CAF\xC3\xA9"));
-}
-
-TEST_F(PosixFilesTest, PositionsGoPastTwoGigabytes) {
-  PosixFiles files;
-  const auto handle = static_cast<int16_t>(files.Create(Name("BIG"), AttrArchive, InPlace::Allowed).Value);
-  const int64_t far = int64_t{3} << 30;
-  EXPECT_EQ(files.Seek(handle, far, SeekFromStart).Value, far);
-  EXPECT_EQ(files.Write(handle, "z", 1).Value, 1);
-  EXPECT_EQ(files.Seek(handle, 0, SeekFromEnd).Value, far + 1);
-  EXPECT_EQ(files.Seek(handle, -1, SeekFromCurrent).Value, far);
-  char byte = 0;
-  EXPECT_EQ(files.Read(handle, &byte, 1).Value, 1);
-  EXPECT_EQ(byte, 'z');
-  EXPECT_EQ(files.Close(handle).FailureCode, 0);
-  EXPECT_EQ(files.Commit(true).FailureCode, 0);
-  EXPECT_EQ(fs::file_size(folder / "BIG"), static_cast<uintmax_t>(far + 1));
-}
-
-// A file held in memory, the yardstick the buffered host is measured against.
-struct ModelFile {
-  std::string Bytes;
-  int64_t Position = 0;
-};
-
-enum class Step : uint8_t { Read, Write, SeekStart, SeekCurrent, SeekEnd };
-
-struct Action {
-  Step Kind;
-  int64_t Amount;  // bytes to read or write, or the seek's offset
-};
-
-// A fixed mix of reads, writes and moves of every size around the small buffers used below.
-std::vector<Action> Script(uint32_t seed, size_t steps) {
-  std::vector<Action> script;
-  uint32_t state = seed;
-  const auto next = [&state](uint32_t range) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % range;
-  };
-  for (size_t i = 0; i < steps; ++i) {
-    switch (next(8)) {
-      case 0:
-      case 1:
-      case 2:
-        script.push_back({Step::Read, static_cast<int64_t>(next(40))});
-        break;
-      case 3:
-      case 4:
-        script.push_back({Step::Write, static_cast<int64_t>(1 + next(30))});
-        break;
-      case 5:
-        script.push_back({Step::SeekStart, static_cast<int64_t>(next(300))});
-        break;
-      case 6:
-        script.push_back({Step::SeekCurrent, static_cast<int64_t>(next(41)) - 20});
-        break;
-      default:
-        script.push_back({Step::SeekEnd, -static_cast<int64_t>(next(20))});
-        break;
-    }
-  }
-  return script;
-}
-
-HostAnswer Apply(ModelFile& file, const Action& action, char* target, const char* data) {
-  HostAnswer answer;
-  const auto size = static_cast<int64_t>(file.Bytes.size());
-  switch (action.Kind) {
-    case Step::Read: {
-      const int64_t count = std::max<int64_t>(0, std::min(action.Amount, size - file.Position));
-      std::copy_n(file.Bytes.data() + std::min(file.Position, size), count, target);
-      file.Position += count;
-      answer.Value = count;
-      return answer;
-    }
-    case Step::Write: {
-      const auto end = static_cast<size_t>(file.Position + action.Amount);
-      if (file.Bytes.size() < end) file.Bytes.resize(end, '\0');
-      std::copy_n(data, action.Amount, file.Bytes.data() + file.Position);
-      file.Position += action.Amount;
-      answer.Value = action.Amount;
-      return answer;
-    }
-    default: {
-      const int64_t base = action.Kind == Step::SeekStart ? 0 : action.Kind == Step::SeekCurrent ? file.Position : size;
-      if (base + action.Amount < 0) {
-        answer.FailureCode = 1;
-        return answer;
-      }
-      file.Position = base + action.Amount;
-      answer.Value = file.Position;
-      return answer;
-    }
-  }
-}
-
-HostAnswer Apply(PosixFiles& files, int16_t handle, const Action& action, char* target, const char* data) {
-  const auto count = static_cast<uint32_t>(action.Amount);
-  switch (action.Kind) {
-    case Step::Read:
-      return files.Read(handle, target, count);
-    case Step::Write:
-      return files.Write(handle, data, count);
-    case Step::SeekStart:
-      return files.Seek(handle, action.Amount, SeekFromStart);
-    case Step::SeekCurrent:
-      return files.Seek(handle, action.Amount, SeekFromCurrent);
-    default:
-      return files.Seek(handle, action.Amount, SeekFromEnd);
-  }
-}
-
-TEST_F(PosixFilesTest, BufferedHandlesAgreeWithUnbufferedOnesAfterEveryCall) {
-  std::string start;
-  for (int i = 0; i < 150; ++i) start += static_cast<char>('a' + i % 26);
-  const std::vector<size_t> bufferSizes = {0, 1, 7, 64, DefaultFileBufferSize};
-  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
-    const std::vector<Action> script = Script(seed, 400);
-    ModelFile model{start, 0};
-    std::vector<std::unique_ptr<PosixFiles>> hosts;
-    std::vector<int16_t> handles;
-    for (size_t b = 0; b < bufferSizes.size(); ++b) {
-      const std::string leaf = "F" + std::to_string(b);
-      Put(leaf, start);
-      hosts.push_back(std::make_unique<PosixFiles>(bufferSizes[b]));
-      handles.push_back(static_cast<int16_t>(hosts.back()->Open(Name(leaf), HostAccess::ReadWrite).Value));
-    }
-    char data[64];
-    for (size_t i = 0; i < script.size(); ++i) {
-      for (char& c : data) c = static_cast<char>('A' + (i % 26));
-      char wanted[64] = {};
-      const HostAnswer expected = Apply(model, script[i], wanted, data);
-      for (size_t b = 0; b < hosts.size(); ++b) {
-        char got[64] = {};
-        const HostAnswer answer = Apply(*hosts[b], handles[b], script[i], got, data);
-        ASSERT_EQ(answer.Value, expected.Value) << "seed " << seed << " step " << i << " buffer " << bufferSizes[b];
-        ASSERT_EQ(answer.FailureCode, expected.FailureCode) << "seed " << seed << " step " << i;
-        ASSERT_EQ(std::string(got, 64), std::string(wanted, 64)) << "seed " << seed << " step " << i;
-        ASSERT_EQ(hosts[b]->Seek(handles[b], 0, SeekFromCurrent).Value, model.Position)
-            << "seed " << seed << " step " << i << " buffer " << bufferSizes[b];
-      }
-    }
-    for (size_t b = 0; b < hosts.size(); ++b) {
-      EXPECT_EQ(hosts[b]->Close(handles[b]).FailureCode, 0);
-      EXPECT_EQ(Get("F" + std::to_string(b)), model.Bytes) << "seed " << seed << " buffer " << bufferSizes[b];
-    }
-  }
-}
-
-TEST_F(PosixFilesTest, BufferedReadsCostNoCallWithinWhatWasRead) {
-  Put("A", "abcdef");
-  PosixFiles files(4);
-  const auto handle = static_cast<int16_t>(files.Open(Name("A"), HostAccess::ReadOnly).Value);
-  char bytes[4] = {};
-  EXPECT_EQ(files.Read(handle, bytes, 2).Value, 2);
-  // Bytes changed behind the handle's back show that the buffer serves the next read.
-  Put("A", "ABCDEF");
-  EXPECT_EQ(files.Seek(handle, -1, SeekFromCurrent).Value, 1);
-  EXPECT_EQ(files.Read(handle, bytes, 3).Value, 3);
-  EXPECT_EQ(std::string(bytes, 3), "bcd");
-  EXPECT_EQ(files.Read(handle, bytes, 2).Value, 2);
-  EXPECT_EQ(std::string(bytes, 2), "EF");
-}
-
-// A reader that keeps the window's bytes for later finds them as they were after the host has
-// read on past them, and the reads go on as before; a host that does not lend offers nothing
-// to keep.
-TEST_F(PosixFilesTest, LentWindowBytesStayAsTheyWereAfterLaterReads) {
-  Put("A", "abcdefghijkl");
-  for (const bool lends : {true, false}) {
-    PosixFiles files(4);
-    files.LendsReadAhead = lends;
-    const auto handle = static_cast<int16_t>(files.Open(Name("A"), HostAccess::ReadOnly).Value);
-    char byte = 0;
-    ASSERT_EQ(files.Read(handle, &byte, 1).Value, 1);
-    const HostReadAhead first = *files.Window;
-    ASSERT_EQ(std::string(first.Next, first.End), "bcd");
-    EXPECT_EQ(static_cast<bool>(first.Keep), lends);
-    const std::shared_ptr<const char[]> keep = first.Keep;
-    char bytes[6] = {};
-    ASSERT_EQ(files.Read(handle, bytes, 6).Value, 6);
-    EXPECT_EQ(std::string(bytes, 6), "bcdefg");
-    if (lends) {
-      EXPECT_EQ(std::string(first.Next, first.End), "bcd") << "a lent buffer was written";
-    }
-    ASSERT_EQ(files.Read(handle, bytes, 5).Value, 5);
-    EXPECT_EQ(std::string(bytes, 5), "hijkl");
-    files.Close(handle);
-  }
 }
 
 TEST_F(PosixFilesTest, AFullDeviceSurfacesAtTheWriteOrTheClose) {
@@ -404,25 +145,6 @@ TEST_F(PosixFilesTest, AShortBlockWriteIsReportedByTheWriteThatTriggeredIt) {
   signal(SIGXFSZ, SIG_DFL);
 }
 
-TEST_F(PosixFilesTest, ReadsAndWritesMixOnOneHandle) {
-  Put("A", "0123456789");
-  PosixFiles files(4);
-  const auto handle = static_cast<int16_t>(files.Open(Name("A"), HostAccess::ReadWrite).Value);
-  char bytes[8] = {};
-  EXPECT_EQ(files.Read(handle, bytes, 3).Value, 3);
-  EXPECT_EQ(files.Write(handle, "ab", 2).Value, 2);
-  EXPECT_EQ(files.Read(handle, bytes, 2).Value, 2);
-  EXPECT_EQ(std::string(bytes, 2), "56");
-  EXPECT_EQ(files.Seek(handle, 0, SeekFromStart).Value, 0);
-  EXPECT_EQ(files.Read(handle, bytes, 8).Value, 8);
-  EXPECT_EQ(std::string(bytes, 8), "012ab567");
-  EXPECT_EQ(files.Seek(handle, 12, SeekFromStart).Value, 12);
-  EXPECT_EQ(files.Write(handle, "Z", 1).Value, 1);
-  EXPECT_EQ(files.Seek(handle, 0, SeekFromEnd).Value, 13);
-  EXPECT_EQ(files.Close(handle).FailureCode, 0);
-  EXPECT_EQ(Get("A"), std::string("012ab56789\0\0Z", 13));
-}
-
 }  // namespace
 
 namespace {
@@ -433,51 +155,6 @@ std::vector<std::string> Entries(const fs::path& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// A created file is written under a hidden name beside its own, and takes its name only when
-// the run commits; otherwise it goes, and the name keeps what it held.
-TEST_F(PosixFilesTest, CreatedFilesTakeTheirNamesOnlyWhenCommitted) {
-  Put("OLD", "old");
-  fs::permissions(folder / "OLD", fs::perms(0604));
-  struct Case {
-    const char* what;
-    std::string leaf;
-    bool keep;
-    std::vector<std::string> after;
-    std::string content;  // of leaf afterwards, "" when absent
-  };
-  const std::vector<Case> cases = {
-      {"an old file replaced", "OLD", true, {"OLD"}, "new"},
-      {"an old file kept", "OLD", false, {"OLD"}, "new"},
-      {"a new file made", "NEW", true, {"NEW", "OLD"}, "new"},
-      {"a new file not made", "OTHER", false, {"NEW", "OLD"}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    PosixFiles files;
-    const HostAnswer created = files.Create(Name(c.leaf), AttrArchive, InPlace::Allowed);
-    ASSERT_EQ(created.FailureCode, 0);
-    const auto handle = static_cast<int16_t>(created.Value);
-    EXPECT_EQ(files.Write(handle, "new", 3).Value, 3);
-    EXPECT_EQ(files.Close(handle).FailureCode, 0);
-    // Until the commit the name is untouched and the new bytes wait under a hidden name.
-    const std::vector<std::string> during = Entries(folder);
-    EXPECT_EQ(
-        std::count_if(during.begin(), during.end(), [](const std::string& n) { return n.starts_with(".lexpak-"); }), 1);
-    EXPECT_EQ(files.Commit(c.keep).FailureCode, 0);
-    EXPECT_EQ(Entries(folder), c.after);
-    EXPECT_EQ(Get(c.leaf), c.content);
-  }
-  EXPECT_EQ(fs::status(folder / "OLD").permissions(), fs::perms(0604));
-  {
-    // A host that ends without a commit ends a run that did not succeed.
-    PosixFiles files;
-    const auto handle = static_cast<int16_t>(files.Create(Name("OLD"), AttrArchive, InPlace::Allowed).Value);
-    files.Write(handle, "lost", 4);
-  }
-  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"NEW", "OLD"}));
-  EXPECT_EQ(Get("OLD"), "new");
 }
 
 // An interrupt before the commit removes every hidden file and commits nothing: the run ends
@@ -504,56 +181,27 @@ TEST_F(PosixFilesTest, AnInterruptBeforeTheCommitLeavesTheOldFiles) {
   EXPECT_EQ(Get("OLD"), "old");
 }
 
-// What a create of each kind of name does, as WritesInPlace tells it beforehand for the names
-// that are written where they are whatever their folder takes. An old file in a folder that
-// takes no new file is found by the create itself: written in place where that is allowed (one
-// output), refused where it is not (a member of a set), the old bytes kept.
-TEST_F(PosixFilesTest, WritesInPlaceSaysWhetherACreateWritesUnderAHiddenName) {
+// The file that replaces an old one at the commit has the old one's permission bits.
+TEST_F(PosixFilesTest, AReplacedFileKeepsItsPermissionBits) {
   Put("OLD", "old");
-  ASSERT_EQ(mkfifo((folder / "FIFO").c_str(), 0600), 0);
-  fs::create_directory(folder / "SHUT");
-  Put("SHUT/OLD", "old");
-  fs::permissions(folder / "SHUT", fs::perms::owner_read | fs::perms::owner_exec);
-  const bool folderRefuses = access((folder / "SHUT").c_str(), W_OK) != 0;  // not so for root
-  struct Case {
-    const char* what;
-    std::string name;
-    int64_t inPlace;
-  };
-  const std::vector<Case> cases = {
-      {"a new file", Name("NEW"), 0},    {"an old file", Name("OLD"), 0},
-      {"standard output", "-", 1},       {"a device", "/dev/null", 1},
-      {"a named pipe", Name("FIFO"), 1}, {"an old file in a folder that takes no new file", Name("SHUT/OLD"), 0},
-  };
+  fs::permissions(folder / "OLD", fs::perms(0604));
   PosixFiles files;
-  for (const Case& c : cases) {
-    const std::vector<std::string> before = Entries(folder);
-    EXPECT_EQ(files.WritesInPlace(c.name).Value, c.inPlace) << c.what;
-    EXPECT_EQ(Entries(folder), before) << c.what;
-  }
-  if (folderRefuses) {
-    const HostAnswer refused = files.Create(Name("SHUT/OLD"), AttrArchive, InPlace::Refused);
-    EXPECT_EQ(refused.FailureCode, AccessDeniedCode);
-    EXPECT_EQ(static_cast<PlainCause>(files.FailureCause().Value), PlainCause::PermissionDenied);
-    EXPECT_EQ(Get("SHUT/OLD"), "old");
-    const HostAnswer inPlace = files.Create(Name("SHUT/OLD"), AttrArchive, InPlace::Allowed);
-    ASSERT_EQ(inPlace.FailureCode, 0);
-    EXPECT_EQ(Get("SHUT/OLD"), "");  // emptied where it is: the folder takes no temporary file
-    files.Close(static_cast<int16_t>(inPlace.Value));
-  }
-  fs::permissions(folder / "SHUT", fs::perms::owner_all);
+  const HostAnswer created = files.Create(Name("OLD"), AttrArchive, InPlace::Allowed);
+  ASSERT_EQ(created.FailureCode, 0);
+  EXPECT_EQ(files.Write(static_cast<int16_t>(created.Value), "new", 3).Value, 3);
+  EXPECT_EQ(files.Close(static_cast<int16_t>(created.Value)).FailureCode, 0);
+  EXPECT_EQ(files.Commit(true).FailureCode, 0);
+  EXPECT_EQ(Get("OLD"), "new");
+  EXPECT_EQ(fs::status(folder / "OLD").permissions(), fs::perms(0604));
 }
 
-// Devices and pipes are written in place; a pipe has no length, and bytes read from it can be
-// gone back over across its reads as far as a line.
+// Pipes are written in place (devices are in the conformance suite); a pipe has no length, and
+// bytes read from it can be gone back over across its reads as far as a line.
 TEST_F(PosixFilesTest, StreamsAreWrittenInPlaceAndHaveNoLength) {
   PosixFiles files(16);
-  const HostAnswer device = files.Create("/dev/null", AttrArchive, InPlace::Allowed);
-  ASSERT_EQ(device.FailureCode, 0);
-  EXPECT_EQ(files.Write(static_cast<int16_t>(device.Value), "x", 1).Value, 1);
-  EXPECT_EQ(files.Close(static_cast<int16_t>(device.Value)).FailureCode, 0);
-  EXPECT_EQ(files.Commit(true).FailureCode, 0);
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  ASSERT_EQ(mkfifo((folder / "FIFO").c_str(), 0600), 0);
+  EXPECT_EQ(files.WritesInPlace(Name("FIFO")).Value, 1) << "a named pipe";
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"FIFO"}) << "the question leaves nothing behind";
 
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -618,13 +266,90 @@ TEST_F(PosixFilesTest, DashIsStandardInput) {
   EXPECT_EQ(fcntl(STDIN_FILENO, F_GETFD), 0) << "standard input stays open";
 }
 
-TEST_F(PosixFilesTest, ANamePartTooLongIsABadName) {
-  PosixFiles files;
-  const std::string tooLong(300, 'x');
-  EXPECT_EQ(files.FindFirst(Name(tooLong), AttrArchive).FailureCode, 19);
-  EXPECT_EQ(files.Create(Name(tooLong), AttrArchive, InPlace::Allowed).FailureCode, 19);
-  EXPECT_EQ(files.Open(Name(tooLong), HostAccess::ReadOnly).FailureCode, 19);
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{});
-}
+// The POSIX machine's files for the conformance suite (host/files_conformance.h): a scratch
+// folder of its own.
+struct PosixPlace final : FilesPlace {
+  PosixPlace() {
+    DeviceName = "/dev/null";
+    Why["NamesIgnoreCase"] = "an output is named as typed here, and another case is another file";
+    Why["RefuseNewFiles"] = "root writes in a folder whatever its permission bits";
+  }
+  ~PosixPlace() override {
+    RestoreStandardOutput();
+    LetInAgain();
+  }
+
+  std::unique_ptr<HandleFiles> Host(size_t bufferSize) override { return std::make_unique<PosixFiles>(bufferSize); }
+  // The DOS name keeps its "\": the host turns it into "/" itself.
+  std::string Name(const std::string& leaf) override { return (scratch.Path / leaf).string(); }
+  void Put(const std::string& leaf, const std::string& bytes) override {
+    std::ofstream(PathOf(leaf), std::ios::binary) << bytes;
+  }
+  std::optional<std::string> Get(const std::string& leaf) override {
+    if (!fs::is_regular_file(PathOf(leaf))) return std::nullopt;
+    std::ifstream in(PathOf(leaf), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> Names(const std::string& folder) override {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(PathOf(folder)))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void MakeReadOnly(const std::string& leaf) override {
+    fs::permissions(PathOf(leaf), fs::perms::owner_read | fs::perms::others_read);
+  }
+  void MakeFolder(const std::string& leaf) override { fs::create_directory(PathOf(leaf)); }
+  void Clear() override {
+    LetInAgain();
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Path)) fs::remove_all(entry.path());
+  }
+  bool RefuseNewFiles(const std::string& folder) override {
+    fs::permissions(PathOf(folder), fs::perms::owner_read | fs::perms::owner_exec);
+    Shut.push_back(PathOf(folder));
+    return access(PathOf(folder).c_str(), W_OK) != 0;
+  }
+  // Descriptor 1 itself is moved, as a shell's redirection would; what the tests' own output
+  // had buffered goes out first, to where it was going.
+  bool SendStandardOutputTo(const std::string& leaf) override {
+    const int file = open(PathOf(leaf).c_str(), O_WRONLY | O_APPEND);
+    if (file < 0) return false;
+    fflush(stdout);
+    SavedOutput = dup(STDOUT_FILENO);
+    dup2(file, STDOUT_FILENO);
+    close(file);
+    return true;
+  }
+  void RestoreStandardOutput() override {
+    if (SavedOutput < 0) return;
+    fflush(stdout);
+    dup2(SavedOutput, STDOUT_FILENO);
+    close(SavedOutput);
+    SavedOutput = -1;
+  }
+
+ private:
+  fs::path PathOf(std::string leaf) const {
+    std::replace(leaf.begin(), leaf.end(), '\\', '/');
+    return leaf.empty() ? scratch.Path : scratch.Path / leaf;
+  }
+  // A folder shut to new files would keep a user other than root from emptying it.
+  void LetInAgain() {
+    std::error_code gone;
+    for (const fs::path& folder : Shut) fs::permissions(folder, fs::perms::owner_all, gone);
+    Shut.clear();
+  }
+
+  ScratchFolder scratch{"posix-conformance"};
+  std::vector<fs::path> Shut;
+  int SavedOutput = -1;
+};
+
+std::unique_ptr<FilesPlace> MakePosixPlace() { return std::make_unique<PosixPlace>(); }
+
+INSTANTIATE_TEST_SUITE_P(Posix, FilesConformance,
+                         testing::Combine(testing::Values(&MakePosixPlace), testing::ValuesIn(FilesPromises())),
+                         FilesPromiseName);
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "host/files_conformance.h"
 #include "host/win32/errors.h"
 #include "host/win32/names.h"
 
@@ -76,41 +79,6 @@ void ExpectAnswer(const HostAnswer& answer, Expected expected, const std::string
   EXPECT_EQ(answer.DeviceError, expected.DeviceError) << what;
 }
 
-TEST_F(Win32FilesTest, WindowsFailuresBecomeDosCodes) {
-  Put("A.TXT", "abc");
-  Put("RO.TXT", "abc");
-  SetFileAttributesW((folder / "RO.TXT").c_str(), FILE_ATTRIBUTE_READONLY);
-  fs::create_directory(folder / "DIR");
-  Win32Files files;
-  struct Case {
-    const char* what;
-    HostAnswer Answer;
-    Expected Want;
-  };
-  const std::vector<Case> cases = {
-      {"open missing file", files.Open(Name("NONE"), HostAccess::ReadOnly), {2, -1}},
-      {"open in a missing folder", files.Open(Name("NODIR\\A.TXT"), HostAccess::ReadOnly), {3, -1}},
-      {"open below a file", files.Open(Name("A.TXT\\B"), HostAccess::ReadOnly), {3, -1}},
-      {"find below a file", files.FindFirst(Name("A.TXT\\B"), 0), {3, -1}},
-      {"create below a file", files.Create(Name("A.TXT\\B"), AttrArchive, InPlace::Allowed), {3, -1}},
-      {"open a directory to read", files.Open(Name("DIR"), HostAccess::ReadOnly), {5, -1}},
-      {"open a read-only file to write", files.Open(Name("RO.TXT"), HostAccess::ReadWrite), {5, -1}},
-      {"create over a directory", files.Create(Name("DIR"), AttrArchive, InPlace::Allowed), {5, -1}},
-      {"create over a read-only file", files.Create(Name("RO.TXT"), AttrArchive, InPlace::Allowed), {5, -1}},
-      {"create in a missing folder", files.Create(Name("NODIR\\A"), AttrArchive, InPlace::Allowed), {3, -1}},
-      {"create a name too long", files.Create(Name(std::string(300, 'N')), AttrArchive, InPlace::Allowed), {19, -1}},
-      {"find a directory", files.FindFirst(Name("DIR"), AttrReadOnly | AttrHidden | AttrSystem), {2, -1}},
-      {"find with wild cards", files.FindFirst(Name("*.TXT"), 0), {2, -1}},
-      {"attributes of a missing file", files.GetAttributes(Name("NONE")), {2, -1}},
-      {"read from a standard handle", files.Read(0, nullptr, 0), {6, -1}},
-      {"write to a standard handle", files.Write(1, "x", 1), {6, -1}},
-      {"close an unknown handle", files.Close(40), {6, -1}},
-      {"seek an unknown handle", files.Seek(-1, 0, SeekFromStart), {6, -1}},
-  };
-  for (const auto& c : cases) ExpectAnswer(c.Answer, c.Want, c.what);
-  EXPECT_EQ(Get("RO.TXT"), "abc");
-}
-
 TEST(Win32Errors, EachWindowsReasonHasItsDosAnswer) {
   struct Case {
     const char* what;
@@ -165,27 +133,6 @@ TEST_F(Win32FilesTest, AFileOpenWithoutSharingIsASharingViolation) {
   files.Close(static_cast<int16_t>(open.Value));
 }
 
-TEST_F(Win32FilesTest, AnOutputTakesItsNameOnlyWhenTheRunCommits) {
-  struct Case {
-    const char* what;
-    bool Keep;
-    const char* Want;
-  };
-  for (const Case& c : {Case{"committed", true, "new"}, Case{"abandoned", false, "old"}}) {
-    Put("OUT5", "old");
-    Win32Files files;
-    const HostAnswer created = files.Create(Name("OUT5"), AttrArchive, InPlace::Allowed);
-    ASSERT_EQ(created.FailureCode, 0) << c.what;
-    files.Write(static_cast<int16_t>(created.Value), "new", 3);
-    EXPECT_EQ(files.Close(static_cast<int16_t>(created.Value)).FailureCode, 0) << c.what;
-    EXPECT_EQ(Get("OUT5"), "old") << c.what << ": before the commit";
-    EXPECT_EQ(Entries().size(), 2u) << c.what << ": the hidden file beside the old one";
-    ExpectAnswer(files.Commit(c.Keep), {0, -1}, c.what);
-    EXPECT_EQ(Get("OUT5"), c.Want) << c.what;
-    EXPECT_EQ(Entries(), std::vector<std::string>{"OUT5"}) << c.what;
-  }
-}
-
 // A path of 250 characters fits, but the hidden file's beside it (20 characters more) would not
 // without the long form: the output is still written, and takes its name at the commit.
 TEST_F(Win32FilesTest, AnOutputWhoseNameFitsIsWrittenHoweverLongItsHiddenFilesName) {
@@ -212,16 +159,6 @@ TEST_F(Win32FilesTest, AnOutputWhoseNameFitsIsWrittenHoweverLongItsHiddenFilesNa
   }
 }
 
-TEST_F(Win32FilesTest, ARunThatNeverCommitsLeavesNothingBehind) {
-  {
-    Win32Files files;
-    const HostAnswer created = files.Create(Name("NEW5"), AttrArchive, InPlace::Allowed);
-    ASSERT_EQ(created.FailureCode, 0);
-    files.Write(static_cast<int16_t>(created.Value), "abc", 3);
-  }
-  EXPECT_TRUE(Entries().empty());
-}
-
 TEST_F(Win32FilesTest, ANewFileGetsTheTypedSpellingAndAnOldOneIsFoundInAnyCase) {
   Put("words.txt", "abc");
   Win32Files files;
@@ -240,81 +177,77 @@ TEST_F(Win32FilesTest, ANewFileGetsTheTypedSpellingAndAnOldOneIsFoundInAnyCase) 
   EXPECT_EQ(found.Value, AttrArchive);
 }
 
-TEST_F(Win32FilesTest, BytesGoThroughTheBufferAndComeBackThroughTheWindow) {
-  std::string content;
-  for (int i = 0; content.size() < 200'000; ++i) content += "line " + std::to_string(i) + "\r\n";
-  struct Case {
-    const char* what;
-    size_t BufferSize;
-  };
-  for (const Case& c : {Case{"buffered", DefaultFileBufferSize}, Case{"unbuffered", 0}}) {
-    Win32Files files(c.BufferSize);
-    const HostAnswer created = files.Create(Name("BIG.TXT"), AttrArchive, InPlace::Allowed);
-    ASSERT_EQ(created.FailureCode, 0) << c.what;
-    const auto out = static_cast<int16_t>(created.Value);
-    for (size_t at = 0, step = 1; at < content.size(); at += step, step = step * 3 % 70'001 + 1) {
-      const auto count = static_cast<uint32_t>(std::min(step, content.size() - at));
-      ASSERT_EQ(files.Write(out, content.data() + at, count).Value, count) << c.what;
-    }
-    ASSERT_EQ(files.Seek(out, 0, SeekFromEnd).Value, static_cast<int64_t>(content.size())) << c.what;
-    files.Close(out);
-    files.Commit(true);
-    EXPECT_EQ(Get("BIG.TXT"), content) << c.what;
-
-    const HostAnswer opened = files.Open(Name("BIG.TXT"), HostAccess::ReadOnly);
-    ASSERT_EQ(opened.FailureCode, 0) << c.what;
-    const auto in = static_cast<int16_t>(opened.Value);
-    std::string back;
-    char byte = 0;
-    while (back.size() < content.size()) {
-      if (files.ReadAhead.Handle == in && files.ReadAhead.Next < files.ReadAhead.End) {
-        back += *files.ReadAhead.Next++;  // taken without a call, as the line reader does
-      } else if (files.Read(in, &byte, 1).Value == 1) {
-        back += byte;
-      } else {
-        break;
-      }
-    }
-    EXPECT_EQ(back, content) << c.what;
-    EXPECT_EQ(files.Seek(in, 0, SeekFromCurrent).Value, static_cast<int64_t>(content.size())) << c.what;
-    EXPECT_EQ(files.Read(in, &byte, 1).Value, 0) << c.what << ": at the end";
-    files.Close(in);
+// The Windows machine's files for the conformance suite (host/files_conformance.h): a test
+// folder of its own.
+struct Win32Place final : FilesPlace {
+  Win32Place() {
+    DeviceName = "NUL";
+    NamesIgnoreCase = true;
+    Why["RefuseNewFiles"] = "a folder refuses new files by its access list, which Wine does not keep";
+    Unkept["a file created read-only is not opened for writing before the commit"] =
+        "the temporary file takes the read-only attribute only at the rename, so it opens for writing until then";
+    Unkept["a search and an open of a name part too long are a bad name"] =
+        "under Wine both answer file not found (2); only the create measures the name itself";
   }
-}
+  ~Win32Place() override { RestoreStandardOutput(); }
 
-TEST_F(Win32FilesTest, TheSameFileIsKnownByVolumeAndIndex) {
-  Put("A.TXT", "abc");
-  Put("B.TXT", "abc");
-  Win32Files files;
-  const HostAnswer opened = files.Open(Name("A.TXT"), HostAccess::ReadOnly);
-  ASSERT_EQ(opened.FailureCode, 0);
-  const auto handle = static_cast<int16_t>(opened.Value);
-  EXPECT_EQ(files.SameFile(handle, Name("A.TXT")).Value, 1);
-  EXPECT_EQ(files.SameFile(handle, Name("a.txt")).Value, 1);
-  EXPECT_EQ(files.SameFile(handle, Name("B.TXT")).Value, 0);
-  EXPECT_EQ(files.SameFile(handle, Name("NONE")).Value, 0);
-  files.Close(handle);
-}
+  std::unique_ptr<HandleFiles> Host(size_t bufferSize) override { return std::make_unique<Win32Files>(bufferSize); }
+  std::string Name(const std::string& leaf) override { return folder.string() + "\\" + leaf; }
+  void Put(const std::string& leaf, const std::string& bytes) override {
+    std::ofstream(folder / leaf, std::ios::binary) << bytes;
+  }
+  std::optional<std::string> Get(const std::string& leaf) override {
+    if (!fs::is_regular_file(folder / leaf)) return std::nullopt;
+    std::ifstream in(folder / leaf, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> Names(const std::string& sub) override {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(sub.empty() ? folder : folder / sub))
+      names.push_back(WideToUtf8(entry.path().filename().wstring()));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void MakeReadOnly(const std::string& leaf) override {
+    SetFileAttributesW((folder / leaf).c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+  void MakeFolder(const std::string& leaf) override { fs::create_directory(folder / leaf); }
+  void Clear() override {
+    // Read-only files would stop the removal.
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  }
+  bool RefuseNewFiles(const std::string&) override { return false; }
+  // The process's standard output handle, which the host asks for; the tests' own output goes
+  // on through the C runtime's descriptor as before.
+  bool SendStandardOutputTo(const std::string& leaf) override {
+    const HANDLE file =
+        CreateFileW((folder / leaf).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    SavedOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, file);
+    Sent = file;
+    return true;
+  }
+  void RestoreStandardOutput() override {
+    if (Sent == INVALID_HANDLE_VALUE) return;
+    SetStdHandle(STD_OUTPUT_HANDLE, SavedOutput);
+    CloseHandle(Sent);
+    Sent = INVALID_HANDLE_VALUE;
+  }
 
-TEST_F(Win32FilesTest, AFileCreatedReadOnlyIsReadOnlyOnceCommitted) {
-  Win32Files files;
-  const HostAnswer created = files.Create(Name("RO5"), AttrReadOnly, InPlace::Allowed);
-  ASSERT_EQ(created.FailureCode, 0);
-  EXPECT_EQ(files.Write(static_cast<int16_t>(created.Value), "abc", 3).Value, 3);
-  files.Close(static_cast<int16_t>(created.Value));
-  files.Commit(true);
-  EXPECT_EQ(files.GetAttributes(Name("RO5")).Value & AttrReadOnly, AttrReadOnly);
-  EXPECT_EQ(Get("RO5"), "abc");
-}
+  TestFolder scratch;
+  fs::path folder = scratch.Path;
+  HANDLE SavedOutput = INVALID_HANDLE_VALUE;
+  HANDLE Sent = INVALID_HANDLE_VALUE;
+};
 
-TEST_F(Win32FilesTest, ADeviceNamedAsTheOutputIsWrittenInPlace) {
-  Win32Files files;
-  const HostAnswer created = files.Create("NUL", AttrArchive, InPlace::Allowed);
-  ASSERT_EQ(created.FailureCode, 0);
-  EXPECT_EQ(files.Write(static_cast<int16_t>(created.Value), "abc\r\n", 5).Value, 5);
-  ExpectAnswer(files.Close(static_cast<int16_t>(created.Value)), {0, -1}, "close");
-  ExpectAnswer(files.Commit(true), {0, -1}, "commit");
-  EXPECT_EQ(files.Seek(static_cast<int16_t>(created.Value), 0, SeekFromStart).FailureCode, 6) << "closed";
-}
+std::unique_ptr<FilesPlace> MakeWin32Place() { return std::make_unique<Win32Place>(); }
+
+INSTANTIATE_TEST_SUITE_P(Win32, FilesConformance,
+                         testing::Combine(testing::Values(&MakeWin32Place), testing::ValuesIn(FilesPromises())),
+                         FilesPromiseName);
 
 }  // namespace
