@@ -10,6 +10,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "textutil/text_to_long.h"
+#include "wordlist/gridlex_list_check.h"
 #include "wordlist/pack_sorted_words.h"
 #include "wordlist/pack_word_list.h"
 #include "wordlist/pack_word_set.h"
@@ -22,6 +23,13 @@ int16_t WordLengthFromName(const std::string& name) {
   size_t start = name.size();
   while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
   return static_cast<int16_t>(static_cast<uint16_t>(TextToLong(name.substr(start))));
+}
+
+// A list that opens as a GRIDLEX file does is read once more, to see whether it is one; every
+// other list is spared even the digits of its name.
+void CheckPackedList(Conversion& conversion) {
+  if (conversion.ListFirstByte != GridlexFirstByte) return;
+  CheckListForGridlexLayout(conversion, WordLengthFromName(conversion.InputName));
 }
 
 // Ends the run with the result screen for number; false, for the steps to return.
@@ -115,6 +123,7 @@ bool PrepareAndRun(Conversion& conversion) {
     if (conversion.LayoutBreak >= 0) conversion.LayoutBreakName = conversion.InputName;
   }
   if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
+  if (packing) CheckPackedList(conversion);
   ShowCompletion(conversion);
   return true;
 }
@@ -153,6 +162,7 @@ bool PackSet(Conversion& conversion) {
     PackWordSet(conversion);
   }
   if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
+  CheckPackedList(conversion);
   return true;
 }
 

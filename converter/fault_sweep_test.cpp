@@ -138,14 +138,21 @@ enum class Role {
   EndTestMove,  // the move back in the end test: the same
   SameFile,     // the test that input and output differ: its number, or ignored
   InputClose,   // ignored
+  ListCheck,    // the second read of a list that opens as a GRIDLEX file: ignored
   OutputClose,  // its number after a pass that succeeded, else ignored
   Commit,       // the same
 };
 
 // Keyed by the library operation that made the call: the driver closes the input first.
-Role RoleOf(const std::vector<HostCall>& calls, size_t i) {
+// Packing, only the second read of a list that opens as a GRIDLEX file asks for a length,
+// moves the position or reads bytes by count.
+Role RoleOf(const std::vector<HostCall>& calls, size_t i, bool packing) {
   const HostCall& call = calls[i];
   switch (call.Kind) {
+    case DosOperation::Length:
+    case DosOperation::Seek:
+    case DosOperation::ReadBytes:
+      return packing ? Role::ListCheck : Role::Fails;
     case DosOperation::Commit:
       return Role::Commit;
     case DosOperation::Close: {
@@ -219,6 +226,7 @@ const std::vector<Fixture> Fixtures = {
      "", 83, std::nullopt},
     {"unpacking with a letter", "w4", WorkedFile, "c.txt", "/c", 0, "COAT\r\nCOAX\r\n"},
     {"packing more than a block of records", "many.txt", ManyLines(), "w6", "", 0, std::nullopt, true},
+    {"packing a GRIDLEX file as a list", "aw4", WorkedFile, "junk4", "", 0, "\rBARK\rCOAT\n"},
     {"unpacking more than a block of words", "w6", ManyRecords(), "many.txt", "/", 0, ManyWords()},
 };
 
@@ -324,7 +332,7 @@ TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
         for (size_t i = 0; i < clean.Calls.size(); ++i) {
           const HostCall& call = clean.Calls[i];
           const int64_t serviceCall = ++ofService[static_cast<size_t>(call.Service)];
-          const Role role = RoleOf(clean.Calls, i);
+          const Role role = RoleOf(clean.Calls, i, fixture.Option.empty());
           for (const Injected& fault : FaultsFor(call.Service)) {
             for (const bool persistent : {false, true}) {
               SCOPED_TRACE("call " + std::to_string(i + 1) + " of " + std::to_string(clean.Calls.size()) + ", " +
@@ -383,6 +391,7 @@ TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
                   eitherWay = true;
                   break;
                 case Role::InputClose:
+                case Role::ListCheck:
                   expected = fixture.CleanExit;
                   wholeCleanOutput = true;
                   break;
@@ -512,6 +521,7 @@ TEST_F(SetFaultSweep, EveryFailedCallLeavesEveryOldFileOrEveryNewOne) {
   const std::vector<SetFixture> fixtures = {
       {"the worked example into 3 to 5", WorkedList, {3, 4, 5}},
       {"a longer list into 3 to 6", SetList(), {3, 4, 5, 6}, true},
+      {"a GRIDLEX file of 4 into 3 to 5", WorkedFile, {3, 4, 5}},
   };
   for (const SetFixture& fixture : fixtures) {
     for (const bool window : {true, false}) {
@@ -548,8 +558,11 @@ TEST_F(SetFaultSweep, EveryFailedCallLeavesEveryOldFileOrEveryNewOne) {
             EXPECT_EQ(run.Input, fixture.List);
             EXPECT_EQ(run.Others, std::vector<std::string>{}) << "left in the folder";
             const bool harmless = fault.ShortCount >= 0 && call.Count <= fault.ShortCount;
+            // The second read of a list that opens as a GRIDLEX file (its reads by count) only
+            // decides a warning.
             const bool readOrWrite = (call.Service == HostService::Write && call.Kind == DosOperation::Write) ||
-                                     (call.Service == HostService::Read && call.Kind != DosOperation::Create);
+                                     (call.Service == HostService::Read && call.Kind != DosOperation::Create &&
+                                      call.Kind != DosOperation::ReadBytes);
             if (readOrWrite && !harmless) {
               EXPECT_EQ(run.ExitCode, fault.Number);
             }

@@ -281,7 +281,13 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
     }
   }
 
-  if (packing && conversion.NotUtf8.Count > 0) {
+  if (packing && conversion.GridlexLength > 0) {
+    lines +=
+        Warning(TypedName(words, conversion.InputName) + " looks like a GRIDLEX file, not a list; to unpack it, add /");
+  }
+
+  // A GRIDLEX file's bytes of 80h or more are code page 437 letters: no encoding to convert.
+  if (packing && conversion.NotUtf8.Count > 0 && conversion.GridlexLength == 0) {
     const int64_t count = conversion.NotUtf8.Count;
     lines += Warning(std::to_string(count) + (count == 1 ? " line" : " lines") + " of " +
                      TypedName(words, conversion.InputName) + " (the first is line " +

@@ -358,6 +358,8 @@ const std::vector<ExampleRun> Runs = {
      [](const fs::path& dir, const Example&) {
        WriteBytes(dir / "fr.txt", Repeated(11, "apple\n") + Repeated(2482, "abb\xE9s\n"));
      }},
+    {"a GRIDLEX file packed as a list", "warning: AW5 looks", "lexpak -q AW5 junk5",
+     [](const fs::path& dir, const Example&) { WriteBytes(dir / "AW5", "\rAPPLE\nY\rCRANE\n"); }},
     {"a list unpacked", "warning: ls5 ", "lexpak ls5 words.txt /",
      [](const fs::path& dir, const Example&) { WriteBytes(dir / "ls5", "hello\nworld\n"); }},
     {"a third name", "ignored: other", "lexpak list.txt w5 other",

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/list_model.h"
 #include "host/scratch_folder.h"
+#include "testing/list_model.h"
 #include "testing/program_runner.h"
 #include "testing/test_files.h"
 
@@ -38,6 +38,17 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
   WriteBytes(dir / "empty.txt", "");
   WriteBytes(dir / "plain.txt", "apple\r\ncrane\r\nbanana\r\nbeach\r\n");
   WriteBytes(dir / "latin.txt", "apple\r\nabb\xE9s\r\ncrane\r\n\xE9t\xE9s\r\nna\xC3\xAFve\r\n");
+  // GRIDLEX files given as the list: one named for its length and one not, one whose words hold
+  // letters of code page 437 (BLAS\x90 is BLAS\u00C9) and the same cut short of its end byte, and
+  // the empty word file.
+  WriteBytes(dir / "aw4", WorkedFile);
+  WriteBytes(dir / "gridlex", WorkedFile);
+  WriteBytes(dir / "accents5", "\rBLAS\x90\rCAF\x90S\n");
+  WriteBytes(dir / "short5", "\rBLAS\x90\rCAF\x90S");
+  WriteBytes(dir / "e4", "\n");
+  WriteBytes(dir / "blank.txt", "\r\napple\r\ncrane\r\n");
+  WriteBytes(dir / "cr.txt", "\rapple\rbanana\rcrane\r");
+  const std::string unpackIt = " looks like a GRIDLEX file, not a list; to unpack it, add /\n";
   const std::vector<Case> cases = {
       {"the minimum score taken for the name's digits",
        {"--min-score=50", "scored.txt", "sc5_m50"},
@@ -67,6 +78,43 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
        Warn + "2 lines of latin.txt (the first is line 2) hold bytes of 80h or more that are not UTF-8 and were read "
               "as code page 437; convert a Latin-1 or Windows-1252 list to UTF-8 first (iconv -f WINDOWS-1252 -t "
               "UTF-8)\n"},
+      {"a GRIDLEX file packed as a list", {"-q", "aw4", "junk4"}, Warn + "aw4" + unpackIt},
+      {"a GRIDLEX file of the length its own name gives, packed for another",
+       {"aw4", "junk5"},
+       Warn +
+           "no word of the list was kept for junk5 (5 letters: the digits 5 at the end of its name); the file holds "
+           "no word\n" +
+           Warn + "aw4" + unpackIt},
+      {"a GRIDLEX file of the length written, with no digits of its own",
+       {"gridlex", "out4"},
+       Warn + "gridlex" + unpackIt},
+      {"a GRIDLEX file of neither length is a list",
+       {"gridlex", "out5"},
+       Warn + "no word of the list was kept for out5 (5 letters: the digits 5 at the end of its name); the file holds "
+              "no word\n"},
+      {"a GRIDLEX file packed into a set that holds its length",
+       {"gridlex", "set", "--lengths=3-5"},
+       Warn + "no word of the list was kept for set5 (5 letters: --lengths); the file holds no word\n" + Warn +
+           "gridlex" + unpackIt},
+      {"a GRIDLEX file packed into a set without its length is a list",
+       {"gridlex", "other", "--lengths=5-6"},
+       Warn + "no word of the list was kept for other5 (5 letters: --lengths), other6 (6 letters: --lengths); these "
+              "files hold no word\n"},
+      {"a GRIDLEX file packed sorted", {"--sort", "./aw4", "s4"}, Warn + "./aw4" + unpackIt},
+      {"a GRIDLEX file with bytes of 80h or more: no encoding to convert",
+       {"accents5", "junk5"},
+       Warn + "accents5" + unpackIt},
+      {"the same cut short of its end byte is a list read as code page 437",
+       {"short5", "junk5"},
+       Warn + "2 lines of short5 (the first is line 2) hold bytes of 80h or more that are not UTF-8 and were read as "
+              "code page 437; convert a Latin-1 or Windows-1252 list to UTF-8 first (iconv -f WINDOWS-1252 -t "
+              "UTF-8)\n"},
+      {"the empty word file is an empty list",
+       {"e4", "junk4"},
+       Warn + "no word of the list was kept for junk4 (4 letters: the digits 4 at the end of its name); the file holds "
+              "no word\n"},
+      {"a list that opens with a blank line", {"blank.txt", "b5"}, ""},
+      {"a list of lone carriage returns that opens with a blank line", {"cr.txt", "c5"}, ""},
       {"names past the second",
        {"scored.txt", "w5", "other", "more"},
        Warn + "only two names are used; ignored: other, more\n"},
@@ -135,13 +183,16 @@ TEST_F(ProgramLines, WarnsOfARunThatProbablyDidNotDoWhatWasMeant) {
   EXPECT_EQ(escaped.Errors, "lexpak: mi\\x1b[2Jss\\t.txt: no such file or directory\n");
 }
 
-// Every real list, packed and unpacked, and a scored list and a set: nothing on standard error.
+// Every real list, and the project's sample, packed and unpacked, and a scored list and a set:
+// nothing on standard error.
 TEST_F(ProgramLines, SaysNothingAfterASoundRun) {
-  std::vector<fs::path> lists;
-  for (const char* name : {"american-english", "ngerman", "french"}) {
-    if (fs::exists(fs::path("/usr/share/dict") / name)) lists.push_back(fs::path("/usr/share/dict") / name);
+  std::vector<fs::path> lists = {fs::path(LEXPAK_SOURCE_DIR) / "samples" / "words.txt"};
+  bool real = false;
+  for (const char* name : {"american-english", "british-english", "ngerman", "french"}) {
+    if (!fs::exists(fs::path("/usr/share/dict") / name)) continue;
+    lists.push_back(fs::path("/usr/share/dict") / name);
+    real = true;
   }
-  if (lists.empty()) GTEST_SKIP() << "no word lists installed";
   for (const fs::path& list : lists) {
     SCOPED_TRACE(list.string());
     for (const char* length : {"5", "9"}) {
@@ -164,6 +215,7 @@ TEST_F(ProgramLines, SaysNothingAfterASoundRun) {
   const ProgramRun scored = RunLexpak(dir, {"--min-score=50", "scored.txt", "s5"});
   EXPECT_EQ(scored.ExitCode, 0);
   EXPECT_EQ(scored.Errors, "");
+  if (!real) GTEST_SKIP() << "no word lists installed";
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ void DosCreate(DosLibrary& dos, const std::string& name, InPlace inPlace = InPla
 void DosClose(DosLibrary& dos, int16_t handle);
 int16_t DosAtEnd(DosLibrary& dos, int16_t handle);
 void DosReadBytes(DosLibrary& dos, int16_t handle, std::string& target);
+// The next line, without its end. The bytes it reads through the host's read calls land in
+// buffer from its start, as DOS's buffered read leaves them; a line taken from the bytes read
+// ahead leaves buffer as it was.
 std::string DosReadLine(DosLibrary& dos, int16_t handle, std::string& buffer);
 // The bytes the host has already read on handle past its position ("" when it offers none),
 // for a reader that takes whole lines of them at once (dos/line_cut.h). Taking bytes with

@@ -62,6 +62,11 @@ struct Conversion {
   LineCounts Dropped;
   OutputCounts Counted;
   NotUtf8Lines NotUtf8;  // packing: the lines read as code page 437, numbered in the list
+  // Packing: the list's first byte, noted as the pass read its first line (-1 while it has
+  // not); and the word length whose GRIDLEX layout the whole list keeps
+  // (wordlist/gridlex_list_check.h), 0 when it keeps none: a GRIDLEX file given as the list.
+  int16_t ListFirstByte = -1;
+  int16_t GridlexLength = 0;
   // Unpacking: the words read from the GRIDLEX files so far, and those written to the list.
   int64_t WordsRead = 0;
   int64_t WordsWritten = 0;

@@ -46,7 +46,7 @@ void PackWordList(Conversion& conversion) {
 
     // The next line goes through the line reader: the end of the file, a line that runs past
     // the bytes read so far, or one too long for the buffer.
-    if (!ReadNextLine(dos, handle, lineBuffer, line)) {
+    if (!ReadNextLine(dos, handle, lineBuffer, line, FirstByteOf(conversion))) {
       if (DosFailed(dos)) return FailReading(conversion, output.Records, output.State.Gathered);
       break;
     }

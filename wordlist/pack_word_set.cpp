@@ -67,7 +67,7 @@ void PackWordSet(Conversion& conversion) {
 
     // The next line comes through the line reader: the end of the list, a line that runs past the bytes
     // read so far, or one too long for the buffer.
-    if (!ReadNextLine(dos, handle, lineBuffer, line)) {
+    if (!ReadNextLine(dos, handle, lineBuffer, line, FirstByteOf(conversion))) {
       if (DosFailed(dos)) return FailReading(conversion);
       break;
     }

@@ -14,6 +14,7 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/pack_sorted_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gridlex_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gridlex_list_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_word_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp
