@@ -62,7 +62,7 @@ int16_t CreateOutput(Conversion& conversion, const std::string& name, int16_t& h
   DosLibrary& dos = *conversion.Dos;
   DosCreate(dos, name, inPlace);
   const int16_t createError = DosErrorNumber(dos);
-  const PlainCause createCause = DosFailureCause(dos);
+  const HostCause createCause = DosFailureCause(dos);
   DosOpen(dos, name, handle);
   if (DosFailed(dos) && (createError == 0 || DosErrorNumber(dos) != FileNotFoundNumber)) return DosErrorNumber(dos);
   if (createError != 0) conversion.FailureCause = createCause;
@@ -149,8 +149,8 @@ bool PackSet(Conversion& conversion) {
     if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
     if (const int16_t number = CreateOutput(conversion, member.Name, member.Handle, InPlace::Refused); number != 0) {
       // An old member whose folder refuses new entries could only be written in place.
-      if (conversion.FailureCause == PlainCause::PermissionDenied && member.Handle > 0) {
-        conversion.FailureCause = PlainCause::None;
+      if (conversion.FailureCause == HostCause::PermissionDenied && member.Handle > 0) {
+        conversion.FailureCause = HostCause::None;
         return Refuse(conversion, Refusal::SetInPlace, member.Name);
       }
       return Fail(conversion, number);
@@ -252,7 +252,7 @@ void ConvertFiles(Conversion& conversion) {
     passSucceeded = false;
     const bool memory =
         dynamic_cast<const std::bad_alloc*>(&thrown) != nullptr || dynamic_cast<const std::length_error*>(&thrown);
-    conversion.FailureCause = memory ? PlainCause::OutOfMemory : PlainCause::None;
+    conversion.FailureCause = memory ? HostCause::OutOfMemory : HostCause::None;
     Fail(conversion, static_cast<int16_t>(FailureCodeTable[InsufficientMemoryCode]));
   }
   DosLibrary& dos = *conversion.Dos;

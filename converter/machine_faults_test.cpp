@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "converter/conversion_machine.h"
+#include "converter/diagnostics.h"
 #include "converter/main_sequence.h"
-#include "converter/plain_lines.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
 #include "host/thread_start.h"
@@ -27,14 +27,14 @@
 
 namespace {
 
-MachineAnswer Failing(uint16_t code, PlainCause cause) {
+MachineAnswer Failing(uint16_t code, HostCause cause) {
   MachineAnswer answer;
   answer.Answer.FailureCode = code;
   answer.Cause = cause;
   return answer;
 }
 
-MachineAnswer DeviceFailing(int16_t deviceError, PlainCause cause) {
+MachineAnswer DeviceFailing(int16_t deviceError, HostCause cause) {
   MachineAnswer answer;
   answer.Answer.DeviceError = deviceError;
   answer.Cause = cause;
@@ -51,11 +51,11 @@ struct CreateError {
 
 const std::vector<CreateError>& CreateErrors() {
   static const std::vector<CreateError> errors = {
-      {"no space left (inodes run out)", Failing(AccessDeniedCode, PlainCause::NoSpace), 75, "no space left on device"},
-      {"the user's quota used up", Failing(AccessDeniedCode, PlainCause::QuotaExceeded), 75, "disk quota exceeded"},
-      {"an I/O error", DeviceFailing(12, PlainCause::InputOutput), 57, "input/output error"},
-      {"too many open files", Failing(NoHandleLeftCode, PlainCause::TooManyOpenFiles), 78, "too many open files"},
-      {"a name too long for the folder", Failing(BadNameCode, PlainCause::NameTooLong), 64, "file name too long"},
+      {"no space left (inodes run out)", Failing(AccessDeniedCode, HostCause::NoSpace), 75, "no space left on device"},
+      {"the user's quota used up", Failing(AccessDeniedCode, HostCause::QuotaExceeded), 75, "disk quota exceeded"},
+      {"an I/O error", DeviceFailing(12, HostCause::InputOutput), 57, "input/output error"},
+      {"too many open files", Failing(NoHandleLeftCode, HostCause::TooManyOpenFiles), 78, "too many open files"},
+      {"a name too long for the folder", Failing(BadNameCode, HostCause::NameTooLong), 64, "file name too long"},
   };
   return errors;
 }
@@ -137,7 +137,7 @@ TEST(ConvertFilesCreateFaults, OneOutputIsNeverWrittenInPlaceByAccident) {
 TEST(ConvertFilesCreateFaults, NoMemberOfASetIsEverWrittenInPlace) {
   const std::vector<std::string> members = {"w3", "w4", "w5"};
   std::vector<CreateError> errors = CreateErrors();
-  errors.push_back({"a folder that refuses new entries", Failing(AccessDeniedCode, PlainCause::PermissionDenied), 255,
+  errors.push_back({"a folder that refuses new entries", Failing(AccessDeniedCode, HostCause::PermissionDenied), 255,
                     "a set is never written in place (a device, a pipe, or an old file in a folder that takes no "
                     "new file)"});
   for (const CreateError& error : errors) {
@@ -170,8 +170,8 @@ TEST(ConvertFilesRenameFaults, AMidwayRenameNamesItsMemberAndWhatIsNewAndOld) {
     const char* cause;
   };
   const std::vector<RenameError> errors = {
-      {"an I/O error", DeviceFailing(12, PlainCause::InputOutput), "input/output error"},
-      {"no space left", Failing(ShortWriteCode, PlainCause::NoSpace), "no space left on device"},
+      {"an I/O error", DeviceFailing(12, HostCause::InputOutput), "input/output error"},
+      {"no space left", Failing(ShortWriteCode, HostCause::NoSpace), "no space left on device"},
   };
   for (const RenameError& error : errors) {
     for (size_t failing = 0; failing < members.size(); ++failing) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "converter/conversion_machine.h"
+#include "converter/diagnostics.h"
 #include "converter/main_sequence.h"
 #include "converter/parse_command_line.h"
-#include "converter/plain_lines.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
 #include "host/default_host.h"
@@ -17,14 +17,13 @@
 #include "host/program_entry.h"
 #include "host/terminal.h"
 #include "host/usable_cores.h"
-#include "textutil/control_escape.h"
 #include "textutil/cp437_text.h"
 
 namespace {
 
 // A refused command line opens nothing and paints nothing: one line on standard error.
-int Refuse(const std::string& refusal) {
-  std::fputs((refusal + "\n").c_str(), stderr);
+int Refuse(std::string_view name, std::string_view why) {
+  std::fputs(RefusalLine(name, why).c_str(), stderr);
   return BadFileSpec;
 }
 
@@ -37,32 +36,30 @@ ScreenStream ScreenFor(HostFiles& files, const CommandRequest& request) {
              : ScreenStream::StandardOutput;
 }
 
-// "" or the refusal of a stem that cannot name a set, naming it as typed.
-std::string RefuseStem(const CommandLine& line, const std::string& stem) {
-  const std::string why = StemRefusal(stem);
-  if (why.empty()) return "";
+// The stem as typed, for the refusal of a stem that cannot name a set.
+std::string TypedStem(const CommandLine& line, const std::string& stem) {
   std::string typed = stem.empty() ? std::string("--lengths") : stem;
   for (const TypedWord& word : line.Words) {
     if (!stem.empty() && UpperIntl(word.Dos) == stem) typed = word.Host;
   }
-  return "lexpak: " + EscapeControls(typed) + ": " + why;
+  return typed;
 }
 
 int RunProgram(const std::vector<std::string>& words) {
   const HostArguments arguments = ReadHostOptions(words);
-  if (!arguments.Refusal.empty()) return Refuse(arguments.Refusal);
+  if (arguments.Refusal.Refused()) return Refuse(arguments.Refusal.Argument, arguments.Refusal.Why);
   if (arguments.Options.Help || arguments.Options.Version) {
     std::fputs((arguments.Options.Help ? HelpText() : VersionLine()).c_str(), stdout);
     return 0;
   }
   CommandLine line = BuildCommandTail(arguments.Names);
   const CommandRequest request = ReadCommandRequest(line.Tail);
-  const std::string refusal = RefuseForDirection(arguments.Options, request.ConvertMode == ConvertDirection::Unpack);
-  if (!refusal.empty()) return Refuse(refusal);
+  const OptionRefusal refusal = RefuseForDirection(arguments.Options, request.ConvertMode == ConvertDirection::Unpack);
+  if (refusal.Refused()) return Refuse(refusal.Argument, refusal.Why);
   if (!arguments.Options.Lengths.empty() && request.ConvertMode != ConvertDirection::Usage) {
     // The set's stem is the GRIDLEX name: the output when packing, the input when unpacking.
     const std::string& stem = request.ConvertMode == ConvertDirection::Unpack ? request.InputName : request.OutputName;
-    if (const std::string stemRefusal = RefuseStem(line, stem); !stemRefusal.empty()) return Refuse(stemRefusal);
+    if (const std::string why = StemRefusal(stem); !why.empty()) return Refuse(TypedStem(line, stem), why);
     AddMemberWords(line.Words, stem, arguments.Options.Lengths);
   }
 
@@ -72,8 +69,8 @@ int RunProgram(const std::vector<std::string>& words) {
   const bool converting = request.ConvertMode != ConvertDirection::Usage;
   const bool toTerminal = converting && !request.OutputName.empty() && files->IsTerminal(request.OutputName).Value != 0;
   if (toTerminal && request.ConvertMode == ConvertDirection::Pack) {
-    return Refuse("lexpak: " + TypedName(line.Words, request.OutputName, true) +
-                  ": a GRIDLEX file is binary and is not written to a terminal (name a file, or a pipe)");
+    return Refuse(TypedName(line.Words, request.OutputName, true),
+                  "a GRIDLEX file is binary and is not written to a terminal (name a file, or a pipe)");
   }
   ConversionMachine machine(*files);
   machine.Record.Options = arguments.Options;
@@ -88,7 +85,7 @@ int RunProgram(const std::vector<std::string>& words) {
   }
   const int exitCode = MainSequence(machine.Record, request);
   if (screen) EndPresenting(machine.Screen);
-  // Below the screen, once it has ended: what went wrong, in plain words, then what may not be
+  // Below the screen, once it has ended: what went wrong, then what may not be
   // what was meant.
   std::fputs(FailureLine(machine.Record, line.Words).c_str(), stderr);
   std::fputs(WarningLines(machine.Record, line.Words, IgnoredWords(line.Tail)).c_str(), stderr);
@@ -107,9 +104,9 @@ int ProgramMain(const std::vector<std::string>& words) {
   try {
     return RunProgram(words);
   } catch (const std::bad_alloc&) {
-    std::fputs("lexpak: out of memory\n", stderr);
+    std::fputs(UncaughtLine(CauseText(HostCause::OutOfMemory)).c_str(), stderr);
   } catch (const std::exception& thrown) {
-    std::fputs(("lexpak: " + EscapeControls(thrown.what()) + "\n").c_str(), stderr);
+    std::fputs(UncaughtLine(thrown.what()).c_str(), stderr);
   }
   return 127;
 }

@@ -1,7 +1,7 @@
 add_library(lexpak_driver
   ${CMAKE_CURRENT_LIST_DIR}/convert_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_sequence.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/plain_lines.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/diagnostics.cpp)
 target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lexpak_screens lexpak_word_set lexpak_dos_files
                                            lexpak_dos_video lexpak_host_video lexpak_textutil
                                            lexpak_command_tail)
@@ -46,5 +46,5 @@ lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_te
 lexpak_test(lexpak_unpack_workers_test ${CMAKE_CURRENT_LIST_DIR}/unpack_workers_test.cpp
             LIBS lexpak_driver lexpak_command_tail lexpak_default_host lexpak_host_test_support lexpak_host_video)
 
-lexpak_test(lexpak_plain_lines_test ${CMAKE_CURRENT_LIST_DIR}/plain_lines_test.cpp
+lexpak_test(lexpak_diagnostics_test ${CMAKE_CURRENT_LIST_DIR}/diagnostics_test.cpp
             LIBS lexpak_driver lexpak_host_test_support)

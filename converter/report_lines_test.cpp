@@ -16,7 +16,7 @@
 
 #include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
-#include "converter/plain_lines.h"
+#include "converter/diagnostics.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
 #include "testing/memory_files.h"

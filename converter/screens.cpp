@@ -119,7 +119,7 @@ void ShowUsage(Conversion& conversion) {
 void ShowResult(Conversion& conversion) {
   // The line after the screen says what the host found for this failure, unless a pass that
   // knows better (memory running out) has said so already.
-  if (conversion.FailureCause == PlainCause::None && conversion.Dos != nullptr) {
+  if (conversion.FailureCause == HostCause::None && conversion.Dos != nullptr) {
     conversion.FailureCause = DosFailureCause(*conversion.Dos);
   }
   // No file operation of this program records the device of a hardware error.

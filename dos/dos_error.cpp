@@ -4,18 +4,18 @@ int16_t DosFailed(const DosLibrary& dos) { return dos.LastErrorNumber != 0 ? Dos
 
 int16_t DosErrorNumber(const DosLibrary& dos) { return dos.LastErrorNumber; }
 
-PlainCause DosFailureCause(const DosLibrary& dos) { return dos.LastCause; }
+HostCause DosFailureCause(const DosLibrary& dos) { return dos.LastCause; }
 
 void DosSetError(DosLibrary& dos, int16_t number) { dos.LastErrorNumber = number; }
 
-void TakeHostCause(DosLibrary& dos) { dos.LastCause = static_cast<PlainCause>(dos.Host->FailureCause().Value); }
+void TakeHostCause(DosLibrary& dos) { dos.LastCause = static_cast<HostCause>(dos.Host->FailureCause().Value); }
 
 void DosEnter(DosLibrary& dos, DosOperation operation) {
   dos.Running = operation;
   // Asked at every start, as DOS is asked; the host answers it without a system call.
   dos.DosMajorVersion = static_cast<uint8_t>(dos.Host->Version().Value);
   dos.LastErrorNumber = 0;
-  dos.LastCause = PlainCause::None;
+  dos.LastCause = HostCause::None;
   dos.CriticalErrorFlag = 0;
 }
 

@@ -37,15 +37,15 @@ struct DosLibrary {
   int16_t LastErrorNumber = 0;
   // What the host found for the last failure it answered in the running operation; None when
   // the failure is the library's own finding.
-  PlainCause LastCause = PlainCause::None;
+  HostCause LastCause = HostCause::None;
   uint8_t CriticalErrorFlag = 0;
   uint8_t DosMajorVersion = 0;
   std::string NameBuffer;  // the current operation's name, zero-terminated
 };
 
-int16_t DosFailed(const DosLibrary& dos);           // -1 when the last operation failed, else 0
-int16_t DosErrorNumber(const DosLibrary& dos);      // the last operation's program error number
-PlainCause DosFailureCause(const DosLibrary& dos);  // what the host found for it, when it said
+int16_t DosFailed(const DosLibrary& dos);          // -1 when the last operation failed, else 0
+int16_t DosErrorNumber(const DosLibrary& dos);     // the last operation's program error number
+HostCause DosFailureCause(const DosLibrary& dos);  // what the host found for it, when it said
 void DosSetError(DosLibrary& dos, int16_t number);
 
 // ---- Inside the library: the steps every file operation is made of. ----

@@ -31,7 +31,7 @@ enum class MachineStep : uint8_t { Name, Read, Write, Flush };
 struct MachineAnswer {
   HostAnswer Answer;
   int64_t ExtendedError = -1;
-  PlainCause Cause = PlainCause::None;  // what the machine found, in plain words
+  HostCause Cause = HostCause::None;  // what the machine found, in plain words
 };
 
 enum class StandardStream : uint8_t { Input, Output };

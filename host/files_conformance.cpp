@@ -581,16 +581,16 @@ void ACreateThatMayNotWriteInPlaceFailsAndKeepsTheOldBytes(FilesPlace& place) {
     std::string name;
     InPlace inPlace;
     std::optional<int64_t> asked;  // what WritesInPlace answers, where asked
-    std::optional<PlainCause> cause;
+    std::optional<HostCause> cause;
     bool needsRefusingFolder;
   };
   const std::vector<Case> cases = {
       {"a read-only old file", place.Name("RO"), InPlace::Allowed, 0, std::nullopt, false},
       {"standard output as a member of a set", "-", InPlace::Refused, std::nullopt, std::nullopt, false},
       {"a new file in a folder that takes no new file", place.Name("FULL\\NEW"), InPlace::Allowed, 0,
-       PlainCause::PermissionDenied, true},
+       HostCause::PermissionDenied, true},
       {"an old file of a set in a folder that takes no new file", place.Name("FULL\\OLD"), InPlace::Refused, 0,
-       PlainCause::PermissionDenied, true},
+       HostCause::PermissionDenied, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -608,7 +608,7 @@ void ACreateThatMayNotWriteInPlaceFailsAndKeepsTheOldBytes(FilesPlace& place) {
     }
     EXPECT_EQ(files->Create(c.name, AttrArchive, c.inPlace).FailureCode, AccessDeniedCode);
     if (c.cause) {
-      EXPECT_EQ(static_cast<PlainCause>(files->FailureCause().Value), *c.cause);
+      EXPECT_EQ(static_cast<HostCause>(files->FailureCause().Value), *c.cause);
     }
     EXPECT_EQ(place.Names(), before);
     EXPECT_EQ(place.Names("FULL"), beforeFull);

@@ -85,7 +85,7 @@ bool HandleFiles::HandleLeft() const {
   return used + FirstHandle <= static_cast<size_t>(LastHandle);
 }
 
-HostAnswer HandleFiles::Failed(HostAnswer answer, int64_t extendedError, PlainCause cause) {
+HostAnswer HandleFiles::Failed(HostAnswer answer, int64_t extendedError, HostCause cause) {
   LastCause = cause;
   if (extendedError >= 0) {
     LastExtendedError = extendedError;
@@ -111,7 +111,7 @@ HostAnswer HandleFiles::FindFirst(const std::string& name, uint16_t attributeMas
   const uint16_t searchable = attributeMask | AttrReadOnly | AttrArchive;
   if ((attributes & ~searchable) != 0) {
     return Failed(Failure(FileNotFoundCode), -1,
-                  (attributes & AttrDirectory) != 0 ? PlainCause::IsAFolder : PlainCause::None);
+                  (attributes & AttrDirectory) != 0 ? HostCause::IsAFolder : HostCause::None);
   }
   return Answer(attributes);
 }
@@ -177,7 +177,7 @@ HostAnswer HandleFiles::Create(const std::string& name, uint16_t attributes, InP
     // Only a folder that refuses new entries for good lets the old file be written where it
     // is. A full disk, inodes run out, an I/O error or no handle left may clear a moment
     // later, and writing in place then would lose the old file at the next failure.
-    if (!exists || inPlace == InPlace::Refused || LastCause != PlainCause::PermissionDenied) return answer;
+    if (!exists || inPlace == InPlace::Refused || LastCause != HostCause::PermissionDenied) return answer;
   } else if (inPlace == InPlace::Refused) {
     return Failed(Failure(AccessDeniedCode));
   }
@@ -339,7 +339,7 @@ HostAnswer HandleFiles::Write(int16_t handle, const char* data, uint32_t count) 
   if (!file->Writable) return Failed(Failure(AccessDeniedCode));
   OpenFileCalls calls(*Files, *file);
   const BufferedResult result = WriteThroughBuffer(*file, calls, BufferSize, data, count);
-  LastCause = PlainCause::None;
+  LastCause = HostCause::None;
   if (result.Error != 0) {
     // A full disk is a short write, which the caller finds in the count.
     const MachineAnswer failure = Files->Translate(result.Error, MachineStep::Write);

@@ -70,7 +70,7 @@ struct HandleFiles : HostFiles {
   void OfferReadAhead(int16_t handle);
   void TakeBackReadAhead(int16_t handle);
   // Keeps what the extended-error service reports for the failure being answered.
-  HostAnswer Failed(HostAnswer answer, int64_t extendedError = -1, PlainCause cause = PlainCause::None);
+  HostAnswer Failed(HostAnswer answer, int64_t extendedError = -1, HostCause cause = HostCause::None);
   HostAnswer Failed(const MachineAnswer& answer) { return Failed(answer.Answer, answer.ExtendedError, answer.Cause); }
   HostAnswer OpenPath(const std::string& path, bool writable);
   HostAnswer OpenStandard(StandardStream stream, bool writable);
@@ -83,5 +83,5 @@ struct HandleFiles : HostFiles {
   std::vector<std::unique_ptr<HandleFile>> Handles;  // slot i holds handle i + FirstHandle
   std::vector<std::unique_ptr<HiddenFile>> Hidden;   // created files not yet committed
   int64_t LastExtendedError = 0;
-  PlainCause LastCause = PlainCause::None;
+  HostCause LastCause = HostCause::None;
 };

@@ -38,7 +38,7 @@ constexpr uint16_t ShortWriteCode = 21;
 
 // What the host found when a service failed, for a line a person reads; None when it found
 // nothing more than the failure code says.
-enum class PlainCause : uint8_t {
+enum class HostCause : uint8_t {
   None,
   NoSuchFile,          // no such file or directory
   NotAFolder,          // a name on the way is not a folder
@@ -149,7 +149,7 @@ struct HostFiles {
   virtual HostAnswer Seek(int16_t handle, int64_t offset, uint8_t origin) = 0;     // Value: new position
   virtual HostAnswer GetAttributes(const std::string& name) = 0;                   // Value: attribute bits
   virtual HostAnswer ExtendedError() = 0;  // Value: extended error code of the last failure
-  // Value: the PlainCause of the last failure, kept beside its extended error; asked only
+  // Value: the HostCause of the last failure, kept beside its extended error; asked only
   // right after a failure, so it changes nothing and cannot fail.
   virtual HostAnswer FailureCause() = 0;
   virtual HostAnswer Version() = 0;  // Value: major version number

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "textutil/control_escape.h"
-
 #ifndef LEXPAK_VERSION
 #define LEXPAK_VERSION "5.0.0"
 #endif
@@ -32,9 +30,7 @@ bool ReadInteger(std::string_view text, int64_t& value) {
   return true;
 }
 
-std::string Refuse(const std::string& argument, std::string_view why) {
-  return "lexpak: " + EscapeControls(argument) + ": " + std::string(why);
-}
+OptionRefusal Refuse(const std::string& argument, std::string_view why) { return {argument, std::string(why)}; }
 
 enum class Kind { Flag, Number, Text };
 
@@ -59,7 +55,7 @@ bool ReadLength(std::string_view text, int64_t& value) {
 }
 
 // The lengths of "3-15,20": items separated by ",", each a length or a range A-B with A <= B.
-std::string ReadLengths(HostOptions& options, const std::string& as, const std::string& value) {
+OptionRefusal ReadLengths(HostOptions& options, const std::string& as, const std::string& value) {
   if (value.empty()) return Refuse(as, "the value is empty");
   std::vector<bool> named(32768, false);
   size_t count = 0;
@@ -94,12 +90,12 @@ std::string ReadLengths(HostOptions& options, const std::string& as, const std::
   for (size_t n = 1; n < named.size(); ++n) {
     if (named[n]) options.Lengths.push_back(static_cast<int16_t>(n));
   }
-  return "";
+  return {};
 }
 
-// Applies one option with its value (empty for a flag); "" or the reason it is refused.
-std::string Apply(HostOptions& options, std::string_view name, const std::string& as, bool hasValue,
-                  const std::string& value) {
+// Applies one option with its value (empty for a flag); the refusal, when it cannot be used.
+OptionRefusal Apply(HostOptions& options, std::string_view name, const std::string& as, bool hasValue,
+                    const std::string& value) {
   if (name == "--help") options.Help = true;
   if (name == "--version") options.Version = true;
   if (name == "--utf8") options.Utf8 = true;
@@ -110,7 +106,7 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (name == "--sort") options.Sort = true;
   const bool score = name == "--min-score" || name == "--default-score";
   if (!score && name != "--length" && name != "--lengths") {
-    return hasValue ? Refuse(as, std::string(name) + " takes no value") : "";
+    return hasValue ? Refuse(as, std::string(name) + " takes no value") : OptionRefusal{};
   }
   if (!hasValue) {
     return Refuse(as, "a value is missing, as in " + std::string(name) + (name == "--lengths" ? "=3-15" : "=5"));
@@ -121,11 +117,11 @@ std::string Apply(HostOptions& options, std::string_view name, const std::string
   if (!ReadInteger(value, number)) return Refuse(as, "\"" + value + "\" is not a decimal integer");
   if (score) {
     (name == "--min-score" ? options.MinScore : options.DefaultScore) = number;
-    return "";
+    return {};
   }
   if (number < 1 || number > 32767) return Refuse(as, "the word length must be from 1 to 32767");
   options.Length = static_cast<int16_t>(number);
-  return "";
+  return {};
 }
 
 }  // namespace
@@ -170,7 +166,7 @@ HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
       hasValue = true;
     }
     read.Refusal = Apply(read.Options, name, as, hasValue, value);
-    if (!read.Refusal.empty()) return read;
+    if (read.Refusal.Refused()) return read;
     if (name == "--length") lengthAs = as;
     if (name == "--lengths") lengthsAs = as;
   }
@@ -181,8 +177,8 @@ HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
   return read;
 }
 
-std::string RefuseForDirection(const HostOptions& options, bool unpacking) {
-  if (!unpacking) return "";
+OptionRefusal RefuseForDirection(const HostOptions& options, bool unpacking) {
+  if (!unpacking) return {};
   if (options.MinScore) return Refuse("--min-score", "a GRIDLEX file holds no scores; the option is for packing only");
   if (options.DefaultScore) {
     return Refuse("--default-score", "a GRIDLEX file holds no scores; the option is for packing only");
@@ -192,7 +188,7 @@ std::string RefuseForDirection(const HostOptions& options, bool unpacking) {
   }
   if (options.Sort)
     return Refuse("--sort", "a GRIDLEX file is unpacked in its own order; the option is for packing only");
-  return "";
+  return {};
 }
 
 std::string HelpText() {

@@ -33,18 +33,26 @@ struct HostOptions {
 // The most lengths one --lengths names: each is a file open at once, with its own buffers.
 constexpr size_t MostSetLengths = 64;
 
+// Why the arguments are refused: the argument as given, and the words that say why. The line a
+// person reads is built from them with the program's other lines (converter/diagnostics.h).
+struct OptionRefusal {
+  std::string Argument;
+  std::string Why;  // "" when nothing is refused
+  bool Refused() const { return !Why.empty(); }
+};
+
 struct HostArguments {
   HostOptions Options;
   std::vector<std::string> Names;  // the other arguments, in order: the DOS command line
-  std::string Refusal;             // "" or the one line that says why the arguments are refused
+  OptionRefusal Refusal;
 };
 
 // Options stand anywhere, as --name=value or --name value; a lone "--" ends them. The first
 // option that cannot be used refuses the whole line.
 HostArguments ReadHostOptions(const std::vector<std::string>& arguments);
 
-// "" or the refusal of an option that the direction of the conversion cannot use.
-std::string RefuseForDirection(const HostOptions& options, bool unpacking);
+// The refusal of an option that the direction of the conversion cannot use, if one is given.
+OptionRefusal RefuseForDirection(const HostOptions& options, bool unpacking);
 
 // The plain help text for standard output, and the version line; both end in a line feed.
 std::string HelpText();

@@ -72,7 +72,7 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(c.what);
     const HostArguments read = ReadHostOptions(c.arguments);
-    EXPECT_EQ(read.Refusal, "");
+    EXPECT_FALSE(read.Refusal.Refused());
     EXPECT_EQ(read.Names, c.names);
     EXPECT_EQ(read.Options.Help, c.options.Help);
     EXPECT_EQ(read.Options.Version, c.options.Version);
@@ -85,6 +85,11 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
     EXPECT_EQ(read.Options.Sort, c.options.Sort);
     EXPECT_EQ(read.Options.DefaultScore, c.options.DefaultScore);
   }
+}
+
+// The refusal as the line on standard error reads it, its name and why.
+std::string AsRead(const OptionRefusal& refusal) {
+  return refusal.Refused() ? "lexpak: " + refusal.Argument + ": " + refusal.Why : "";
 }
 
 struct RefusalCase {
@@ -122,7 +127,7 @@ TEST(ReadHostOptions, RefusesWithOneLineThatNamesTheArgumentAndSaysWhy) {
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ReadHostOptions(c.arguments).Refusal, c.refusal);
+    EXPECT_EQ(AsRead(ReadHostOptions(c.arguments).Refusal), c.refusal);
   }
 }
 
@@ -150,7 +155,7 @@ TEST(ReadHostOptions, ReadsASetOfLengthsAscendingAndEachOnce) {
   for (const LengthsCase& c : cases) {
     SCOPED_TRACE(c.what);
     const HostArguments read = ReadHostOptions(c.arguments);
-    EXPECT_EQ(read.Refusal, "");
+    EXPECT_FALSE(read.Refusal.Refused());
     if (c.lengths.empty()) {
       EXPECT_EQ(read.Options.Lengths.size(), 64u);
       EXPECT_EQ(read.Options.Lengths.front(), 1);
@@ -204,28 +209,28 @@ TEST(ReadHostOptions, RefusesASetOfLengthsWithOneLineThatNamesTheArgument) {
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ReadHostOptions(c.arguments).Refusal, c.refusal);
+    EXPECT_EQ(AsRead(ReadHostOptions(c.arguments).Refusal), c.refusal);
   }
 }
 
 TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
   HostOptions options;
   options.MinScore = 5;
-  EXPECT_EQ(RefuseForDirection(options, false), "");
-  EXPECT_EQ(RefuseForDirection(options, true),
+  EXPECT_EQ(AsRead(RefuseForDirection(options, false)), "");
+  EXPECT_EQ(AsRead(RefuseForDirection(options, true)),
             "lexpak: --min-score: a GRIDLEX file holds no scores; the option is for packing only");
   options.MinScore.reset();
   for (void (*set)(HostOptions&) : {+[](HostOptions& o) { o.Letters = true; }, +[](HostOptions& o) { o.Sort = true; },
                                     +[](HostOptions& o) { o.DefaultScore = 5; }}) {
     HostOptions packing = options;
     set(packing);
-    EXPECT_EQ(RefuseForDirection(packing, false), "");
-    EXPECT_NE(RefuseForDirection(packing, true), "");
+    EXPECT_EQ(AsRead(RefuseForDirection(packing, false)), "");
+    EXPECT_NE(AsRead(RefuseForDirection(packing, true)), "");
   }
   options.Utf8 = options.Lf = true;
   options.Length = 5;
-  EXPECT_EQ(RefuseForDirection(options, true), "");
-  EXPECT_EQ(RefuseForDirection(options, false), "");
+  EXPECT_EQ(AsRead(RefuseForDirection(options, true)), "");
+  EXPECT_EQ(AsRead(RefuseForDirection(options, false)), "");
 }
 
 TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {

@@ -60,7 +60,7 @@ struct PresenterState {
   // The screen's text at the end could not be written (standard output a full disk, a closed
   // pipe), and what the system said, for a warning once the run is over.
   bool EndNotWritten = false;
-  PlainCause EndWriteCause = PlainCause::None;
+  HostCause EndWriteCause = HostCause::None;
 };
 
 struct HostVideo {

@@ -43,10 +43,10 @@ struct HostFault {
   uint16_t FailureCode = 0;
   int16_t DeviceError = -1;
   int64_t ShortCount = -1;
-  int64_t ExtendedError = -1;           // what the extended-error service reports after this fault;
-                                        // -1: the failure code, or 19 + the device error, as DOS does
-  bool Persistent = false;              // strikes the chosen call and every later one of its service
-  PlainCause Cause = PlainCause::None;  // what the host found, as the failure-cause service reports it
+  int64_t ExtendedError = -1;         // what the extended-error service reports after this fault;
+                                      // -1: the failure code, or 19 + the device error, as DOS does
+  bool Persistent = false;            // strikes the chosen call and every later one of its service
+  HostCause Cause = HostCause::None;  // what the host found, as the failure-cause service reports it
 };
 
 // A fault of a sweep over the calls of a run, and what it is in words, for the trace.
@@ -101,5 +101,5 @@ struct FaultyFiles : ForwardingFiles {
 
   int64_t PendingExtendedError = -1;  // set by the last fault, until the next call that can fail
   bool CausePending = false;          // the same for the fault's cause
-  PlainCause PendingCause = PlainCause::None;
+  HostCause PendingCause = HostCause::None;
 };

@@ -21,7 +21,7 @@ HostAnswer Failure(uint16_t code) {
 MachineAnswer Machine(HostAnswer answer) { return {answer, -1}; }
 
 // A folder that takes no new file: the user may not write in it.
-MachineAnswer Refused() { return {Failure(AccessDeniedCode), -1, PlainCause::PermissionDenied}; }
+MachineAnswer Refused() { return {Failure(AccessDeniedCode), -1, HostCause::PermissionDenied}; }
 
 MachineAnswer Value(int64_t value) {
   HostAnswer answer;

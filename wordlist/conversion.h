@@ -19,7 +19,7 @@ struct VideoState;
 
 constexpr int16_t BadFileSpec = 255;
 
-// Which of the converter's own refusals a failure is, for the plain line after the screen.
+// Which of the converter's own refusals a failure is, for the failure line after the screen.
 enum class Refusal : uint8_t {
   None,            // the failure is the host's, or a pass's
   NamesMissing,    // fewer than two names
@@ -49,7 +49,7 @@ struct Conversion {
   // Beside the number of a failure: which refusal of the converter's own it is, and what the
   // host found (taken when the result screen is painted).
   Refusal Refused = Refusal::None;
-  PlainCause FailureCause = PlainCause::None;
+  HostCause FailureCause = HostCause::None;
   int16_t InputHandle = 0;
   int16_t OutputHandle = 0;
   int64_t InputLength = 0;

@@ -49,7 +49,7 @@ void Fail(Conversion& conversion, const SortedOutput& output, int16_t number) {
 }
 
 void FailForMemory(Conversion& conversion, const SortedOutput& output) {
-  conversion.FailureCause = PlainCause::OutOfMemory;  // the number alone says no more than "failed"
+  conversion.FailureCause = HostCause::OutOfMemory;  // the number alone says no more than "failed"
   Fail(conversion, output, static_cast<int16_t>(FailureCodeTable[InsufficientMemory]));
 }
 

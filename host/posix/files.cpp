@@ -37,7 +37,7 @@ HostAnswer Failure(uint16_t code) {
   return answer;
 }
 
-MachineAnswer Machine(HostAnswer answer, int64_t extendedError = -1, PlainCause cause = PlainCause::None) {
+MachineAnswer Machine(HostAnswer answer, int64_t extendedError = -1, HostCause cause = HostCause::None) {
   return {answer, extendedError, cause};
 }
 
@@ -118,51 +118,51 @@ HostAnswer TranslateErrnoCode(int error, Service service, const std::string& pat
 }
 
 // The plain words for what the system found; the same whatever DOS's answer is.
-PlainCause CauseOfErrno(int error) {
+HostCause CauseOfErrno(int error) {
   switch (error) {
     case ENOENT:
-      return PlainCause::NoSuchFile;
+      return HostCause::NoSuchFile;
     case ENOTDIR:
-      return PlainCause::NotAFolder;
+      return HostCause::NotAFolder;
     case ELOOP:
-      return PlainCause::TooManyLinks;
+      return HostCause::TooManyLinks;
     case ENAMETOOLONG:
-      return PlainCause::NameTooLong;
+      return HostCause::NameTooLong;
     case EXDEV:
-      return PlainCause::CrossDevice;
+      return HostCause::CrossDevice;
     case EMFILE:
     case ENFILE:
-      return PlainCause::TooManyOpenFiles;
+      return HostCause::TooManyOpenFiles;
     case EACCES:
     case EPERM:
-      return PlainCause::PermissionDenied;
+      return HostCause::PermissionDenied;
     case EISDIR:
-      return PlainCause::IsAFolder;
+      return HostCause::IsAFolder;
     case EEXIST:
-      return PlainCause::Exists;
+      return HostCause::Exists;
     case EBUSY:
     case ETXTBSY:
-      return PlainCause::InUse;
+      return HostCause::InUse;
     case EBADF:
-      return PlainCause::BadHandle;
+      return HostCause::BadHandle;
     case ENOMEM:
-      return PlainCause::OutOfMemory;
+      return HostCause::OutOfMemory;
     case ENOSPC:
-      return PlainCause::NoSpace;
+      return HostCause::NoSpace;
     case EDQUOT:
-      return PlainCause::QuotaExceeded;
+      return HostCause::QuotaExceeded;
     case EFBIG:
-      return PlainCause::FileTooLarge;
+      return HostCause::FileTooLarge;
     case EIO:
-      return PlainCause::InputOutput;
+      return HostCause::InputOutput;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-      return PlainCause::NoDevice;
+      return HostCause::NoDevice;
     case EROFS:
-      return PlainCause::ReadOnlyFileSystem;
+      return HostCause::ReadOnlyFileSystem;
     default:
-      return PlainCause::None;
+      return HostCause::None;
   }
 }
 
@@ -357,14 +357,14 @@ MachineAnswer PosixMachine::OpenPath(const std::string& path, int flags, bool wr
   // The read-only attribute is the lack of every write permission, and it bars writing even
   // to a user the system would let through.
   if (writable && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ReadOnlyMode(info.st_mode)) {
-    return Machine(Failure(AccessDeniedCode), -1, PlainCause::PermissionDenied);
+    return Machine(Failure(AccessDeniedCode), -1, HostCause::PermissionDenied);
   }
   int fd;
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && errno == ETXTBSY)
-    return Machine(Failure(AccessDeniedCode), 32, PlainCause::InUse);  // a running program: sharing violation
+    return Machine(Failure(AccessDeniedCode), 32, HostCause::InUse);  // a running program: sharing violation
   if (fd < 0) {
     MachineAnswer failure = TranslateErrno(errno, writable ? Service::Write : Service::Name, path);
     // No room for a new entry: DOS denies the creation, as it does in a full directory.
@@ -373,7 +373,7 @@ MachineAnswer PosixMachine::OpenPath(const std::string& path, int flags, bool wr
   }
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    return Machine(Failure(AccessDeniedCode), -1, PlainCause::IsAFolder);
+    return Machine(Failure(AccessDeniedCode), -1, HostCause::IsAFolder);
   }
   stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode);
   HostAnswer answer;
@@ -403,7 +403,7 @@ MachineAnswer PosixMachine::CreateHidden(const std::string& path, uint16_t attri
   const std::string folder = FolderOf(target);
   const long nameLimit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   if (nameLimit > 0 && target.size() - folder.size() > static_cast<size_t>(nameLimit)) {
-    return Machine(Failure(BadNameCode), -1, PlainCause::NameTooLong);
+    return Machine(Failure(BadNameCode), -1, HostCause::NameTooLong);
   }
   std::string hidden;
   const int fd = MakeHiddenFile(folder, hidden);
@@ -416,7 +416,7 @@ MachineAnswer PosixMachine::CreateHidden(const std::string& path, uint16_t attri
   if (hidden.size() >= PATH_MAX) {
     close(fd);
     unlink(hidden.c_str());
-    return Machine(Failure(BadNameCode), -1, PlainCause::NameTooLong);
+    return Machine(Failure(BadNameCode), -1, HostCause::NameTooLong);
   }
   struct stat old;
   if (overOld && stat(path.c_str(), &old) == 0) {

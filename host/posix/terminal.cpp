@@ -455,12 +455,12 @@ void EndPresenting(HostVideo& video) {
     HeldDraw(video, true);
   } else if (presenter.Mode == PresentMode::Plain && !WriteAll(presenter.OutputFd, PlainScreen(video))) {
     presenter.EndNotWritten = true;
-    presenter.EndWriteCause = errno == ENOSPC   ? PlainCause::NoSpace
-                              : errno == EDQUOT ? PlainCause::QuotaExceeded
-                              : errno == EFBIG  ? PlainCause::FileTooLarge
-                              : errno == EIO    ? PlainCause::InputOutput
-                              : errno == EBADF  ? PlainCause::BadHandle
-                                                : PlainCause::None;
+    presenter.EndWriteCause = errno == ENOSPC   ? HostCause::NoSpace
+                              : errno == EDQUOT ? HostCause::QuotaExceeded
+                              : errno == EFBIG  ? HostCause::FileTooLarge
+                              : errno == EIO    ? HostCause::InputOutput
+                              : errno == EBADF  ? HostCause::BadHandle
+                                                : HostCause::None;
   }
   RemoveInterruptHandling();
   presenter.Mode = PresentMode::Off;

@@ -98,47 +98,47 @@ Win32Failure TranslateToDos(unsigned long error, Win32Step step) {
 }
 
 // The plain words for what Windows found; the same whatever DOS's answer is.
-PlainCause CauseOfWin32Error(unsigned long error) {
+HostCause CauseOfWin32Error(unsigned long error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-      return PlainCause::NoSuchFile;
+      return HostCause::NoSuchFile;
     case ERROR_DIRECTORY:
-      return PlainCause::NotAFolder;
+      return HostCause::NotAFolder;
     case ERROR_TOO_MANY_OPEN_FILES:
-      return PlainCause::TooManyOpenFiles;
+      return HostCause::TooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
-      return PlainCause::PermissionDenied;
+      return HostCause::PermissionDenied;
     case ERROR_INVALID_HANDLE:
-      return PlainCause::BadHandle;
+      return HostCause::BadHandle;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return PlainCause::OutOfMemory;
+      return HostCause::OutOfMemory;
     case ERROR_INVALID_DRIVE:
     case ERROR_NOT_READY:
     case ERROR_BAD_UNIT:
-      return PlainCause::NoDevice;
+      return HostCause::NoDevice;
     case ERROR_NOT_SAME_DEVICE:
-      return PlainCause::CrossDevice;
+      return HostCause::CrossDevice;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return PlainCause::Exists;
+      return HostCause::Exists;
     case ERROR_SHARING_VIOLATION:
-      return PlainCause::InUse;
+      return HostCause::InUse;
     case ERROR_LOCK_VIOLATION:
-      return PlainCause::Locked;
+      return HostCause::Locked;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-      return PlainCause::BadName;
+      return HostCause::BadName;
     case ERROR_FILENAME_EXCED_RANGE:
-      return PlainCause::NameTooLong;
+      return HostCause::NameTooLong;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return PlainCause::NoSpace;
+      return HostCause::NoSpace;
     case ERROR_WRITE_PROTECT:
-      return PlainCause::ReadOnlyFileSystem;
+      return HostCause::ReadOnlyFileSystem;
     case ERROR_IO_DEVICE:
     case ERROR_CRC:
     case ERROR_SEEK:
@@ -146,9 +146,9 @@ PlainCause CauseOfWin32Error(unsigned long error) {
     case ERROR_WRITE_FAULT:
     case ERROR_READ_FAULT:
     case ERROR_GEN_FAILURE:
-      return PlainCause::InputOutput;
+      return HostCause::InputOutput;
     default:
-      return PlainCause::None;
+      return HostCause::None;
   }
 }
 

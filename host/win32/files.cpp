@@ -243,7 +243,7 @@ MachineAnswer OpenPath(const std::wstring& path, bool writable, DWORD dispositio
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (writable && (attributes & FILE_ATTRIBUTE_READONLY) != 0))) {
     MachineAnswer denied = Machine(Failure(AccessDeniedCode));
-    denied.Cause = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PlainCause::IsAFolder : PlainCause::PermissionDenied;
+    denied.Cause = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? HostCause::IsAFolder : HostCause::PermissionDenied;
     return denied;
   }
   // Shared for deletion as on POSIX, where a name can go while its file is open: the

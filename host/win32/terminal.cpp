@@ -236,7 +236,7 @@ void EndPresenting(HostVideo& video) {
       const DWORD error = GetLastError();
       presenter.EndNotWritten = true;
       presenter.EndWriteCause =
-          error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? PlainCause::NoSpace : PlainCause::None;
+          error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? HostCause::NoSpace : HostCause::None;
     }
   }
   RemoveInterruptStep(InterruptSlot);

@@ -1,4 +1,4 @@
-#include "converter/plain_lines.h"
+#include "converter/diagnostics.h"
 
 #include <cstdint>
 
@@ -11,49 +11,49 @@
 #include "textutil/text_to_long.h"
 #include "wordlist/line_coder.h"
 
-std::string_view PlainCauseText(PlainCause cause) {
+std::string_view CauseText(HostCause cause) {
   switch (cause) {
-    case PlainCause::None:
+    case HostCause::None:
       return "";
-    case PlainCause::NoSuchFile:
+    case HostCause::NoSuchFile:
       return "no such file or directory";
-    case PlainCause::NotAFolder:
+    case HostCause::NotAFolder:
       return "a part of the path is not a directory";
-    case PlainCause::PermissionDenied:
+    case HostCause::PermissionDenied:
       return "permission denied";
-    case PlainCause::IsAFolder:
+    case HostCause::IsAFolder:
       return "is a directory";
-    case PlainCause::NoSpace:
+    case HostCause::NoSpace:
       return "no space left on device";
-    case PlainCause::QuotaExceeded:
+    case HostCause::QuotaExceeded:
       return "disk quota exceeded";
-    case PlainCause::FileTooLarge:
+    case HostCause::FileTooLarge:
       return "file too large";
-    case PlainCause::ReadOnlyFileSystem:
+    case HostCause::ReadOnlyFileSystem:
       return "read-only file system";
-    case PlainCause::NameTooLong:
+    case HostCause::NameTooLong:
       return "file name too long";
-    case PlainCause::BadName:
+    case HostCause::BadName:
       return "invalid file name";
-    case PlainCause::TooManyOpenFiles:
+    case HostCause::TooManyOpenFiles:
       return "too many open files";
-    case PlainCause::OutOfMemory:
+    case HostCause::OutOfMemory:
       return "out of memory";
-    case PlainCause::InputOutput:
+    case HostCause::InputOutput:
       return "input/output error";
-    case PlainCause::NoDevice:
+    case HostCause::NoDevice:
       return "no such device, or the device is not ready";
-    case PlainCause::InUse:
+    case HostCause::InUse:
       return "the file is in use by another program";
-    case PlainCause::Locked:
+    case HostCause::Locked:
       return "a part of the file is locked by another program";
-    case PlainCause::TooManyLinks:
+    case HostCause::TooManyLinks:
       return "too many levels of symbolic links";
-    case PlainCause::CrossDevice:
+    case HostCause::CrossDevice:
       return "not on the same device";
-    case PlainCause::Exists:
+    case HostCause::Exists:
       return "file exists";
-    case PlainCause::BadHandle:
+    case HostCause::BadHandle:
       return "bad file handle";
   }
   return "";
@@ -150,6 +150,12 @@ std::string RefusalCause(const Conversion& conversion) {
 
 }  // namespace
 
+std::string RefusalLine(std::string_view name, std::string_view why) {
+  return "lexpak: " + EscapeControls(name) + ": " + std::string(why) + "\n";
+}
+
+std::string UncaughtLine(std::string_view what) { return "lexpak: " + EscapeControls(what) + "\n"; }
+
 std::string FailureLine(const Conversion& conversion, const std::vector<TypedWord>& words) {
   if (conversion.ErrorNumber == 0 || conversion.ConvertMode == ConvertDirection::Usage) return "";
   std::string cause = RefusalCause(conversion);
@@ -162,14 +168,14 @@ std::string FailureLine(const Conversion& conversion, const std::vector<TypedWor
     cause = "line " + std::to_string(conversion.ProgressCount + 1) + " is longer than the " +
             std::to_string(LineBufferSize - 1) + " bytes a line may have";
   }
-  if (conversion.ErrorNumber == 64 && conversion.FailureCause == PlainCause::None) {
+  if (conversion.ErrorNumber == 64 && conversion.FailureCause == HostCause::None) {
     // The library's own length test: the name past the limit, whichever step met it.
     for (const std::string* candidate : {&conversion.InputName, &conversion.OutputName}) {
       if (conversion.Dos != nullptr && candidate->size() > conversion.Dos->Host->NameLimit) name = *candidate;
     }
   }
   // A read-only old output is said so by its number more plainly than by a denial.
-  if (cause.empty() && conversion.ErrorNumber != 87) cause = PlainCauseText(conversion.FailureCause);
+  if (cause.empty() && conversion.ErrorNumber != 87) cause = CauseText(conversion.FailureCause);
   if (cause.empty()) cause = NumberCause(conversion);
   if (name.empty()) named = false;
   // Of two names that differ in case only, the output is the later word.
@@ -367,8 +373,8 @@ std::string ReportLines(const Conversion& conversion, const std::vector<TypedWor
   return lines;
 }
 
-std::string ScreenNotWrittenLine(PlainCause cause) {
-  const std::string_view why = PlainCauseText(cause);
+std::string ScreenNotWrittenLine(HostCause cause) {
+  const std::string_view why = CauseText(cause);
   return Warning("the screen could not be written to standard output: " +
                  std::string(why.empty() ? "the write failed" : why));
 }
