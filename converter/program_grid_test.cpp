@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/list_model.h"
 #include "host/scratch_folder.h"
+#include "testing/list_model.h"
 #include "testing/program_runner.h"
 #include "testing/test_files.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "converter/conversion_machine.h"
-#include "converter/main_sequence.h"
 #include "converter/diagnostics.h"
+#include "converter/main_sequence.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
 #include "testing/memory_files.h"
