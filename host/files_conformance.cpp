@@ -393,7 +393,9 @@ void CreatedFilesTakeTheirNamesOnlyWhenCommitted(FilesPlace& place) {
     }
     // Until the commit the names are untouched and the new bytes wait under hidden names.
     for (const auto& [leaf, bytes] : c.old) EXPECT_EQ(place.Get(leaf), bytes) << leaf << " before the commit";
-    for (const auto& [leaf, bytes] : c.outputs) {
+    for (const auto& output : c.outputs) {
+      // A named copy: clang's C++20 takes no structured binding into a lambda.
+      const std::string& leaf = output.first;
       if (std::none_of(c.old.begin(), c.old.end(), [&](const auto& o) { return o.first == leaf; })) {
         EXPECT_EQ(place.Get(leaf), std::nullopt) << leaf << " before the commit";
         EXPECT_EQ(files->FindFirst(place.Name(leaf), 0).FailureCode, FileNotFoundCode) << leaf << " before the commit";
