@@ -1,5 +1,5 @@
 // The file primitives of the two passes over the buffered host layer: a word list read line
-// by line with the end test before each line, and a GRIDLEX file read one byte at a time.
+// by line with the end-of-file probe before each line, and a GRIDLEX file read one byte at a time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -129,7 +129,7 @@ bool PrepareAndRun(Conversion& conversion) {
 }
 
 // Packs the list into every member of the set from one read of it. The members are all
-// prepared, each under a name of its own until the commit, before the list is read.
+// prepared, each as a temporary file until the commit, before the list is read.
 bool PackSet(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   conversion.CurrentFileName = conversion.InputName;
@@ -280,7 +280,7 @@ void ConvertFiles(Conversion& conversion) {
   if (!set || conversion.ConvertMode != ConvertDirection::Pack) {
     closeOutput(conversion.OutputHandle, conversion.CurrentFileName);
   }
-  // Only whole outputs take their names; after any failure the old files stay.
+  // Only whole outputs are renamed over the old ones; after any failure the old files stay.
   const int64_t committed = DosCommit(dos, keep);
   if (keep && DosFailed(dos)) {
     conversion.ErrorNumber = DosErrorNumber(dos);

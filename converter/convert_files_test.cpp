@@ -65,7 +65,7 @@ class ConvertFilesFaults : public ::testing::Test {
   fs::path dir = scratch.Path;
 };
 
-// A failed probe of the end test is a failure, not the end of the list.
+// A failed read of the end-of-file probe is a failure, not the end of the list.
 TEST_F(ConvertFilesFaults, PackingStopsWhenTheEndTestCannotRead) {
   Outcome run = Convert({"words.txt", "out4"}, {{HostService::Read, 1, 5}});
   EXPECT_EQ(run.exitCode, 75);

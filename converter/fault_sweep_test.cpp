@@ -135,7 +135,7 @@ enum class Role {
   Fails,        // the run ends with the fault's number
   Create,       // the output's create: its number when the old output could be opened instead
   CreateClose,  // the close inside the create: a failure code is ignored, a device error is not
-  EndTestMove,  // the move back in the end test: the same
+  EndTestMove,  // the move back in the end-of-file probe: the same
   SameFile,     // the test that input and output differ: its number, or ignored
   InputClose,   // ignored
   ListCheck,    // the second read of a list that opens as a GRIDLEX file: ignored
@@ -165,7 +165,7 @@ Role RoleOf(const std::vector<HostCall>& calls, size_t i, bool packing) {
     case DosOperation::SameFile:
       return Role::SameFile;
     case DosOperation::AtEnd:
-      // The end test reads one byte and moves back over it.
+      // The end-of-file probe reads one byte and moves back over it.
       return call.Service == HostService::Seek ? Role::EndTestMove : Role::Fails;
     default:
       return Role::Fails;
@@ -373,7 +373,7 @@ TEST_P(FaultSweep, EveryFailedCallEndsWithItsNumberAndLeavesTheFilesSound) {
                   if (!oldOutput && fault.DeviceError < 0 && fault.FailureCode == 5) expected = 67;
                   break;
                 case Role::EndTestMove:
-                  // A device error abandons the end test, which then answers the end with a failure.
+                  // A device error abandons the end-of-file probe, which then answers the end with a failure.
                   // A failure code is not examined, and the byte it did not move back over is
                   // missing from the next line.
                   if (fault.DeviceError < 0) {
@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(OneWorkerOrMore, FaultSweep, ::testing::Values(Spread{}
 
 // A set of word files over old files: whatever call fails, either the run ends as the clean one
 // did, every member new, or it ends on its result screen with every old file as it was and no
-// hidden file left. A failed read or write ends it with that fault's number.
+// temporary file left. A failed read or write ends it with that fault's number.
 struct SetFixture {
   const char* What;
   std::string List;
@@ -566,7 +566,7 @@ TEST_F(SetFaultSweep, EveryFailedCallLeavesEveryOldFileOrEveryNewOne) {
             if (readOrWrite && !harmless) {
               EXPECT_EQ(run.ExitCode, fault.Number);
             }
-            // A failed move back in the end test is not examined: the byte it did not move back
+            // A failed move back in the end-of-file probe is not examined: the byte it did not move back
             // over is missing from the next line, in every member as in one file.
             const bool lostByte = call.Kind == DosOperation::AtEnd && call.Service == HostService::Seek;
             if (run.ExitCode == 0) {

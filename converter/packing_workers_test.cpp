@@ -53,7 +53,7 @@ class PackingWorkers : public ::testing::Test {
     const CommandLine line = BuildCommandTail({"list.txt", outputName});
     // Small reads, so that the lines of a short list fall on many edges of the host's window.
     MemoryFiles files(disk, bufferSize);
-    files.LendsReadAhead = spread.Lent;
+    files.SharesReadAhead = spread.Shared;
     FaultyFiles faulty(files);
     if (!window) faulty.HideReadAhead();
     faulty.Faults = faults;
@@ -111,7 +111,7 @@ TEST_F(PackingWorkers, SpreadOverWorkersGivesWhatOneWorkerGives) {
       const Outcome one = Pack(list, name, {}, c.MinScore, window);
       for (const Spread& spread : Spreads) {
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(spread.Workers) + " workers, chunks of " +
-                     std::to_string(spread.ChunkBytes) + (spread.Lent ? "" : ", copied") +
+                     std::to_string(spread.ChunkBytes) + (spread.Shared ? "" : ", copied") +
                      (window ? ", lines from the window" : ", through read calls"));
         EXPECT_EQ(Pack(list, name, spread, c.MinScore, window), one);
       }

@@ -58,7 +58,7 @@ void ExpectSetAsOneFileRuns(const fs::path& dir, const std::string& list, const 
     EXPECT_EQ(ReadBytes(dir / ("set" + std::to_string(n))), ReadBytes(dir / ("one" + std::to_string(n)))) << n;
     EXPECT_EQ(set.Row(12), run.Row(12)) << n;
   }
-  // Nothing but the members and the one-file outputs: no hidden file stayed behind.
+  // Nothing but the members and the one-file outputs: no temporary file stayed behind.
   for (const std::string& name : FolderNames(dir)) EXPECT_NE(name[0], '.') << name;
 }
 

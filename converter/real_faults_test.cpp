@@ -517,7 +517,7 @@ TEST_F(RealFaults, CtrlCInALongConversionGivesTheCursorBackAndExits130) {
 }
 
 // Ctrl-C while the list still comes through a FIFO: the program is reading, its output half
-// written under its hidden name, when the signal comes.
+// written under its temporary name, when the signal comes.
 TEST_F(RealFaults, CtrlCOnAListComingThroughAFifoLeavesTheOldOutput) {
   ASSERT_EQ(mkfifo((dir / "list.fifo").c_str(), 0600), 0);
   WriteBytes(dir / "words6", "old words\r\n");
@@ -534,7 +534,7 @@ TEST_F(RealFaults, CtrlCOnAListComingThroughAFifoLeavesTheOldOutput) {
   ASSERT_GE(fifo, 0);
   const std::string part = CountingList(50000);
   ASSERT_EQ(write(fifo, part.data(), part.size()), static_cast<ssize_t>(part.size()));
-  // The hidden file is there once the output is created; the list is not yet at its end.
+  // The temporary file is there once the output is created; the list is not yet at its end.
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   while (Others(dir, {"list.fifo", "words6"}).empty() && Clock::now() - started < std::chrono::seconds(20)) {
@@ -577,7 +577,7 @@ TEST_F(RealFaults, SigtermMidSetLeavesEveryOldMember) {
   while (Others(dir, known).size() < members.size() && Clock::now() - started < std::chrono::seconds(20)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(Others(dir, known).size(), members.size()) << "no hidden file for every member while converting";
+  EXPECT_EQ(Others(dir, known).size(), members.size()) << "no temporary file for every member while converting";
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kill(child, SIGTERM);
   int status = 0;

@@ -80,7 +80,7 @@ class SetWorkers : public ::testing::Test {
     const CommandLine line = BuildCommandTail({"list.txt", "w"});
     // Small reads, so that the lines of a short list fall on many edges of the host's window.
     MemoryFiles files(disk, bufferSize);
-    files.LendsReadAhead = spread.Lent;
+    files.SharesReadAhead = spread.Shared;
     FaultyFiles faulty(files);
     if (!window) faulty.HideReadAhead();
     faulty.Faults = faults;
@@ -170,7 +170,7 @@ TEST_F(SetWorkers, SpreadOverWorkersGivesWhatOneWorkerGives) {
       const Outcome one = Pack(list, c.Lengths, {}, c.MinScore, window);
       for (const Spread& spread : Spreads) {
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(spread.Workers) + " workers, chunks of " +
-                     std::to_string(spread.ChunkBytes) + (spread.Lent ? "" : ", copied") +
+                     std::to_string(spread.ChunkBytes) + (spread.Shared ? "" : ", copied") +
                      (window ? ", lines from the window" : ", through read calls"));
         EXPECT_EQ(Pack(list, c.Lengths, spread, c.MinScore, window), one);
       }

@@ -45,7 +45,7 @@ int16_t DosSameFile(DosLibrary& dos, int16_t handle, const std::string& name);
 // Ends the run's file changes once every file is closed. With keep (the run succeeded) each
 // file made by DosCreate now stands under its name; without, the names keep what they held
 // before the run, or stay absent. A failure to put a file under its name is recorded, and the
-// result is then how many files took their names before it, in the order they were created.
+// result is then how many files were renamed into place before it, in the order they were created.
 int64_t DosCommit(DosLibrary& dos, bool keep);
 // -1 when DosCreate of name would write the file where it is (a device, a pipe, standard
 // output, a folder), so that a failed run could not keep what it held; else 0.

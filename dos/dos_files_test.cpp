@@ -722,7 +722,7 @@ TEST(DosStreams, AStreamIsReadAsItsBytesComeWithTheLinesAndBytesOfAFile) {
     EXPECT_EQ(DosErrorNumber(dos), 0);
     EXPECT_EQ(lines, (std::vector<std::string>{"APPLE", "GRAPE", "LEMON", "PEAR"}));
     // Five reads of five bytes or fewer; then the end, which the line reader (after PEAR, which no
-    // line end closes) and the end test each learn by a read that brings nothing.
+    // line end closes) and the end-of-file probe each learn by a read that brings nothing.
     EXPECT_EQ(waits, stream ? 7 : 0);
 
     DosOpen(dos, "BYTES", handle, DosAccess::ReadOnly);

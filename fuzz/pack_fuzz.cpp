@@ -5,7 +5,7 @@
 // length, whether scores count and which of --letters, --sort and --default-score are given,
 // the second the host's buffer size; the rest is the list.
 // A third run takes the lines from the window on three workers, in chunks of a few bytes (the
-// window's bytes lent by the host, or copied). A run that succeeds is then packed once more as
+// window's bytes shared by the host, or copied). A run that succeeds is then packed once more as
 // a set of its length and two others, whose members must be the files their one-file runs write.
 // All runs must end with the same exit code, the same screen and the same GRIDLEX bytes, and
 // a run that succeeds must write what the line rules give for each line read one by one: the
@@ -42,7 +42,8 @@ struct Run {
 // Packs list into output (a set's stem when options name lengths); Written holds the file of
 // each name in names, one after another, each ended by a line end of its own.
 Run Pack(const std::string& list, const std::string& output, const std::vector<std::string>& names, size_t bufferSize,
-         bool throughDouble, const HostOptions& options, size_t workers = 1, size_t chunkBytes = 1, bool lent = true) {
+         bool throughDouble, const HostOptions& options, size_t workers = 1, size_t chunkBytes = 1,
+         bool shared = true) {
   auto disk = std::make_shared<MemoryDisk>();
   disk->Put("list", list);
   CommandLine line = BuildCommandTail({"list", output});
@@ -50,7 +51,7 @@ Run Pack(const std::string& list, const std::string& output, const std::vector<s
   Run run;
   {
     MemoryFiles host(disk, bufferSize);
-    host.LendsReadAhead = lent;
+    host.SharesReadAhead = shared;
     FaultyFiles passThrough(host);
     passThrough.HideReadAhead();  // every line through the line reader
     ConversionMachine machine(throughDouble ? static_cast<HostFiles&>(passThrough) : host);

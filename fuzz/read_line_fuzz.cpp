@@ -1,5 +1,5 @@
 // DosReadLine over arbitrary files, through the buffered host layer (the in-memory host), line after line to the
-// end, with the end test between reads the way the packing pass calls them. Every line, error
+// end, with the end-of-file probe between reads the way the packing pass calls them. Every line, error
 // number and file position must be the one a plain reading of the line rules gives: a CR LF,
 // a lone LF or a lone CR ends a line, one trailing byte 26 is dropped, a buffer filled
 // without a line end gives 83 and the rest comes next, and the end of the file gives 62.

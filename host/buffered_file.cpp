@@ -10,7 +10,7 @@ namespace {
 constexpr size_t StreamKeepBack = 4096;
 
 // Makes the buffer one of bufferSize bytes that no reader holds, so that it may be written;
-// returns the lent one it replaced (empty when the file's own served), whose bytes stay as
+// returns the shared one it replaced (empty when the file's own served), whose bytes stay as
 // they are for the reader and for the caller.
 std::shared_ptr<char[]> OwnBuffer(BufferedFile& file, size_t bufferSize) {
   if (file.Buffer && file.BufferSize == bufferSize && file.Buffer.use_count() == 1) {
@@ -52,7 +52,7 @@ MachineError FlushBuffer(BufferedFile& file, MachineFileCalls& calls, size_t& st
 BufferedResult ReadThroughBuffer(BufferedFile& f, MachineFileCalls& calls, size_t bufferSize, char* target,
                                  uint32_t count) {
   BufferedResult result;
-  // The usual case: the bytes asked for are already in the buffer. The end test asks for one
+  // The usual case: the bytes asked for are already in the buffer. The end-of-file probe asks for one
   // byte at a time, and the line reader for small steps: no machine call for those.
   if (f.Mode == BufferMode::Reading && f.Position >= f.BufferStart) {
     const auto at = static_cast<size_t>(f.Position - f.BufferStart);
@@ -98,7 +98,7 @@ BufferedResult ReadThroughBuffer(BufferedFile& f, MachineFileCalls& calls, size_
       f.Position += static_cast<int64_t>(got);
       break;
     }
-    // A stream cannot go back, yet the line reader and the end test move back over bytes they
+    // A stream cannot go back, yet the line reader and the end-of-file probe move back over bytes they
     // did not use: the end of the bytes read before stays in front of the new ones.
     size_t kept = 0;
     const std::shared_ptr<char[]> before = OwnBuffer(f, bufferSize);
@@ -201,7 +201,7 @@ BufferedResult WriteThroughBuffer(BufferedFile& f, MachineFileCalls& calls, size
   return result;
 }
 
-HostReadAhead ReadAheadOf(const BufferedFile& file, int16_t handle, bool lend) {
+HostReadAhead ReadAheadOf(const BufferedFile& file, int16_t handle, bool share) {
   if (file.Mode != BufferMode::Reading || file.Position < file.BufferStart) return {};
   const auto at = static_cast<size_t>(file.Position - file.BufferStart);
   if (at >= file.BufferLength) return {};
@@ -210,7 +210,7 @@ HostReadAhead ReadAheadOf(const BufferedFile& file, int16_t handle, bool lend) {
   window.Next = file.Buffer.get() + at;
   window.End = file.Buffer.get() + file.BufferLength;
   window.Stream = file.Stream;
-  if (lend) window.Keep = file.Buffer;
+  if (share) window.Keep = file.Buffer;
   return window;
 }
 

@@ -20,8 +20,8 @@ struct BufferedFile {
   bool Writable = false;
   bool Stream = false;   // a pipe, a console or a device: no offsets, bytes come in order
   int64_t Position = 0;  // the file position the program sees
-  // File bytes read ahead, or bytes waiting to be written. The read-ahead window may lend it
-  // to a reader that keeps the bytes for later work; a buffer still lent is never written
+  // File bytes read ahead, or bytes waiting to be written. The read-ahead window may share them
+  // with a reader that keeps the bytes for later work; a buffer still shared is never written
   // again, the next read or write takes a fresh one.
   std::shared_ptr<char[]> Buffer;
   size_t BufferSize = 0;  // bytes Buffer holds room for
@@ -73,7 +73,7 @@ BufferedResult WriteThroughBuffer(BufferedFile& file, MachineFileCalls& calls, s
                                   uint32_t count);
 
 // The bytes read ahead from the file's position on, as the window of handle (none when
-// nothing is read ahead there), lending the buffer with it when lend; and the position a
+// nothing is read ahead there), sharing the buffer with it when share; and the position a
 // reader left in the window taken back.
-HostReadAhead ReadAheadOf(const BufferedFile& file, int16_t handle, bool lend);
+HostReadAhead ReadAheadOf(const BufferedFile& file, int16_t handle, bool share);
 void TakeBackReadAhead(BufferedFile& file, const HostReadAhead& window);

@@ -123,7 +123,7 @@ TEST(BufferedFile, BytesInTheBufferComeWithoutAMachineCallAndAsTheWindow) {
   EXPECT_EQ(byte, machine.Bytes[1035]);
 }
 
-// A reader that keeps a lent window's bytes for later work finds them as they were, whatever
+// A reader that keeps a shared window's bytes for later work finds them as they were, whatever
 // the file reads or writes after; once it lets go, the buffer serves the file again.
 TEST(BufferedFile, ALentWindowKeepsItsBytesUntilTheReaderLetsGo) {
   for (const bool stream : {false, true}) {
@@ -136,25 +136,25 @@ TEST(BufferedFile, ALentWindowKeepsItsBytesUntilTheReaderLetsGo) {
     file.Writable = true;
     char byte = 0;
     ASSERT_EQ(ReadThroughBuffer(file, machine, Block, &byte, 1).Value, 1);
-    const HostReadAhead lent = ReadAheadOf(file, 7, true);
-    ASSERT_NE(lent.Keep, nullptr);
-    EXPECT_EQ(lent.Stream, stream);
+    const HostReadAhead shared = ReadAheadOf(file, 7, true);
+    ASSERT_NE(shared.Keep, nullptr);
+    EXPECT_EQ(shared.Stream, stream);
     EXPECT_EQ(ReadAheadOf(file, 7, false).Keep, nullptr);
-    const std::string held(lent.Next, lent.End);
-    HostReadAhead used = lent;
+    const std::string held(shared.Next, shared.End);
+    HostReadAhead used = shared;
     used.Next = used.End;  // the reader takes the whole window
     TakeBackReadAhead(file, used);
     ASSERT_EQ(ReadThroughBuffer(file, machine, Block, &byte, 1).Value, 1);
     EXPECT_EQ(byte, machine.Bytes[Block]);
-    EXPECT_NE(file.Buffer.get(), lent.Keep.get()) << "the next read went into the lent buffer";
-    EXPECT_EQ(std::string(lent.Next, lent.End), held);
+    EXPECT_NE(file.Buffer.get(), shared.Keep.get()) << "the next read went into the shared buffer";
+    EXPECT_EQ(std::string(shared.Next, shared.End), held);
     if (!stream) {
       const std::string written(100, 'w');
       ASSERT_EQ(WriteThroughBuffer(file, machine, Block, written.data(), 100).Value, 100);
-      EXPECT_EQ(std::string(lent.Next, lent.End), held);
+      EXPECT_EQ(std::string(shared.Next, shared.End), held);
     }
   }
-  // Not lent, the file's own buffer is used again by the next read.
+  // Not shared, the file's own buffer is used again by the next read.
   MemoryMachine machine;
   machine.Bytes = Counting(5000);
   BufferedFile file;

@@ -16,10 +16,10 @@ std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWord
   return MakeHostFiles(typedWords, DefaultFileBufferSize, true);
 }
 
-std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords, size_t bufferSize, bool lend) {
+std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords, size_t bufferSize, bool share) {
   auto files = std::make_unique<HandleFiles>(std::make_unique<PlatformMachine>(), bufferSize);
   files->TypedWords = typedWords;
-  files->LendsReadAhead = lend;
+  files->SharesReadAhead = share;
   return files;
 }
 

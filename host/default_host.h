@@ -14,8 +14,8 @@
 // The machine's files, finding each name by the word the user typed for it.
 std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords);
 // The same files as a test wants them: read and written bufferSize bytes at a time, and their
-// read-ahead window lent to a reader that keeps it only when lend.
-std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords, size_t bufferSize, bool lend);
+// read-ahead window shared with a reader that keeps it only when share.
+std::unique_ptr<HostFiles> MakeHostFiles(const std::vector<TypedWord>& typedWords, size_t bufferSize, bool share);
 
 // True when name, as the output of a conversion, is the host's standard output.
 inline bool IsStandardOutputName(HostFiles& files, const std::string& name) {

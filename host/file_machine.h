@@ -1,7 +1,7 @@
 // The calls on a machine's files that the handle core (host/handle_files.h) is built on: one
 // implementation per system (host/posix/, host/win32/) and one in memory for the tests. Each
 // call does one thing on the machine and answers it the way DOS would; the core owns the
-// handle table, the buffering, the positions and the hidden files of a run, and never asks
+// handle table, the buffering, the positions and the temporary files of a run, and never asks
 // the machine twice for the same decision.
 //
 // Paths are the machine's own spelling of a name, in a std::string (UTF-8 on Windows). An
@@ -39,7 +39,7 @@ enum class StandardStream : uint8_t { Input, Output };
 // What a create finds under the output's name.
 enum class EntryKind : uint8_t {
   Missing,
-  File,    // a regular file, which a hidden file can replace
+  File,    // a regular file, which a temporary file can replace
   Device,  // a device, a pipe or a terminal: written where it is
   Other,   // a folder, or anything else that only an open in place can try
 };
@@ -50,11 +50,11 @@ struct MachineEntry {
   bool StandardOutput = false;  // a file that is the one standard output writes
 };
 
-// A file made under a hidden name beside the output it is to become, until the commit renames
-// it into place or removes it. Each machine adds what those two need; the hidden name must be
+// A temporary file made beside the output it is to become, until the commit renames
+// it into place or removes it. Each machine adds what those two need; the temporary name must be
 // kept where Remove can reach it from inside a signal handler, without allocating.
-struct HiddenFile {
-  virtual ~HiddenFile() = default;
+struct TemporaryFile {
+  virtual ~TemporaryFile() = default;
   std::string Output;  // the output's path
   std::string Path;    // the hidden path, for a later open of the output
   // Removes the file on an interrupt, with RemoveContext; none when nothing would be left on a disk.
@@ -100,13 +100,13 @@ struct FileMachine {
   // old is what Inspect found there.
   virtual MachineAnswer OpenInPlace(const std::string& path, const MachineEntry& old, uint16_t attributes,
                                     bool& stream) = 0;
-  // A new file under a hidden name beside the output at path, made so that it takes the old
+  // A new temporary file beside the output at path, made so that it takes the old
   // file's place (overOld) with what the old file had and the attribute bits asked for.
-  virtual MachineAnswer CreateHidden(const std::string& path, uint16_t attributes, bool overOld,
-                                     std::unique_ptr<HiddenFile>& made) = 0;
-  // Gives the hidden file the output's name, replacing any old file in one step.
-  virtual MachineAnswer RenameHidden(HiddenFile& file) = 0;
-  virtual void RemoveHidden(HiddenFile& file) = 0;
+  virtual MachineAnswer CreateTemporary(const std::string& path, uint16_t attributes, bool overOld,
+                                        std::unique_ptr<TemporaryFile>& made) = 0;
+  // Gives the temporary file the output's name, replacing any old file in one step.
+  virtual MachineAnswer RenameTemporary(TemporaryFile& file) = 0;
+  virtual void RemoveTemporary(TemporaryFile& file) = 0;
 
   // Reads up to count bytes at offset (a stream: where it stands); got receives what arrived.
   // Stops short only at the end, or after one read of a stream.

@@ -297,25 +297,25 @@ void BufferedReadsCostNoCallWithinWhatWasRead(FilesPlace& place) {
 }
 
 // A reader that keeps the window's bytes for later finds them as they were after the host has
-// read on past them, and the reads go on as before; a host that does not lend offers nothing
+// read on past them, and the reads go on as before; a host that does not share offers nothing
 // to keep.
-void LentWindowBytesStayAsTheyWereAfterLaterReads(FilesPlace& place) {
+void SharedWindowBytesStayAsTheyWereAfterLaterReads(FilesPlace& place) {
   place.Put("A", "abcdefghijkl");
-  for (const bool lends : {true, false}) {
+  for (const bool shares : {true, false}) {
     const auto files = place.Host(4);
-    files->LendsReadAhead = lends;
+    files->SharesReadAhead = shares;
     const auto handle = HandleOf(files->Open(place.Name("A"), HostAccess::ReadOnly));
     char byte = 0;
     ASSERT_EQ(files->Read(handle, &byte, 1).Value, 1);
     const HostReadAhead first = *files->Window;
     ASSERT_EQ(std::string(first.Next, first.End), "bcd");
-    EXPECT_EQ(static_cast<bool>(first.Keep), lends);
+    EXPECT_EQ(static_cast<bool>(first.Keep), shares);
     const std::shared_ptr<const char[]> keep = first.Keep;
     char bytes[6] = {};
     ASSERT_EQ(files->Read(handle, bytes, 6).Value, 6);
     EXPECT_EQ(std::string(bytes, 6), "bcdefg");
-    if (lends) {
-      EXPECT_EQ(std::string(first.Next, first.End), "bcd") << "a lent buffer was written";
+    if (shares) {
+      EXPECT_EQ(std::string(first.Next, first.End), "bcd") << "a shared buffer was written";
     }
     ASSERT_EQ(files->Read(handle, bytes, 5).Value, 5);
     EXPECT_EQ(std::string(bytes, 5), "hijkl");
@@ -327,7 +327,7 @@ void LentWindowBytesStayAsTheyWereAfterLaterReads(FilesPlace& place) {
 
 using Files = std::vector<std::pair<std::string, std::string>>;  // leaf and bytes
 
-// A created file is written under a hidden name beside its own, and takes its name only when
+// A created file is written to a temporary file beside it, and renamed over it only when
 // the run commits; otherwise it goes, and the name keeps what it held. Outputs of one run take
 // their names together.
 void CreatedFilesTakeTheirNamesOnlyWhenCommitted(FilesPlace& place) {
@@ -391,7 +391,7 @@ void CreatedFilesTakeTheirNamesOnlyWhenCommitted(FilesPlace& place) {
                 static_cast<int64_t>(bytes.size()));
       EXPECT_EQ(files->Close(handle).FailureCode, 0);
     }
-    // Until the commit the names are untouched and the new bytes wait under hidden names.
+    // Until the commit the names are untouched and the new bytes wait in temporary files.
     for (const auto& [leaf, bytes] : c.old) EXPECT_EQ(place.Get(leaf), bytes) << leaf << " before the commit";
     for (const auto& output : c.outputs) {
       // A named copy: clang's C++20 takes no structured binding into a lambda.
@@ -403,7 +403,7 @@ void CreatedFilesTakeTheirNamesOnlyWhenCommitted(FilesPlace& place) {
     }
     const std::vector<std::string> during = place.Names();
     EXPECT_EQ(TemporaryFiles(during), c.outputs.size());
-    EXPECT_EQ(during.size(), c.old.size() + c.outputs.size()) << "the hidden files beside the old ones";
+    EXPECT_EQ(during.size(), c.old.size() + c.outputs.size()) << "the temporary files beside the old ones";
     ExpectAnswer(files->Commit(c.keep), {0, -1}, "the commit");
     EXPECT_EQ(place.Names(), c.after);
     for (const auto& [leaf, bytes] : c.contents) EXPECT_EQ(place.Get(leaf), bytes) << leaf;
@@ -414,7 +414,7 @@ void CreatedFilesTakeTheirNamesOnlyWhenCommitted(FilesPlace& place) {
 }
 
 // A host that ends without a commit ends a run that did not succeed: the names keep what they
-// held and no hidden file is left, even with a handle still open.
+// held and no temporary file is left, even with a handle still open.
 void ARunThatNeverCommitsLeavesTheNamesAsTheyWere(FilesPlace& place) {
   struct Case {
     const char* what;
@@ -505,7 +505,7 @@ void ADeviceNamedAsTheOutputIsWrittenInPlace(FilesPlace& place) {
   const std::vector<std::string> before = place.Names();
   const HostAnswer created = files->Create(place.DeviceName, AttrArchive, InPlace::Allowed);
   ASSERT_EQ(created.FailureCode, 0);
-  EXPECT_EQ(place.Names(), before) << "no hidden file for a device";
+  EXPECT_EQ(place.Names(), before) << "no temporary file for a device";
   EXPECT_EQ(files->Write(HandleOf(created), "abc\r\n", 5).Value, 5);
   ExpectAnswer(files->Close(HandleOf(created)), {0, -1}, "close");
   ExpectAnswer(files->Commit(true), {0, -1}, "commit");
@@ -522,7 +522,7 @@ void WritesInPlaceSaysWhatACreateWillDo(FilesPlace& place) {
   struct Case {
     const char* what;
     std::string name;
-    std::string folder;  // where a hidden file would be made
+    std::string folder;  // where a temporary file would be made
     int64_t asked;       // what WritesInPlace answers
     bool inPlace;        // what the create then does
     Needs needs;
@@ -574,7 +574,7 @@ void WritesInPlaceSaysWhatACreateWillDo(FilesPlace& place) {
   }
 }
 
-// The creates that may not write in place, nor make a hidden file, fail and keep the old bytes:
+// The creates that may not write in place, nor make a temporary file, fail and keep the old bytes:
 // a read-only old file, and a member of a set (InPlace::Refused) whose folder takes no new file
 // or which is standard output.
 void ACreateThatMayNotWriteInPlaceFailsAndKeepsTheOldBytes(FilesPlace& place) {
@@ -804,10 +804,10 @@ const std::vector<FilesPromise>& FilesPromises() {
       {"bytes go through the buffer and come back through the window",
        BytesGoThroughTheBufferAndComeBackThroughTheWindow},
       {"buffered reads cost no call within what was read", BufferedReadsCostNoCallWithinWhatWasRead},
-      {"lent window bytes stay as they were after later reads", LentWindowBytesStayAsTheyWereAfterLaterReads},
+      {"shared window bytes stay as they were after later reads", SharedWindowBytesStayAsTheyWereAfterLaterReads},
       {"created files take their names only when committed", CreatedFilesTakeTheirNamesOnlyWhenCommitted},
       {"a run that never commits leaves the names as they were", ARunThatNeverCommitsLeavesTheNamesAsTheyWere},
-      {"an output opened again before the commit is its hidden file",
+      {"an output opened again before the commit is its temporary file",
        AnOutputOpenedAgainBeforeTheCommitIsItsHiddenFile},
       {"a file created read-only takes its writes and is read-only once committed",
        AFileCreatedReadOnlyTakesItsWritesAndIsReadOnlyOnceCommitted},

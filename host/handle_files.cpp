@@ -154,7 +154,7 @@ HostAnswer HandleFiles::Open(const std::string& name, HostAccess access) {
   if (IsStandardName(name)) return OpenStandard(writable ? StandardStream::Output : StandardStream::Input, writable);
   if (!writable) return OpenPath(Files->InputPath(name), false);
   const std::string path = Files->OutputPath(name);
-  for (const auto& file : Hidden) {
+  for (const auto& file : Temporaries) {
     if (Files->SamePath(file->Output, path)) return OpenPath(file->Path, true);
   }
   return OpenPath(path, true);
@@ -172,7 +172,7 @@ HostAnswer HandleFiles::Create(const std::string& name, uint16_t attributes, InP
   if (!exists || (old.Kind == EntryKind::File && !old.StandardOutput)) {
     // An old file that may not be written is refused as writing it in place would be.
     if (exists && old.ReadOnly) return Failed(Failure(AccessDeniedCode));
-    HostAnswer answer = CreateHidden(path, attributes, exists);
+    HostAnswer answer = CreateTemporary(path, attributes, exists);
     if (!IsFailure(answer)) return answer;
     // Only a folder that refuses new entries for good lets the old file be written where it
     // is. A full disk, inodes run out, an I/O error or no handle left may clear a moment
@@ -188,39 +188,39 @@ HostAnswer HandleFiles::Create(const std::string& name, uint16_t attributes, InP
   return AddFile(opened.Answer.Value, true, stream);
 }
 
-HostAnswer HandleFiles::CreateHidden(const std::string& path, uint16_t attributes, bool overOld) {
+HostAnswer HandleFiles::CreateTemporary(const std::string& path, uint16_t attributes, bool overOld) {
   // A new set of outputs: interrupts held by the commit of an earlier one end runs again.
   ResumeInterrupts();
-  for (auto it = Hidden.begin(); it != Hidden.end(); ++it) {
+  for (auto it = Temporaries.begin(); it != Temporaries.end(); ++it) {
     if (Files->SamePath((*it)->Output, path)) {
       Discard(**it);
-      Hidden.erase(it);
+      Temporaries.erase(it);
       break;
     }
   }
-  std::unique_ptr<HiddenFile> made;
+  std::unique_ptr<TemporaryFile> made;
   // The file and the step that removes it on an interrupt come into being together: an
   // interrupt between the two (on Windows the console's handler runs on a thread of its own)
   // would leave the file behind. One that got in first is ending the run: nothing is made.
   if (!HoldInterrupts()) return Failed(Failure(AccessDeniedCode));
-  const MachineAnswer created = Files->CreateHidden(path, attributes, overOld, made);
+  const MachineAnswer created = Files->CreateTemporary(path, attributes, overOld, made);
   if (!IsFailure(created.Answer) && made->Remove != nullptr) {
     made->InterruptSlot = AddInterruptStep(made->Remove, made->RemoveContext);
   }
   EndHoldingInterrupts(false);
   if (IsFailure(created.Answer)) return Failed(created);
   made->Output = path;
-  Hidden.push_back(std::move(made));
+  Temporaries.push_back(std::move(made));
   const HostAnswer answer = AddFile(created.Answer.Value, true, false);
   if (IsFailure(answer)) {
-    Discard(*Hidden.back());
-    Hidden.pop_back();
+    Discard(*Temporaries.back());
+    Temporaries.pop_back();
   }
   return answer;
 }
 
-void HandleFiles::Discard(HiddenFile& file) {
-  Files->RemoveHidden(file);
+void HandleFiles::Discard(TemporaryFile& file) {
+  Files->RemoveTemporary(file);
   RemoveInterruptStep(file.InterruptSlot);
   file.InterruptSlot = -1;
 }
@@ -230,16 +230,16 @@ HostAnswer HandleFiles::Commit(bool keep) {
   bool holding = false;
   bool renamed = false;
   int64_t renamedBefore = 0;  // files under their names before a failed rename
-  for (const auto& file : Hidden) {
+  for (const auto& file : Temporaries) {
     if (keep && !IsFailure(failure.Answer)) {
       // The first rename is the point of no return. An interrupt that got in before it has
-      // removed the hidden files and is ending the run: nothing is committed then.
+      // removed the temporary files and is ending the run: nothing is committed then.
       if (!holding) {
         holding = true;
         keep = HoldInterrupts();
       }
       if (keep) {
-        const MachineAnswer answer = Files->RenameHidden(*file);
+        const MachineAnswer answer = Files->RenameTemporary(*file);
         if (!IsFailure(answer.Answer)) {
           renamed = true;
           ++renamedBefore;
@@ -252,7 +252,7 @@ HostAnswer HandleFiles::Commit(bool keep) {
     }
     Discard(*file);
   }
-  Hidden.clear();
+  Temporaries.clear();
   if (holding) EndHoldingInterrupts(renamed);
   if (IsFailure(failure.Answer)) failure.Answer.Value = renamedBefore;
   return Failed(failure);
@@ -296,7 +296,7 @@ HostAnswer HandleFiles::Close(int16_t handle) {
 
 void HandleFiles::OfferReadAhead(int16_t handle) {
   ReadAhead = {};
-  if (const HandleFile* file = Find(handle); file != nullptr) ReadAhead = ReadAheadOf(*file, handle, LendsReadAhead);
+  if (const HandleFile* file = Find(handle); file != nullptr) ReadAhead = ReadAheadOf(*file, handle, SharesReadAhead);
 }
 
 void HandleFiles::TakeBackReadAhead(int16_t handle) {

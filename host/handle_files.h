@@ -2,17 +2,17 @@
 // the handle table, a buffer and read-ahead window per handle, the file positions, the
 // extended error, and the created files of a run with their commit.
 //
-// A created regular file is written under a hidden name of its own in the same folder and takes
-// its name only when the run commits, so a failed or interrupted run leaves an old file as it
+// A created regular file is written to a temporary file in the same folder and renamed over
+// the output only when the run commits, so a failed or interrupted run leaves an old file as it
 // was. Devices, pipes, terminals and standard output are written in place, and so is an old
 // file whose folder cannot take a new one. The name "-" is standard input to the services that
 // find and read the input (FindFirst, a read-only Open) and standard output to those that make
 // and write the output (Create, a read-write Open, SameFile, GetAttributes).
 //
-// The commit renames the hidden files one after the other. The first rename is the point of
+// The commit renames the temporary files one after the other. The first rename is the point of
 // no return: from then on Ctrl-C, SIGTERM and SIGHUP are held (host/interruption.h), so that
 // the run ends as it would have without them and never reports as interrupted what it
-// committed. Before it, an interruption removes every hidden file and commits nothing.
+// committed. Before it, an interruption removes every temporary file and commits nothing.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +37,9 @@ struct HandleFiles : HostFiles {
 
   // The machine's, so that an upper-cased name finds the file the user meant.
   std::vector<TypedWord>& TypedWords;
-  // False: the window's bytes are not lent to a reader that keeps them (as on a host that
+  // False: the window's bytes are not shared with a reader that keeps them (as on a host that
   // cannot), so that the reader's copying is tried too.
-  bool LendsReadAhead = true;
+  bool SharesReadAhead = true;
 
   FileMachine& Machine() { return *Files; }
 
@@ -75,13 +75,13 @@ struct HandleFiles : HostFiles {
   HostAnswer OpenPath(const std::string& path, bool writable);
   HostAnswer OpenStandard(StandardStream stream, bool writable);
   HostAnswer AddFile(MachineHandle handle, bool writable, bool stream);
-  HostAnswer CreateHidden(const std::string& path, uint16_t attributes, bool overOld);
-  void Discard(HiddenFile& file);
+  HostAnswer CreateTemporary(const std::string& path, uint16_t attributes, bool overOld);
+  void Discard(TemporaryFile& file);
 
   std::unique_ptr<FileMachine> Files;
   size_t BufferSize;
-  std::vector<std::unique_ptr<HandleFile>> Handles;  // slot i holds handle i + FirstHandle
-  std::vector<std::unique_ptr<HiddenFile>> Hidden;   // created files not yet committed
+  std::vector<std::unique_ptr<HandleFile>> Handles;         // slot i holds handle i + FirstHandle
+  std::vector<std::unique_ptr<TemporaryFile>> Temporaries;  // created files not yet committed
   int64_t LastExtendedError = 0;
   HostCause LastCause = HostCause::None;
 };

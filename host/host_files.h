@@ -99,7 +99,7 @@ constexpr uint8_t SeekFromEnd = 2;
 // Bytes one handle has read ahead, starting at its position. A reader may take them without
 // a call by moving Next forward; Next is then the handle's position, which the host picks up
 // at its next call on that handle. Handle 0 means there is no window. The line reader and the
-// end test, once per line of a list, find their bytes here.
+// end-of-file probe, once per line of a list, find their bytes here.
 struct HostReadAhead {
   int16_t Handle = 0;
   const char* Next = nullptr;
@@ -109,7 +109,7 @@ struct HostReadAhead {
   bool Stream = false;
   // Holds the bytes as they are once the host has moved on past them, for a reader that works
   // on them later: a host that offers it never writes into bytes still held. Empty when the
-  // host cannot lend them; they must then be copied before the next call on the handle.
+  // host cannot share them; they must then be copied before the next call on the handle.
   std::shared_ptr<const char[]> Keep;
 };
 

@@ -17,7 +17,7 @@ int AddInterruptStep(InterruptStep step, void* context);
 // are put back.
 void RemoveInterruptStep(int slot);
 
-// Steps that can be registered at once: a hidden file for each of the 64 files of a set, and
+// Steps that can be registered at once: a temporary file for each of the 64 files of a set, and
 // the screen's few.
 constexpr int MaxInterruptSteps = 72;
 

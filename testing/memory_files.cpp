@@ -34,8 +34,8 @@ std::string FolderOf(const std::string& key) {
   return slash == std::string::npos ? std::string() : key.substr(0, slash + 1);
 }
 
-struct MemoryHidden final : HiddenFile {
-  std::string Key;  // the hidden file's key on the disk
+struct MemoryTemporary final : TemporaryFile {
+  std::string Key;  // the temporary file's key on the disk
 };
 
 }  // namespace
@@ -165,15 +165,15 @@ MachineAnswer MemoryMachine::OpenInPlace(const std::string& path, const MachineE
   return Opened(std::move(node));
 }
 
-MachineAnswer MemoryMachine::CreateHidden(const std::string& path, uint16_t attributes, bool,
-                                          std::unique_ptr<HiddenFile>& made) {
+MachineAnswer MemoryMachine::CreateTemporary(const std::string& path, uint16_t attributes, bool,
+                                             std::unique_ptr<TemporaryFile>& made) {
   ++Disk->Creates;
   if (Disk->CreateFault) {
     if (const std::optional<MachineAnswer> fault = Disk->CreateFault(path, Disk->Creates)) return *fault;
   }
   const std::string folder = FolderOf(DiskKey(path));
   if (Disk->FullFolders.count(folder) != 0) return Refused();
-  auto file = std::make_unique<MemoryHidden>();
+  auto file = std::make_unique<MemoryTemporary>();
   const size_t slash = path.find_last_of("\\/");
   file->Path = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".lexpak-" + std::to_string(++HiddenCount);
   file->Key = DiskKey(file->Path);
@@ -184,8 +184,8 @@ MachineAnswer MemoryMachine::CreateHidden(const std::string& path, uint16_t attr
   return Opened(std::move(node));
 }
 
-MachineAnswer MemoryMachine::RenameHidden(HiddenFile& file) {
-  auto& hidden = static_cast<MemoryHidden&>(file);
+MachineAnswer MemoryMachine::RenameTemporary(TemporaryFile& file) {
+  auto& hidden = static_cast<MemoryTemporary&>(file);
   ++Disk->Renames;
   if (Disk->RenameFault) {
     if (const std::optional<MachineAnswer> fault = Disk->RenameFault(hidden.Output, Disk->Renames)) return *fault;
@@ -199,7 +199,9 @@ MachineAnswer MemoryMachine::RenameHidden(HiddenFile& file) {
   return {};
 }
 
-void MemoryMachine::RemoveHidden(HiddenFile& file) { Disk->Entries.erase(static_cast<MemoryHidden&>(file).Key); }
+void MemoryMachine::RemoveTemporary(TemporaryFile& file) {
+  Disk->Entries.erase(static_cast<MemoryTemporary&>(file).Key);
+}
 
 MachineError MemoryMachine::ReadAt(MachineHandle handle, bool, char* target, size_t count, int64_t offset,
                                    size_t& got) {

@@ -80,10 +80,10 @@ struct MemoryMachine final : FileMachine {
   MachineAnswer OpenExisting(const std::string& path, bool writable, bool& stream) override;
   MachineAnswer OpenInPlace(const std::string& path, const MachineEntry& old, uint16_t attributes,
                             bool& stream) override;
-  MachineAnswer CreateHidden(const std::string& path, uint16_t attributes, bool overOld,
-                             std::unique_ptr<HiddenFile>& made) override;
-  MachineAnswer RenameHidden(HiddenFile& file) override;
-  void RemoveHidden(HiddenFile& file) override;
+  MachineAnswer CreateTemporary(const std::string& path, uint16_t attributes, bool overOld,
+                                std::unique_ptr<TemporaryFile>& made) override;
+  MachineAnswer RenameTemporary(TemporaryFile& file) override;
+  void RemoveTemporary(TemporaryFile& file) override;
   MachineError ReadAt(MachineHandle handle, bool stream, char* target, size_t count, int64_t offset,
                       size_t& got) override;
   MachineError WriteAt(MachineHandle handle, bool stream, const char* first, size_t firstCount, const char* second,

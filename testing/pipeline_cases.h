@@ -11,7 +11,7 @@
 struct Spread {
   size_t Workers = 1;
   size_t ChunkBytes = 256 * 1024;
-  bool Lent = true;  // the workers share the host's window bytes, or get a copy
+  bool Shared = true;  // the workers share the host's window bytes, or get a copy
 };
 
 // A random list of every kind of line the rules know, about bytes long, its words mostly of

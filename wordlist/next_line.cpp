@@ -6,7 +6,7 @@
 
 bool ReadNextLine(DosLibrary& dos, int16_t handle, std::string& buffer, std::string& line, int16_t* firstByte) {
   if (DosAtEnd(dos, handle) == DosTrue) return false;
-  // The end test has read the line's first byte: where the host offers a window, it is the
+  // The end-of-file probe has read the line's first byte: where the host offers a window, it is the
   // window's first, and else the line reader reads it to the buffer's start. Taken before the
   // line reader runs, whose reads may reuse the window's bytes.
   int16_t first = -1;

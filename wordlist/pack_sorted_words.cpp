@@ -150,7 +150,7 @@ void PackSortedWords(Conversion& conversion) {
   std::string lineBuffer(LineBufferSize, ' ');
   std::string line;
   for (;;) {
-    // The lines that lie whole in the bytes already read, as the end test and the line reader
+    // The lines that lie whole in the bytes already read, as the end-of-file probe and the line reader
     // would give them.
     const std::string_view ahead = DosReadAhead(dos, handle);
     size_t taken = 0;

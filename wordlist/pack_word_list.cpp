@@ -23,7 +23,7 @@ void PackWordList(Conversion& conversion) {
   size_t linesBytes = 0;  // taken from the windows so far
   for (;;) {
     // The lines that lie whole in the bytes already read are taken from them at once: each is
-    // the line that the end test and the line reader would give, and nothing can fail.
+    // the line that the end-of-file probe and the line reader would give, and nothing can fail.
     const std::string_view ahead = DosReadAhead(dos, handle);
     coder.Ahead = RuleBytesAhead{};  // the bytes are new
     size_t taken = 0;

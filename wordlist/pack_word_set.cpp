@@ -42,7 +42,7 @@ void PackWordSet(Conversion& conversion) {
   std::string line;
   size_t linesBytes = 0;  // taken from the windows so far
   for (;;) {
-    // The lines that lie whole in the bytes already read, as the end test and the line reader
+    // The lines that lie whole in the bytes already read, as the end-of-file probe and the line reader
     // would give them.
     const std::string_view ahead = DosReadAhead(dos, handle);
     packer.Ahead = RuleBytesAhead{};  // the bytes are new

@@ -47,7 +47,7 @@ void UnpackWordFile(Conversion& conversion) {
   };
   std::string block;
   if (conversion.InputLength == NoLength) {
-    // A stream has no length to stop at: it is read until the end test finds nothing more,
+    // A stream has no length to stop at: it is read until the end-of-file probe finds nothing more,
     // from the bytes the host has already read where it offers them.
     for (;;) {
       if (const std::string_view ahead = DosReadAhead(dos, handle); !ahead.empty()) {

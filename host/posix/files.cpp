@@ -22,10 +22,10 @@ namespace {
 // 5, so that nothing this host opens can be mistaken for them.
 constexpr int FirstDescriptor = 5;
 
-// A created file written under a hidden name beside the one it is to take.
-struct PosixHidden final : HiddenFile {
+// A created file, written to a temporary file beside the output it is to replace.
+struct PosixTemporary final : TemporaryFile {
   std::string Target;  // the file it replaces: the output's path with its links followed
-  // The hidden name, where the interrupt step can reach it without allocating.
+  // The temporary name, where the interrupt step can reach it without allocating.
   std::array<char, PATH_MAX> Temporary{};
 };
 
@@ -242,10 +242,10 @@ std::string FollowLinks(std::string path) {
   return path;
 }
 
-// A new file under a random hidden name in folder, made with exclusive creation so that no
+// A new file under a random temporary name in folder, made with exclusive creation so that no
 // file or link already there is opened, and with the bits a new file gets. Returns the
 // descriptor or -1 with errno set.
-int MakeHiddenFile(const std::string& folder, std::string& path) {
+int MakeTemporaryFile(const std::string& folder, std::string& path) {
   static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     // The kernel's entropy pool in one call. A std::random_device draw per letter costs a
@@ -274,7 +274,7 @@ int MakeHiddenFile(const std::string& folder, std::string& path) {
 }
 
 // Runs inside the signal handler: a name in a fixed buffer, one async-signal-safe call.
-void RemoveHiddenFile(void* context) { unlink(static_cast<const char*>(context)); }
+void RemoveTemporaryFile(void* context) { unlink(static_cast<const char*>(context)); }
 
 bool IsStandardOutputFile(const struct stat& info) {
   struct stat out;
@@ -395,8 +395,8 @@ MachineAnswer PosixMachine::OpenInPlace(const std::string& path, const MachineEn
   return opened;
 }
 
-MachineAnswer PosixMachine::CreateHidden(const std::string& path, uint16_t attributes, bool overOld,
-                                         std::unique_ptr<HiddenFile>& made) {
+MachineAnswer PosixMachine::CreateTemporary(const std::string& path, uint16_t attributes, bool overOld,
+                                            std::unique_ptr<TemporaryFile>& made) {
   const std::string target = FollowLinks(path);
   // The file is made under another name, so the system would find a name too long for it
   // only at the commit.
@@ -406,7 +406,7 @@ MachineAnswer PosixMachine::CreateHidden(const std::string& path, uint16_t attri
     return Machine(Failure(BadNameCode), -1, HostCause::NameTooLong);
   }
   std::string hidden;
-  const int fd = MakeHiddenFile(folder, hidden);
+  const int fd = MakeTemporaryFile(folder, hidden);
   if (fd < 0) {
     MachineAnswer failure = TranslateErrno(errno, Service::Write, target);
     // No room for a new entry: DOS denies the creation, as it does in a full directory.
@@ -429,11 +429,11 @@ MachineAnswer PosixMachine::CreateHidden(const std::string& path, uint16_t attri
   }
   // The handle still writes; only later opens see the file as read-only.
   if ((attributes & AttrReadOnly) != 0) fchmod(fd, 0444);
-  auto file = std::make_unique<PosixHidden>();
+  auto file = std::make_unique<PosixTemporary>();
   file->Target = target;
   file->Path = hidden;
   hidden.copy(file->Temporary.data(), hidden.size());
-  file->Remove = RemoveHiddenFile;
+  file->Remove = RemoveTemporaryFile;
   file->RemoveContext = file->Temporary.data();
   made = std::move(file);
   HostAnswer answer;
@@ -441,13 +441,13 @@ MachineAnswer PosixMachine::CreateHidden(const std::string& path, uint16_t attri
   return Machine(answer);
 }
 
-MachineAnswer PosixMachine::RenameHidden(HiddenFile& file) {
-  auto& hidden = static_cast<PosixHidden&>(file);
+MachineAnswer PosixMachine::RenameTemporary(TemporaryFile& file) {
+  auto& hidden = static_cast<PosixTemporary&>(file);
   if (rename(hidden.Temporary.data(), hidden.Target.c_str()) == 0) return {};
   return TranslateErrno(errno, Service::Name, hidden.Target);
 }
 
-void PosixMachine::RemoveHidden(HiddenFile& file) { unlink(static_cast<PosixHidden&>(file).Temporary.data()); }
+void PosixMachine::RemoveTemporary(TemporaryFile& file) { unlink(static_cast<PosixTemporary&>(file).Temporary.data()); }
 
 MachineError PosixMachine::ReadAt(MachineHandle handle, bool stream, char* target, size_t count, int64_t offset,
                                   size_t& got) {

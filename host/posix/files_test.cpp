@@ -157,7 +157,7 @@ std::vector<std::string> Entries(const fs::path& folder) {
   return names;
 }
 
-// An interrupt before the commit removes every hidden file and commits nothing: the run ends
+// An interrupt before the commit removes every temporary file and commits nothing: the run ends
 // by the signal with the old files as they were.
 TEST_F(PosixFilesTest, AnInterruptBeforeTheCommitLeavesTheOldFiles) {
   Put("OLD", "old");

@@ -12,9 +12,9 @@
 #include "host/win32/names.h"
 #include "textutil/cp437.h"
 
-// A hidden name is the target's folder, in the \\?\ form, and 20 characters: the buffer holds
+// A temporary name is the target's folder, in the \\?\ form, and 20 characters: the buffer holds
 // the longest path Windows takes.
-constexpr size_t HiddenPathCapacity = 32768;
+constexpr size_t TemporaryPathCapacity = 32768;
 
 // The longest file name of every file system Windows writes today. Asking the volume
 // (GetVolumeInformationW) would make Wine complain on standard error about a drive it maps.
@@ -25,12 +25,12 @@ constexpr DWORD DosAttributeBits = 0x3F;
 
 namespace {
 
-// A created file written under a hidden name beside the one it is to take.
-struct Win32Hidden final : HiddenFile {
+// A created file, written to a temporary file beside the output it is to replace.
+struct Win32Temporary final : TemporaryFile {
   std::wstring Target;   // the output's path
   DWORD Attributes = 0;  // what the file gets once it has its name; 0: as made
-  // The hidden name, where the interrupt step can reach it without allocating.
-  std::array<wchar_t, HiddenPathCapacity> Temporary{};
+  // The temporary name, where the interrupt step can reach it without allocating.
+  std::array<wchar_t, TemporaryPathCapacity> Temporary{};
 };
 
 MachineAnswer Machine(HostAnswer answer) { return {answer, -1}; }
@@ -187,10 +187,10 @@ bool SameAsStandardOutput(const std::wstring& path) {
   return out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_DISK && SameIdentity(out, path);
 }
 
-// A new file under a random hidden name in folder, made with exclusive creation so that no
+// A new file under a random temporary name in folder, made with exclusive creation so that no
 // file already there is opened. Shared for deletion, so that the interrupt step can remove it
 // while it is open. Returns the handle or INVALID_HANDLE_VALUE with the error set.
-HANDLE MakeHiddenFile(const std::wstring& folder, std::wstring& path) {
+HANDLE MakeTemporaryFile(const std::wstring& folder, std::wstring& path) {
   static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -207,7 +207,7 @@ HANDLE MakeHiddenFile(const std::wstring& folder, std::wstring& path) {
 }
 
 // Runs on the console's control thread while the program ends: a name in a fixed buffer, one call.
-void RemoveHiddenFile(void* context) { DeleteFileW(static_cast<const wchar_t*>(context)); }
+void RemoveTemporaryFile(void* context) { DeleteFileW(static_cast<const wchar_t*>(context)); }
 
 void SetReadOnly(HANDLE handle) {
   FILE_BASIC_INFO info{};
@@ -247,7 +247,7 @@ MachineAnswer OpenPath(const std::wstring& path, bool writable, DWORD dispositio
     return denied;
   }
   // Shared for deletion as on POSIX, where a name can go while its file is open: the
-  // output's hidden file must be removable by the interrupt step and renamed by the commit.
+  // output's temporary file must be removable by the interrupt step and renamed by the commit.
   const HANDLE handle = CreateFileW(path.c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -397,19 +397,19 @@ MachineAnswer Win32Machine::OpenInPlace(const std::string& name, const MachineEn
   return opened;
 }
 
-MachineAnswer Win32Machine::CreateHidden(const std::string& name, uint16_t attributes, bool overOld,
-                                         std::unique_ptr<HiddenFile>& made) {
+MachineAnswer Win32Machine::CreateTemporary(const std::string& name, uint16_t attributes, bool overOld,
+                                            std::unique_ptr<TemporaryFile>& made) {
   const std::wstring path = Utf8ToWide(name);
   // The file is made under another name, so the system would find a name too long for it
   // only at the commit.
   if (path.size() - FolderOf(path).size() > MaxNameLength) return Machine(Failure(BadNameCode));
-  // The hidden file, its rename and its removal go by the long form, so that a name whose own
+  // The temporary file, its rename and its removal go by the long form, so that a name whose own
   // path fits is never refused for the longer one beside it.
   const std::wstring target = LongForm(path);
   std::wstring hidden;
-  const HANDLE handle = MakeHiddenFile(FolderOf(target), hidden);
+  const HANDLE handle = MakeTemporaryFile(FolderOf(target), hidden);
   if (handle == INVALID_HANDLE_VALUE) return FailedWith(NameError(GetLastError(), path), Win32Step::Name);
-  if (hidden.size() >= HiddenPathCapacity) {
+  if (hidden.size() >= TemporaryPathCapacity) {
     CloseHandle(handle);
     DeleteFileW(hidden.c_str());
     return Machine(Failure(BadNameCode));
@@ -419,12 +419,12 @@ MachineAnswer Win32Machine::CreateHidden(const std::string& name, uint16_t attri
                    ? old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE)
                    : 0;
   if ((attributes & AttrReadOnly) != 0) keep |= FILE_ATTRIBUTE_READONLY;
-  auto file = std::make_unique<Win32Hidden>();
+  auto file = std::make_unique<Win32Temporary>();
   file->Target = target;
   file->Attributes = keep;
   file->Path = WideToUtf8(hidden);
   hidden.copy(file->Temporary.data(), hidden.size());
-  file->Remove = RemoveHiddenFile;
+  file->Remove = RemoveTemporaryFile;
   file->RemoveContext = file->Temporary.data();
   made = std::move(file);
   HostAnswer answer;
@@ -432,8 +432,8 @@ MachineAnswer Win32Machine::CreateHidden(const std::string& name, uint16_t attri
   return Machine(answer);
 }
 
-MachineAnswer Win32Machine::RenameHidden(HiddenFile& file) {
-  auto& hidden = static_cast<Win32Hidden&>(file);
+MachineAnswer Win32Machine::RenameTemporary(TemporaryFile& file) {
+  auto& hidden = static_cast<Win32Temporary&>(file);
   // The old file is replaced in one step; the typed spelling is the name the file takes.
   if (!MoveFileExW(hidden.Temporary.data(), hidden.Target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return FailedWith(GetLastError(), Win32Step::Name);
@@ -442,7 +442,9 @@ MachineAnswer Win32Machine::RenameHidden(HiddenFile& file) {
   return {};
 }
 
-void Win32Machine::RemoveHidden(HiddenFile& file) { DeleteFileW(static_cast<Win32Hidden&>(file).Temporary.data()); }
+void Win32Machine::RemoveTemporary(TemporaryFile& file) {
+  DeleteFileW(static_cast<Win32Temporary&>(file).Temporary.data());
+}
 
 MachineError Win32Machine::ReadAt(MachineHandle handle, bool stream, char* target, size_t count, int64_t offset,
                                   size_t& got) {

@@ -133,9 +133,9 @@ TEST_F(Win32FilesTest, AFileOpenWithoutSharingIsASharingViolation) {
   files.Close(static_cast<int16_t>(open.Value));
 }
 
-// A path of 250 characters fits, but the hidden file's beside it (20 characters more) would not
+// A path of 250 characters fits, but the temporary file's beside it (20 characters more) would not
 // without the long form: the output is still written, and takes its name at the commit.
-TEST_F(Win32FilesTest, AnOutputWhoseNameFitsIsWrittenHoweverLongItsHiddenFilesName) {
+TEST_F(Win32FilesTest, AnOutputWhoseNameFitsIsWrittenHoweverLongItsTemporaryFilesName) {
   const std::string start = Name("");
   ASSERT_LT(start.size(), 200u);
   const std::string sub(250 - start.size() - std::string("\\OUT5").size(), 'd');
@@ -155,7 +155,7 @@ TEST_F(Win32FilesTest, AnOutputWhoseNameFitsIsWrittenHoweverLongItsHiddenFilesNa
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "new");
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / sub)) ++entries;
-    EXPECT_EQ(entries, 1u) << "no hidden file left";
+    EXPECT_EQ(entries, 1u) << "no temporary file left";
   }
 }
 
