@@ -805,7 +805,7 @@ const std::vector<FilesPromise>& FilesPromises() {
        BytesGoThroughTheBufferAndComeBackThroughTheWindow},
       {"buffered reads cost no call within what was read", BufferedReadsCostNoCallWithinWhatWasRead},
       {"shared window bytes stay as they were after later reads", SharedWindowBytesStayAsTheyWereAfterLaterReads},
-      {"created files take their names only when committed", CreatedFilesTakeTheirNamesOnlyWhenCommitted},
+      {"created files are renamed over their outputs only when committed", CreatedFilesTakeTheirNamesOnlyWhenCommitted},
       {"a run that never commits leaves the names as they were", ARunThatNeverCommitsLeavesTheNamesAsTheyWere},
       {"an output opened again before the commit is its temporary file",
        AnOutputOpenedAgainBeforeTheCommitIsItsHiddenFile},

@@ -155,12 +155,12 @@ struct HostFiles {
   virtual HostAnswer Version() = 0;  // Value: major version number
   // Value 1 when name is the very file open as handle (same device and file), else 0.
   virtual HostAnswer SameFile(int16_t handle, const std::string& name) = 0;
-  // Ends the run's changes to the files. A host may write a created file under a name of its
-  // own until then: with keep, each such file now takes the name it was created as, in one
-  // step; without, each is removed and the names keep what they held. A host that writes in
-  // place answers success and does nothing.
-  // On a failure to put a file under its name, Value is the number of files that took their
-  // names before it, in the order they were created.
+  // Ends the run's changes to the files. A host may write a created file to a temporary file
+  // until then: with keep, each temporary file is now renamed over the name it was created as,
+  // in one step; without, each is removed and the names keep what they held. A host that writes
+  // in place answers success and does nothing.
+  // On a failed rename, Value is the number of files renamed into place before it, in the
+  // order they were created.
   virtual HostAnswer Commit(bool keep) = 0;
   // Value 1 when name is a device, a pipe, a terminal, standard output or a folder: what a
   // Create would write where it is (or refuse), so that a failed run could not keep what it

@@ -1,7 +1,7 @@
 // The machine calls of the Windows host: DOS names become UTF-16 paths (host/win32/names.h),
 // Windows' failures become DOS's codes (host/win32/errors.h), and open files are HANDLEs. The
-// handle core (host/handle_files.h) does the rest. A created file takes its name at the
-// commit by MoveFileExW, replacing the old file in one step.
+// handle core (host/handle_files.h) does the rest. A created file's temporary file is
+// renamed over the output at the commit by MoveFileExW, replacing the old file in one step.
 #pragma once
 
 #include <cstddef>

@@ -134,7 +134,7 @@ TEST_F(Win32FilesTest, AFileOpenWithoutSharingIsASharingViolation) {
 }
 
 // A path of 250 characters fits, but the temporary file's beside it (20 characters more) would not
-// without the long form: the output is still written, and takes its name at the commit.
+// without the long form: the output is still written, and renamed into place at the commit.
 TEST_F(Win32FilesTest, AnOutputWhoseNameFitsIsWrittenHoweverLongItsTemporaryFilesName) {
   const std::string start = Name("");
   ASSERT_LT(start.size(), 200u);
