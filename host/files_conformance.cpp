@@ -34,16 +34,6 @@ bool RowRuns(const FilesPlace& place, bool can, const std::string& capability, c
   return can;
 }
 
-struct Expected {
-  uint16_t FailureCode;
-  int16_t DeviceError;
-};
-
-void ExpectAnswer(const HostAnswer& answer, Expected expected, const std::string& what) {
-  EXPECT_EQ(answer.FailureCode, expected.FailureCode) << what;
-  EXPECT_EQ(answer.DeviceError, expected.DeviceError) << what;
-}
-
 struct AnswerCase {
   const char* what;
   HostAnswer Answer;
@@ -793,6 +783,11 @@ void ASearchAndAnOpenOfANamePartTooLongAreABadName(FilesPlace& place) {
 }
 
 }  // namespace
+
+void ExpectAnswer(const HostAnswer& answer, Expected expected, const std::string& what) {
+  EXPECT_EQ(answer.FailureCode, expected.FailureCode) << what;
+  EXPECT_EQ(answer.DeviceError, expected.DeviceError) << what;
+}
 
 const std::vector<FilesPromise>& FilesPromises() {
   static const std::vector<FilesPromise> promises = {

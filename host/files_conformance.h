@@ -26,6 +26,13 @@
 
 // One machine's files for one case: a fresh scratch folder or memory disk, gone with the record.
 // Leaves are relative to it, with "\" between folders.
+// What a service answers, as a platform's own tests check it too.
+struct Expected {
+  uint16_t FailureCode;
+  int16_t DeviceError;
+};
+void ExpectAnswer(const HostAnswer& answer, Expected expected, const std::string& what);
+
 struct FilesPlace {
   virtual ~FilesPlace() = default;
 

@@ -69,16 +69,6 @@ class Win32FilesTest : public ::testing::Test {
   fs::path folder = scratch.Path;
 };
 
-struct Expected {
-  uint16_t FailureCode;
-  int16_t DeviceError;
-};
-
-void ExpectAnswer(const HostAnswer& answer, Expected expected, const std::string& what) {
-  EXPECT_EQ(answer.FailureCode, expected.FailureCode) << what;
-  EXPECT_EQ(answer.DeviceError, expected.DeviceError) << what;
-}
-
 TEST(Win32Errors, EachWindowsReasonHasItsDosAnswer) {
   struct Case {
     const char* what;
