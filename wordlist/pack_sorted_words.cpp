@@ -17,8 +17,7 @@
 #include "wordlist/held_words.h"
 #include "wordlist/line_coder.h"
 #include "wordlist/line_word.h"
-#include "wordlist/next_line.h"
-#include "wordlist/progress_counter.h"
+#include "wordlist/pack_lines.h"
 
 namespace {
 
@@ -113,11 +112,47 @@ bool WriteSorted(Conversion& conversion, SortedOutput& output, std::string& reco
   return WriteRecords(conversion, output, records, gathered);
 }
 
+// --sort's sink: each line's word held for the output of its length, the outputs written
+// sorted once the list has been read; on the pass's own thread, as its memory bound asks.
+struct HeldSink {
+  Conversion& Pass;
+  SortedPacker& Packer;
+
+  int64_t TakeWholeLines(std::string_view ahead, size_t& taken, int64_t linesBefore) {
+    int64_t lines = 0;
+    LineCut cut;
+    while (CutWholeLine(ahead.substr(taken), LineBufferSize, cut)) {
+      NoteNotUtf8(Pass.NotUtf8, cut.Line, linesBefore + lines + 1);
+      if (!HoldLine(Packer, cut.Line)) return -1;
+      taken += cut.Length;
+      ++lines;
+    }
+    return lines;
+  }
+  SpreadStep Spread(size_t /*linesBytes*/) { return SpreadStep::Stay; }
+  bool TakeReadLine(std::string_view line, int64_t lineNumber) {
+    NoteNotUtf8(Pass.NotUtf8, line, lineNumber);
+    return HoldLine(Packer, line);
+  }
+  void FailRead() { FailReading(Pass); }
+  void End() {
+    Pass.Dropped += Packer.Rules.Counts;
+    size_t longest = 0;
+    for (const SortedOutput& output : Packer.Outputs) longest = std::max(longest, output.Length);
+    std::string records(OutputBlock + longest + 1 + ChunkSlack, '\0');
+    for (SortedOutput& output : Packer.Outputs) {
+      if (!WriteSorted(Pass, output, records)) return;
+    }
+    // The one file's last word written, as the pass without --sort leaves it.
+    if (Pass.Members.empty() && Packer.Outputs[0].Wrote) Pass.PrevWord = Packer.Outputs[0].PrevWord;
+    if (Pass.Members.empty()) Pass.Wrote = Packer.Outputs[0].Wrote;
+    for (size_t i = 0; i < Pass.Members.size(); ++i) Pass.Members[i].Wrote = Packer.Outputs[i].Wrote;
+  }
+};
+
 }  // namespace
 
 void PackSortedWords(Conversion& conversion) {
-  DosLibrary& dos = *conversion.Dos;
-  const int16_t handle = conversion.InputHandle;
   SortedPacker packer;
   packer.Run = &conversion;
   packer.Rules = RulesFor(conversion.Options);
@@ -147,41 +182,6 @@ void PackSortedWords(Conversion& conversion) {
     packer.OutputOf[packer.Outputs[i].Length] = static_cast<int16_t>(i);
   packer.Token.assign(longest + ChunkSlack, '\0');
 
-  std::string lineBuffer(LineBufferSize, ' ');
-  std::string line;
-  for (;;) {
-    // The lines that lie whole in the bytes already read, as the end-of-file probe and the line reader
-    // would give them.
-    const std::string_view ahead = DosReadAhead(dos, handle);
-    size_t taken = 0;
-    int64_t lines = 0;
-    LineCut cut;
-    while (CutWholeLine(ahead.substr(taken), LineBufferSize, cut)) {
-      NoteNotUtf8(conversion.NotUtf8, cut.Line, conversion.ProgressCount + lines + 1);
-      if (!HoldLine(packer, cut.Line)) return;
-      taken += cut.Length;
-      ++lines;
-    }
-    DosTakeAhead(dos, handle, taken);
-    if (lines > 0) AdvanceProgress(conversion, lines);
-
-    // The next line comes through the line reader: the end of the list, a line that runs past the bytes
-    // read so far, or one too long for the buffer.
-    if (!ReadNextLine(dos, handle, lineBuffer, line, FirstByteOf(conversion))) {
-      if (DosFailed(dos)) return FailReading(conversion);
-      break;
-    }
-    AdvanceProgress(conversion);
-    NoteNotUtf8(conversion.NotUtf8, line, conversion.ProgressCount);
-    if (!HoldLine(packer, line)) return;
-  }
-  conversion.Dropped += packer.Rules.Counts;
-  std::string records(OutputBlock + longest + 1 + ChunkSlack, '\0');
-  for (SortedOutput& output : packer.Outputs) {
-    if (!WriteSorted(conversion, output, records)) return;
-  }
-  // The one file's last word written, as the pass without --sort leaves it.
-  if (conversion.Members.empty() && packer.Outputs[0].Wrote) conversion.PrevWord = packer.Outputs[0].PrevWord;
-  if (conversion.Members.empty()) conversion.Wrote = packer.Outputs[0].Wrote;
-  for (size_t i = 0; i < conversion.Members.size(); ++i) conversion.Members[i].Wrote = packer.Outputs[i].Wrote;
+  HeldSink sink{conversion, packer};
+  PackLines(conversion, sink);
 }

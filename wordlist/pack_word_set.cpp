@@ -6,8 +6,7 @@
 #include "dos/dos_files.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
-#include "wordlist/next_line.h"
-#include "wordlist/progress_counter.h"
+#include "wordlist/pack_lines.h"
 #include "wordlist/set_coder.h"
 #include "wordlist/set_pipeline.h"
 
@@ -32,58 +31,51 @@ bool WriteFull(Conversion& conversion, SetPacker& packer) {
   return WriteMember(conversion, conversion.Members[index], packer.Members[index].Output);
 }
 
+// The set's sink: each line's word front-coded into the member of its length.
+struct FrontCodedSet {
+  Conversion& Pass;
+  SetPacker Packer;
+
+  int64_t TakeWholeLines(std::string_view ahead, size_t& taken, int64_t linesBefore) {
+    Packer.Ahead = RuleBytesAhead{};  // the bytes are new
+    int64_t lines = 0;
+    for (;;) {
+      Packer.LinesBefore = linesBefore + lines;
+      lines += PackSetWholeLines(Packer, ahead, taken);
+      if (Packer.Full < 0) return lines;
+      if (!WriteFull(Pass, Packer)) return -1;
+    }
+  }
+  // A list that has filled a chunk goes on over the workers, from the same point of its loop:
+  // a short one never starts their threads. Sooner than one file's pass, whose lines mostly
+  // give no word: every line of a set's list is coded.
+  SpreadStep Spread(size_t linesBytes) {
+    if (Pass.Workers <= 1 || linesBytes < Pass.ChunkBytes) return SpreadStep::Stay;
+    return PackSetOnWorkers(Pass, Packer) ? SpreadStep::ReadAll : SpreadStep::Over;
+  }
+  bool TakeReadLine(std::string_view line, int64_t lineNumber) {
+    NoteNotUtf8(Packer.NotUtf8, line, lineNumber);
+    PackSetReadLine(Packer, line);
+    return WriteFull(Pass, Packer);
+  }
+  void FailRead() { FailReading(Pass); }
+  void End() {
+    Pass.Dropped += Packer.Rules.Counts;
+    Pass.NotUtf8.Add(Packer.NotUtf8, 0);
+    for (size_t i = 0; i < Pass.Members.size(); ++i) {
+      PackOutput& output = Packer.Members[i].Output;
+      output.Records[output.State.Gathered++] = EndByte;
+      Pass.Members[i].Wrote = output.State.Kept != 0;
+      Pass.Members[i].Counted.Kept = output.State.Kept;
+      Pass.Members[i].Counted.Repeated = output.State.Repeated;
+      if (!WriteMember(Pass, Pass.Members[i], output)) return;
+    }
+  }
+};
+
 }  // namespace
 
 void PackWordSet(Conversion& conversion) {
-  DosLibrary& dos = *conversion.Dos;
-  const int16_t handle = conversion.InputHandle;
-  SetPacker packer = StartSetPacker(conversion, true);
-  std::string lineBuffer(LineBufferSize, ' ');
-  std::string line;
-  size_t linesBytes = 0;  // taken from the windows so far
-  for (;;) {
-    // The lines that lie whole in the bytes already read, as the end-of-file probe and the line reader
-    // would give them.
-    const std::string_view ahead = DosReadAhead(dos, handle);
-    packer.Ahead = RuleBytesAhead{};  // the bytes are new
-    size_t taken = 0;
-    int64_t lines = 0;
-    for (;;) {
-      packer.LinesBefore = conversion.ProgressCount + lines;
-      lines += PackSetWholeLines(packer, ahead, taken);
-      if (packer.Full < 0) break;
-      if (!WriteFull(conversion, packer)) return;
-    }
-    DosTakeAhead(dos, handle, taken);
-    if (lines > 0) AdvanceProgress(conversion, lines);
-    // A list that has filled a chunk goes on over the workers, from the same point of its loop:
-    // a short one never starts their threads. Sooner than one file's pass, whose lines mostly
-    // give no word: every line of a set's list is coded.
-    linesBytes += taken;
-    if (conversion.Workers > 1 && linesBytes >= conversion.ChunkBytes) {
-      if (!PackSetOnWorkers(conversion, packer)) return;
-      break;
-    }
-
-    // The next line comes through the line reader: the end of the list, a line that runs past the bytes
-    // read so far, or one too long for the buffer.
-    if (!ReadNextLine(dos, handle, lineBuffer, line, FirstByteOf(conversion))) {
-      if (DosFailed(dos)) return FailReading(conversion);
-      break;
-    }
-    AdvanceProgress(conversion);
-    NoteNotUtf8(packer.NotUtf8, line, conversion.ProgressCount);
-    PackSetReadLine(packer, line);
-    if (!WriteFull(conversion, packer)) return;
-  }
-  conversion.Dropped += packer.Rules.Counts;
-  conversion.NotUtf8.Add(packer.NotUtf8, 0);
-  for (size_t i = 0; i < conversion.Members.size(); ++i) {
-    PackOutput& output = packer.Members[i].Output;
-    output.Records[output.State.Gathered++] = EndByte;
-    conversion.Members[i].Wrote = output.State.Kept != 0;
-    conversion.Members[i].Counted.Kept = output.State.Kept;
-    conversion.Members[i].Counted.Repeated = output.State.Repeated;
-    if (!WriteMember(conversion, conversion.Members[i], output)) return;
-  }
+  FrontCodedSet sink{conversion, StartSetPacker(conversion, true)};
+  PackLines(conversion, sink);
 }
