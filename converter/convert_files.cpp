@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "converter/screens.h"
 #include "converter/word_set.h"
@@ -69,108 +70,11 @@ int16_t CreateOutput(Conversion& conversion, const std::string& name, int16_t& h
   return createError;
 }
 
-// Runs every step up to and including the pass. Returns true when a pass ran to its end
-// without a failure, false after any result screen.
-bool PrepareAndRun(Conversion& conversion) {
+// Unpacks the GRIDLEX files, in ascending order of their lengths, into the one list, each as it
+// is unpacked alone: one file is a set of one. Every file is opened before the list is created.
+bool UnpackFiles(Conversion& conversion, std::vector<SetMember>& files) {
   DosLibrary& dos = *conversion.Dos;
-
-  PaintHeader(conversion);
-  if (conversion.InputName.empty() || conversion.OutputName.empty()) return Refuse(conversion, Refusal::NamesMissing);
-
-  const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
-  // A length the user gives stands for the digits, which a name of this host often lacks.
-  const std::string& gridlexName = packing ? conversion.OutputName : conversion.InputName;
-  conversion.WordLength = conversion.Options.Length != 0 ? conversion.Options.Length : WordLengthFromName(gridlexName);
-  if (conversion.WordLength < 1) {
-    conversion.CurrentFileName = gridlexName;
-    return Refuse(conversion, EndsInDigit(gridlexName) ? Refusal::LengthRange : Refusal::NoLengthDigits);
-  }
-  conversion.PrevWord.assign(static_cast<size_t>(conversion.WordLength), ' ');
-  ShowInformationLines(conversion);
-
-  conversion.CurrentFileName = conversion.InputName;
-  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue)
-    return Fail(conversion, DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
-  // Read access is all the input needs, so a list the user may not write still converts.
-  DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
-  if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
-  // Creating the output would empty the input when both name the same file.
-  if (DosSameFile(dos, conversion.InputHandle, conversion.OutputName) == DosTrue) {
-    conversion.CurrentFileName = conversion.OutputName;
-    return Refuse(conversion, Refusal::SameFile);
-  }
-  if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
-
-  if (!packing) {
-    conversion.InputLength = DosLength(dos, conversion.InputHandle);
-    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
-    conversion.ReadPosition = 0;
-    DosSeek(dos, conversion.InputHandle, conversion.ReadPosition);
-    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
-  }
-
-  conversion.CurrentFileName = conversion.OutputName;
-  if (const int16_t number = CreateOutput(conversion, conversion.OutputName, conversion.OutputHandle, InPlace::Allowed);
-      number != 0)
-    return Fail(conversion, number);
-
-  if (packing && conversion.Options.Sort) {
-    PackSortedWords(conversion);
-  } else if (packing) {
-    PackWordList(conversion);
-  } else {
-    UnpackWordFile(conversion);
-    if (conversion.LayoutBreak >= 0) conversion.LayoutBreakName = conversion.InputName;
-  }
-  if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
-  if (packing) CheckPackedList(conversion);
-  ShowCompletion(conversion);
-  return true;
-}
-
-// Packs the list into every member of the set from one read of it. The members are all
-// prepared, each as a temporary file until the commit, before the list is read.
-bool PackSet(Conversion& conversion) {
-  DosLibrary& dos = *conversion.Dos;
-  conversion.CurrentFileName = conversion.InputName;
-  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue)
-    return Fail(conversion, DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
-  DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
-  if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
-  for (const SetMember& member : conversion.Members) {
-    if (DosSameFile(dos, conversion.InputHandle, member.Name) == DosTrue)
-      return Refuse(conversion, Refusal::SameFile, member.Name);
-    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
-  }
-  for (SetMember& member : conversion.Members) {
-    conversion.CurrentFileName = member.Name;
-    // Written in place, a member could not keep its old bytes when another one fails.
-    if (DosWritesInPlace(dos, member.Name) == DosTrue) return Refuse(conversion, Refusal::SetInPlace, member.Name);
-    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
-    if (const int16_t number = CreateOutput(conversion, member.Name, member.Handle, InPlace::Refused); number != 0) {
-      // An old member whose folder refuses new entries could only be written in place.
-      if (conversion.FailureCause == HostCause::PermissionDenied && member.Handle > 0) {
-        conversion.FailureCause = HostCause::None;
-        return Refuse(conversion, Refusal::SetInPlace, member.Name);
-      }
-      return Fail(conversion, number);
-    }
-  }
-  if (conversion.Options.Sort) {
-    PackSortedWords(conversion);
-  } else {
-    PackWordSet(conversion);
-  }
-  if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
-  CheckPackedList(conversion);
-  return true;
-}
-
-// Unpacks every member of the set, in ascending order, into the one list. Every member is
-// opened before the list is created.
-bool UnpackSet(Conversion& conversion) {
-  DosLibrary& dos = *conversion.Dos;
-  for (SetMember& member : conversion.Members) {
+  for (SetMember& member : files) {
     conversion.CurrentFileName = member.Name;
     if (DosFileExists(dos, member.Name) != DosTrue)
       return Fail(conversion, DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
@@ -181,7 +85,7 @@ bool UnpackSet(Conversion& conversion) {
     DosSeek(dos, member.Handle, 0);
     if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
   }
-  for (const SetMember& member : conversion.Members) {
+  for (const SetMember& member : files) {
     conversion.CurrentFileName = member.Name;
     if (DosSameFile(dos, member.Handle, conversion.OutputName) == DosTrue) {
       conversion.Refused = Refusal::SameFile;
@@ -194,8 +98,8 @@ bool UnpackSet(Conversion& conversion) {
   if (const int16_t number = CreateOutput(conversion, conversion.OutputName, conversion.OutputHandle, InPlace::Allowed);
       number != 0)
     return Fail(conversion, number);
-  // Each member as its one-file run unpacks it, the counter going on from the one before.
-  for (SetMember& member : conversion.Members) {
+  // Each file as it is unpacked alone, the counter going on from the one before.
+  for (SetMember& member : files) {
     const int64_t before = conversion.WordsRead;
     conversion.InputHandle = member.Handle;
     conversion.WordLength = member.WordLength;
@@ -204,31 +108,117 @@ bool UnpackSet(Conversion& conversion) {
     UnpackWordFile(conversion);
     member.WordsRead = conversion.WordsRead - before;
     if (conversion.LayoutBreak >= 0 && conversion.LayoutBreakName.empty()) conversion.LayoutBreakName = member.Name;
-    conversion.InputHandle = 0;  // closed with the members
+    conversion.InputHandle = 0;  // closed with the files
     if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
   }
   return true;
 }
 
-// The steps of a set of word files in place of the one GRIDLEX file.
-bool PrepareAndRunSet(Conversion& conversion) {
+// The outputs a packing run writes: the one GRIDLEX file, or every member of the set.
+struct PackedOutput {
+  const std::string* Name;
+  int16_t* Handle;
+};
+
+std::vector<PackedOutput> OutputsOf(Conversion& conversion) {
+  std::vector<PackedOutput> outputs;
+  if (conversion.Members.empty()) outputs.push_back({&conversion.OutputName, &conversion.OutputHandle});
+  for (SetMember& member : conversion.Members) outputs.push_back({&member.Name, &member.Handle});
+  return outputs;
+}
+
+// Packs the list into its outputs from one read of it. Every output is created before the list
+// is read: a set's members, like one regular file, as temporary files until the commit.
+bool PackFiles(Conversion& conversion) {
+  DosLibrary& dos = *conversion.Dos;
+  const bool set = !conversion.Members.empty();
+  const std::vector<PackedOutput> outputs = OutputsOf(conversion);
+  conversion.CurrentFileName = conversion.InputName;
+  if (DosFileExists(dos, conversion.CurrentFileName) != DosTrue)
+    return Fail(conversion, DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
+  // Read access is all the list needs, so a list the user may not write still converts.
+  DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
+  if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
+  // Creating an output would empty the list when both name the same file.
+  for (const PackedOutput& output : outputs) {
+    if (DosSameFile(dos, conversion.InputHandle, *output.Name) == DosTrue)
+      return Refuse(conversion, Refusal::SameFile, *output.Name);
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
+  }
+  for (const PackedOutput& output : outputs) {
+    conversion.CurrentFileName = *output.Name;
+    // Written in place, a member could not keep its old bytes when another one fails; one file
+    // may be written in place (a device, a pipe, a folder that refuses new entries).
+    if (set && DosWritesInPlace(dos, *output.Name) == DosTrue)
+      return Refuse(conversion, Refusal::SetInPlace, *output.Name);
+    if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
+    const InPlace inPlace = set ? InPlace::Refused : InPlace::Allowed;
+    if (const int16_t number = CreateOutput(conversion, *output.Name, *output.Handle, inPlace); number != 0) {
+      // An old member whose folder refuses new entries could only be written in place.
+      if (set && conversion.FailureCause == HostCause::PermissionDenied && *output.Handle > 0) {
+        conversion.FailureCause = HostCause::None;
+        return Refuse(conversion, Refusal::SetInPlace, *output.Name);
+      }
+      return Fail(conversion, number);
+    }
+  }
+  if (conversion.Options.Sort) {
+    PackSortedWords(conversion);
+  } else if (set) {
+    PackWordSet(conversion);
+  } else {
+    PackWordList(conversion);
+  }
+  if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
+  CheckPackedList(conversion);
+  return true;
+}
+
+// Runs every step up to and including the pass, for one GRIDLEX file or a set of them (the
+// stem and its lengths in place of the one name). Returns true when a pass ran to its end
+// without a failure, false after any result screen.
+bool PrepareAndRun(Conversion& conversion) {
   PaintHeader(conversion);
   if (conversion.InputName.empty() || conversion.OutputName.empty()) return Refuse(conversion, Refusal::NamesMissing);
   const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
-  const std::string& stem = packing ? conversion.OutputName : conversion.InputName;
-  if (!StemRefusal(stem).empty()) {
-    conversion.CurrentFileName = stem;
-    return Refuse(conversion, Refusal::BadStem);
-  }
+  const std::string& gridlexName = packing ? conversion.OutputName : conversion.InputName;
   conversion.Members.clear();
-  for (const int16_t length : conversion.Options.Lengths) {
-    SetMember& member = conversion.Members.emplace_back();
-    member.Name = MemberName(stem, length);
-    member.WordLength = length;
+  if (conversion.Options.Lengths.empty()) {
+    // A length the user gives stands for the digits, which a name of this host often lacks.
+    conversion.WordLength =
+        conversion.Options.Length != 0 ? conversion.Options.Length : WordLengthFromName(gridlexName);
+    if (conversion.WordLength < 1) {
+      conversion.CurrentFileName = gridlexName;
+      return Refuse(conversion, EndsInDigit(gridlexName) ? Refusal::LengthRange : Refusal::NoLengthDigits);
+    }
+  } else {
+    // The set's members: the stem with each length's digits.
+    if (!StemRefusal(gridlexName).empty()) {
+      conversion.CurrentFileName = gridlexName;
+      return Refuse(conversion, Refusal::BadStem);
+    }
+    for (const int16_t length : conversion.Options.Lengths) {
+      SetMember& member = conversion.Members.emplace_back();
+      member.Name = MemberName(gridlexName, length);
+      member.WordLength = length;
+    }
+    conversion.WordLength = conversion.Members.front().WordLength;
   }
-  conversion.WordLength = conversion.Members.front().WordLength;
+  conversion.PrevWord.assign(static_cast<size_t>(conversion.WordLength), ' ');
   ShowInformationLines(conversion);
-  if (!(packing ? PackSet(conversion) : UnpackSet(conversion))) return false;
+  bool ran = false;
+  if (packing) {
+    ran = PackFiles(conversion);
+  } else if (!conversion.Members.empty()) {
+    ran = UnpackFiles(conversion, conversion.Members);
+  } else {
+    std::vector<SetMember> file(1);
+    file[0].Name = conversion.InputName;
+    file[0].WordLength = conversion.WordLength;
+    ran = UnpackFiles(conversion, file);
+    conversion.InputHandle = file[0].Handle;  // closed by the closing step, whatever happened
+  }
+  if (!ran) return false;
   ShowCompletion(conversion);
   return true;
 }
@@ -241,8 +231,6 @@ void ConvertFiles(Conversion& conversion) {
   try {
     if (conversion.ConvertMode == ConvertDirection::Usage) {
       ShowUsage(conversion);
-    } else if (set) {
-      passSucceeded = PrepareAndRunSet(conversion);
     } else {
       passSucceeded = PrepareAndRun(conversion);
     }
