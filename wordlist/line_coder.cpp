@@ -17,21 +17,25 @@
 #include "wordlist/gridlex_format.h"
 
 LineCoder StartLineCoder(const Conversion& conversion) {
+  return StartLineCoder(static_cast<size_t>(conversion.WordLength), conversion.PrevWord, conversion.Options);
+}
+
+LineCoder StartLineCoder(size_t length, std::string_view prevWord, const HostOptions& options) {
   LineCoder coder;
   PackOutput& output = coder.Output;
-  output.Length = static_cast<size_t>(conversion.WordLength);
+  output.Length = length;
   const size_t room = output.Length + ChunkSlack;
   output.Words.assign(2 * room, '\0');
   output.State.Token = output.Words.data();
   output.State.Prev = output.State.Token + room;
   // A byte 0 never equals a byte of a word, so a shorter PrevWord compares as it would whole;
   // a longer one is compared over WordLength bytes, as by EncodeWord.
-  conversion.PrevWord.copy(output.State.Prev, output.Length);
+  prevWord.substr(0, output.Length).copy(output.State.Prev, output.Length);
   if (IsShortWord(output.Length)) {
     std::memcpy(&output.State.ShortPrev, output.State.Prev, sizeof output.State.ShortPrev);
   }
   output.Records.resize(OutputBlock + output.Length + 1 + ChunkSlack);
-  coder.Rules = RulesFor(conversion.Options);
+  coder.Rules = RulesFor(options);
   return coder;
 }
 

@@ -56,6 +56,9 @@ struct LineCoder {
 
 // A coder for the conversion's word length, its previous word taken from PrevWord.
 LineCoder StartLineCoder(const Conversion& conversion);
+// A coder for words of length, after prevWord ("" for none: a chunk of its own), by the rules
+// of options.
+LineCoder StartLineCoder(size_t length, std::string_view prevWord, const HostOptions& options);
 
 // Codes the lines that lie whole in bytes from taken on, until they run out or the gathered
 // records fill a block; moves taken past them and returns how many there were. Each line is

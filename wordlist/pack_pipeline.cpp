@@ -114,12 +114,10 @@ bool GatherChunk(Conversion& conversion, PackOutput& output, PackPipeline& pipel
 
 void PackOnWorkers(Conversion& conversion, LineCoder& coder) {
   PackOutput& output = coder.Output;
-  Conversion blank;  // a coder starts with no word before its chunk
-  blank.WordLength = conversion.WordLength;
   PackPipeline pipeline(conversion, std::min(conversion.Workers, MostWorkers), [&] {
     auto chunk = std::make_unique<PackChunk>();
-    chunk->Coder = StartLineCoder(blank);
-    chunk->Coder.Rules = RulesFor(conversion.Options);
+    // A chunk's coder starts with no word before it.
+    chunk->Coder = StartLineCoder(static_cast<size_t>(conversion.WordLength), "", conversion.Options);
     chunk->Records.reserve(std::max<size_t>(conversion.ChunkBytes, 1) + OutputBlock + LineBufferSize);
     PackChunk* const coded = chunk.get();
     chunk->Job.Work = [coded] { CodeChunk(*coded); };
