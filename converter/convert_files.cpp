@@ -227,7 +227,6 @@ bool PrepareAndRun(Conversion& conversion) {
 
 void ConvertFiles(Conversion& conversion) {
   bool passSucceeded = false;
-  const bool set = !conversion.Options.Lengths.empty();
   try {
     if (conversion.ConvertMode == ConvertDirection::Usage) {
       ShowUsage(conversion);
@@ -257,24 +256,22 @@ void ConvertFiles(Conversion& conversion) {
       ShowResult(conversion);
     }
   };
-  // Packing a set, the members are the outputs; unpacking one, the inputs, closed before the list.
-  for (const SetMember& member : conversion.Members) {
-    if (conversion.ConvertMode == ConvertDirection::Pack) {
-      closeOutput(member.Handle, member.Name);
-    } else {
-      DosClose(dos, member.Handle);
-    }
-  }
-  if (!set || conversion.ConvertMode != ConvertDirection::Pack) {
-    closeOutput(conversion.OutputHandle, conversion.CurrentFileName);
+  // Packing, the outputs are the one file or the set's members; unpacking a set, its members
+  // are inputs, closed before the list.
+  const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
+  const std::vector<PackedOutput> outputs = packing ? OutputsOf(conversion) : std::vector<PackedOutput>{};
+  for (const PackedOutput& output : outputs) closeOutput(*output.Handle, *output.Name);
+  if (!packing) {
+    for (const SetMember& member : conversion.Members) DosClose(dos, member.Handle);
+    closeOutput(conversion.OutputHandle, conversion.OutputName);
   }
   // Only whole outputs are renamed over the old ones; after any failure the old files stay.
   const int64_t committed = DosCommit(dos, keep);
   if (keep && DosFailed(dos)) {
     conversion.ErrorNumber = DosErrorNumber(dos);
-    if (set && conversion.ConvertMode == ConvertDirection::Pack && committed >= 0 &&
-        static_cast<size_t>(committed) < conversion.Members.size()) {
-      conversion.CurrentFileName = conversion.Members[static_cast<size_t>(committed)].Name;
+    // The renames go in the order the outputs were created: the one that failed is named.
+    if (committed >= 0 && static_cast<size_t>(committed) < outputs.size()) {
+      conversion.CurrentFileName = *outputs[static_cast<size_t>(committed)].Name;
       conversion.MembersCommitted = committed;
     }
     ShowResult(conversion);
