@@ -10,7 +10,7 @@ namespace {
 
 constexpr int16_t CounterWidth = 10;
 
-void RenderCounter(Conversion& conversion) {
+void RenderCounter(ConversionState& conversion) {
   char text[24];
   text[0] = '[';
   char* end = std::to_chars(text + 1, text + sizeof text - 1, conversion.ProgressCount).ptr;
@@ -36,7 +36,7 @@ bool IncrementInPlace(std::string& text) {
 
 }  // namespace
 
-void AdvanceProgress(Conversion& conversion, int64_t steps) {
+void AdvanceProgress(ConversionState& conversion, int64_t steps) {
   // Often repainted a step at a time, so the text is carried from one count to the next and
   // built afresh only when it grows.
   const bool follows = conversion.ProgressTextCount == conversion.ProgressCount;

@@ -38,7 +38,7 @@ TEST(AdvanceProgress, ShowsEachCountInAFieldOfTen) {
       HostVideo screen;
       VideoState video;
       video.Host = &screen;
-      Conversion conversion;
+      ConversionState conversion;
       conversion.Video = &video;
       conversion.ProgressCount = c.from;
       if (paint == Paint::EachStep) {
@@ -59,7 +59,7 @@ TEST(AdvanceProgress, FollowsACountSetFromOutside) {
   HostVideo screen;
   VideoState video;
   video.Host = &screen;
-  Conversion conversion;
+  ConversionState conversion;
   conversion.Video = &video;
   AdvanceProgress(conversion);
   conversion.ProgressCount = 41;
