@@ -14,19 +14,19 @@
 #include "textutil/utf8.h"
 #include "wordlist/gathered_output.h"
 
-RecordDecoder StartRecordDecoder(const Conversion& conversion) {
+RecordDecoder StartRecordDecoder(const ConversionRequest& request) {
   RecordDecoder decoder;
-  decoder.WordLength = conversion.WordLength;
-  const auto length = static_cast<size_t>(conversion.WordLength);
+  decoder.WordLength = request.WordLength;
+  const auto length = static_cast<size_t>(request.WordLength);
   StartRecord(decoder.Cutter, decoder.WordLength);
   decoder.Decoded.resize(length + ChunkSlack);
-  const std::string& filter = conversion.LetterFilter;
+  const std::string& filter = request.LetterFilter;
   if (!filter.empty()) decoder.Filter = filter.size() == 1 ? static_cast<unsigned char>(filter[0]) : -2;
   // A character of code page 437 takes at most three bytes in UTF-8.
-  decoder.Utf8 = conversion.Options.Utf8;
+  decoder.Utf8 = request.Options.Utf8;
   decoder.Output.resize(OutputBlock + (decoder.Utf8 ? 3 : 1) * length + 2 + ChunkSlack);
-  decoder.LineEnd = conversion.Options.Lf ? uint16_t{'\n'} : uint16_t{'\r' | ('\n' << 8)};
-  decoder.LineEndSize = conversion.Options.Lf ? 1 : 2;
+  decoder.LineEnd = request.Options.Lf ? uint16_t{'\n'} : uint16_t{'\r' | ('\n' << 8)};
+  decoder.LineEndSize = request.Options.Lf ? 1 : 2;
   return decoder;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "wordlist/conversion.h"
+#include "wordlist/conversion_request.h"
 #include "wordlist/gridlex_format.h"
 
 // The GRIDLEX file is read in blocks rather than a byte per request: the bytes, their order
@@ -45,7 +45,7 @@ struct RecordDecoder {
 };
 
 // A decoder for the conversion's word length, filter and line ends, with no word before.
-RecordDecoder StartRecordDecoder(const Conversion& conversion);
+RecordDecoder StartRecordDecoder(const ConversionRequest& request);
 
 // Starts the decoder anew, with no record open and word as the word before.
 void RestartDecoder(RecordDecoder& decoder, std::string_view word);
