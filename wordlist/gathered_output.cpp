@@ -18,7 +18,7 @@ bool WriteGathered(Conversion& conversion, const std::string& output, size_t& ga
   return WriteBlock(*conversion.Dos, conversion.OutputHandle, conversion.Counted.Bytes, block, true);
 }
 
-void FailPass(Conversion& conversion, int16_t number) { conversion.ErrorNumber = number; }
+void FailPass(ConversionState& conversion, int16_t number) { conversion.ErrorNumber = number; }
 
 void FailReading(Conversion& conversion, const std::string& output, size_t& gathered) {
   const int16_t number = DosErrorNumber(*conversion.Dos);

@@ -65,7 +65,7 @@ bool GatherRecordsWith(PackOutput& output, std::string_view records, Flush&& flu
 bool GatherRecords(DosLibrary& dos, int16_t handle, int64_t& written, PackOutput& output, std::string_view records);
 
 // Ends the pass with number, for the driver to show on the result screen.
-void FailPass(Conversion& conversion, int16_t number);
+void FailPass(ConversionState& conversion, int16_t number);
 
 // Ends the pass after a failed read. What was gathered comes from what was read before the
 // failure, so it is written first; if that write fails too, it is the failure that came first.

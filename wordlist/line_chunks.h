@@ -128,7 +128,7 @@ struct LinePipeline {
 
   // make() gives a slot's chunk, its Job set to code it.
   template <class Make>
-  LinePipeline(const Conversion& conversion, size_t workers, Make make)
+  LinePipeline(const ConversionRequest& conversion, size_t workers, Make make)
       : Workers(workers), ChunkBytes(std::max<size_t>(conversion.ChunkBytes, 1)) {
     for (size_t i = 0; i < workers + 2; ++i) {
       Slots.push_back(make());
