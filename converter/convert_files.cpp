@@ -11,6 +11,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "textutil/text_to_long.h"
+#include "wordlist/conversion.h"
 #include "wordlist/gridlex_list_check.h"
 #include "wordlist/pack_sorted_words.h"
 #include "wordlist/pack_word_list.h"

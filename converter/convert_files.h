@@ -2,6 +2,6 @@
 // closes both files on every path.
 #pragma once
 
-#include "wordlist/conversion.h"
+struct Conversion;  // wordlist/conversion.h
 
 void ConvertFiles(Conversion& conversion);

@@ -4,6 +4,7 @@
 #include "converter/parse_command_line.h"
 #include "converter/screens.h"
 #include "host/command_tail.h"
+#include "wordlist/conversion.h"
 
 CommandRequest ReadCommandRequest(const std::string& commandTail) {
   CommandRequest request;

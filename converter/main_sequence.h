@@ -3,8 +3,9 @@
 
 #include <string>
 
-#include "wordlist/conversion.h"
 #include "wordlist/convert_direction.h"
+
+struct Conversion;  // wordlist/conversion.h
 
 // What a command tail asks for, each name as it was typed (its blanks back, an empty name empty).
 struct CommandRequest {

@@ -9,6 +9,7 @@
 #include "geterror/get_error.h"
 #include "host/host_video.h"
 #include "textutil/cp437_text.h"
+#include "wordlist/conversion.h"
 
 const std::string_view BannerText = "     LEXPAK  *  ORBELAN Word List Converter for GRIDLEX Puzzle Word Files     ";
 const std::string_view ProgramIdLine = "LEXPAK.EXE 5.00 - 02/01/1992";

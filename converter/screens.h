@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "wordlist/conversion.h"
+struct Conversion;  // wordlist/conversion.h
 
 extern const std::string_view BannerText;     // 78 characters
 extern const std::string_view ProgramIdLine;  // "LEXPAK.EXE 5.00 - 02/01/1992"

@@ -7,6 +7,7 @@
 
 #include "dos/video.h"
 #include "host/host_video.h"
+#include "wordlist/conversion.h"
 
 namespace {
 

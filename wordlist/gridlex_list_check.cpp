@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/dos_files.h"
+#include "wordlist/conversion.h"
 #include "wordlist/gridlex_layout.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "wordlist/conversion.h"
+struct Conversion;  // wordlist/conversion.h
 
 // The first byte of every GRIDLEX file packing writes that holds a word: the marker of its
 // first record, which holds the whole word.

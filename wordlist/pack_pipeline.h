@@ -3,8 +3,9 @@
 // gathers the coded chunks in file order into the writes a one-thread pass makes.
 #pragma once
 
-#include "wordlist/conversion.h"
 #include "wordlist/line_coder.h"
+
+struct Conversion;  // wordlist/conversion.h
 
 // Packs the rest of the list from where coder stands, as the one-thread loop would have
 // packed it from there: the same bytes, host calls, counter and failures. Ends the output.

@@ -5,7 +5,7 @@
 // keeps, in that order.
 #pragma once
 
-#include "wordlist/conversion.h"
+struct Conversion;  // wordlist/conversion.h
 
 // Sets ErrorNumber when it fails: a read's or a write's number as the pass without --sort
 // gives it, or DOS's number for insufficient memory when the words do not fit; nothing is

@@ -2,7 +2,7 @@
 // GRIDLEX file of every member of the set, each line's word to the member of its length.
 #pragma once
 
-#include "wordlist/conversion.h"
+struct Conversion;  // wordlist/conversion.h
 
 // Each member's file gets the very bytes that PackWordList writes into it alone. Sets
 // ErrorNumber when it fails, and CurrentFileName to the member it was writing, or to the list

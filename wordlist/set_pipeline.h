@@ -4,8 +4,9 @@
 // set pass makes of it.
 #pragma once
 
-#include "wordlist/conversion.h"
 #include "wordlist/set_coder.h"
+
+struct Conversion;  // wordlist/conversion.h
 
 // Packs the rest of the list from where packer stands, as the one-thread set pass would have
 // packed it from there: every member gets the same bytes in writes of the same sizes, and the

@@ -3,7 +3,7 @@
 // and gathers the rebuilt chunks in file order into the writes a one-thread pass makes.
 #pragma once
 
-#include "wordlist/conversion.h"
+struct Conversion;  // wordlist/conversion.h
 
 // Unpacks the rest of the file (of known length) from ReadPosition on, as the one-thread loop
 // would: the same bytes, host calls, counter and failures.
