@@ -132,13 +132,16 @@ DWORD WriteToConsole(HANDLE handle, const char* data, size_t count, size_t& stor
 }
 
 // Writes count bytes at offset; stored receives what the file took. Returns 0 or the error.
-DWORD WriteToFile(HANDLE handle, bool stream, const char* data, size_t count, int64_t offset, size_t& stored) {
+// console, for a stream, says whether it may be a console; a write learns whether it is one.
+DWORD WriteToFile(HANDLE handle, bool stream, bool* console, const char* data, size_t count, int64_t offset,
+                  size_t& stored) {
   stored = 0;
   // A console is told by WriteConsoleW's refusal of anything else: GetConsoleMode answers
   // only a handle that may read, and the console under the name CON is opened to write alone.
-  if (stream && count != 0 && GetFileType(handle) == FILE_TYPE_CHAR) {
+  if (console != nullptr && *console && count != 0) {
     const DWORD error = WriteToConsole(handle, data, count, stored);
     if (error == 0 || stored != 0) return error;
+    *console = false;  // another device, such as NUL: WriteFile from now on
   }
   if (!stream) {
     LARGE_INTEGER at;
@@ -454,14 +457,22 @@ MachineError Win32Machine::ReadAt(MachineHandle handle, bool stream, char* targe
 MachineError Win32Machine::WriteAt(MachineHandle handle, bool stream, const char* first, size_t firstCount,
                                    const char* second, size_t secondCount, int64_t offset, size_t& stored) {
   stored = 0;
+  // Whether a stream is a console is asked once, at its first write, not at every one.
+  bool* console = nullptr;
+  if (stream) {
+    const auto [known, fresh] = Consoles.try_emplace(handle, false);
+    if (fresh) known->second = GetFileType(HandleOf(handle)) == FILE_TYPE_CHAR;
+    console = &known->second;
+  }
   if (firstCount != 0) {
-    if (const DWORD error = WriteToFile(HandleOf(handle), stream, first, firstCount, offset, stored); error != 0) {
+    if (const DWORD error = WriteToFile(HandleOf(handle), stream, console, first, firstCount, offset, stored);
+        error != 0) {
       return error;
     }
   }
   size_t more = 0;
-  const DWORD error =
-      WriteToFile(HandleOf(handle), stream, second, secondCount, offset + static_cast<int64_t>(firstCount), more);
+  const DWORD error = WriteToFile(HandleOf(handle), stream, console, second, secondCount,
+                                  offset + static_cast<int64_t>(firstCount), more);
   stored += more;
   return error;
 }
@@ -480,7 +491,10 @@ MachineError Win32Machine::Size(MachineHandle handle, int64_t& size) {
   return 0;
 }
 
-MachineError Win32Machine::Close(MachineHandle handle) { return CloseHandle(HandleOf(handle)) ? 0 : GetLastError(); }
+MachineError Win32Machine::Close(MachineHandle handle) {
+  Consoles.erase(handle);
+  return CloseHandle(HandleOf(handle)) ? 0 : GetLastError();
+}
 
 bool Win32Machine::SameFile(MachineHandle handle, const std::string& path) {
   return SameIdentity(HandleOf(handle), Utf8ToWide(path));

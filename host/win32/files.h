@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 
 #include "host/file_machine.h"
 #include "host/handle_files.h"
@@ -40,6 +41,11 @@ struct Win32Machine final : FileMachine {
   bool SameFile(MachineHandle handle, const std::string& path) override;
   bool SameAsStandardOutput(MachineHandle handle) override;
   MachineAnswer Translate(MachineError error, MachineStep step) override;
+
+ private:
+  // The streams written so far: whether each may still be a console (a character device that
+  // WriteConsoleW has not refused), until it is closed.
+  std::unordered_map<MachineHandle, bool> Consoles;
 };
 
 // The DOS file services on this machine, buffered as on the POSIX host.
