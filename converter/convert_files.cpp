@@ -27,13 +27,6 @@ int16_t WordLengthFromName(const std::string& name) {
   return static_cast<int16_t>(static_cast<uint16_t>(TextToLong(name.substr(start))));
 }
 
-// A list that opens as a GRIDLEX file does is read once more, to see whether it is one; every
-// other list is spared even the digits of its name.
-void CheckPackedList(Conversion& conversion) {
-  if (conversion.ListFirstByte != GridlexFirstByte) return;
-  CheckListForGridlexLayout(conversion, WordLengthFromName(conversion.InputName));
-}
-
 // Ends the run with the result screen for number; false, for the steps to return.
 bool Fail(Conversion& conversion, int16_t number) {
   conversion.ErrorNumber = number;
@@ -171,7 +164,8 @@ bool PackFiles(Conversion& conversion) {
     PackWordList(conversion);
   }
   if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
-  CheckPackedList(conversion);
+  // A list that opens as a GRIDLEX file does is read once more, to see whether it is one.
+  CheckListForGridlexLayout(conversion, WordLengthFromName(conversion.InputName));
   return true;
 }
 
