@@ -13,9 +13,9 @@
 #include "textutil/text_to_long.h"
 #include "wordlist/conversion.h"
 #include "wordlist/gridlex_list_check.h"
+#include "wordlist/pack_front_coded.h"
 #include "wordlist/pack_sorted_words.h"
-#include "wordlist/pack_word_list.h"
-#include "wordlist/pack_word_set.h"
+#include "wordlist/packed_outputs.h"
 #include "wordlist/unpack_word_file.h"
 
 namespace {
@@ -108,19 +108,6 @@ bool UnpackFiles(Conversion& conversion, std::vector<SetMember>& files) {
   return true;
 }
 
-// The outputs a packing run writes: the one GRIDLEX file, or every member of the set.
-struct PackedOutput {
-  const std::string* Name;
-  int16_t* Handle;
-};
-
-std::vector<PackedOutput> OutputsOf(Conversion& conversion) {
-  std::vector<PackedOutput> outputs;
-  if (conversion.Members.empty()) outputs.push_back({&conversion.OutputName, &conversion.OutputHandle});
-  for (SetMember& member : conversion.Members) outputs.push_back({&member.Name, &member.Handle});
-  return outputs;
-}
-
 // Packs the list into its outputs from one read of it. Every output is created before the list
 // is read: a set's members, like one regular file, as temporary files until the commit.
 bool PackFiles(Conversion& conversion) {
@@ -158,10 +145,8 @@ bool PackFiles(Conversion& conversion) {
   }
   if (conversion.Options.Sort) {
     PackSortedWords(conversion);
-  } else if (set) {
-    PackWordSet(conversion);
   } else {
-    PackWordList(conversion);
+    PackFrontCoded(conversion);
   }
   if (conversion.ErrorNumber != 0) return Fail(conversion, conversion.ErrorNumber);
   // A list that opens as a GRIDLEX file does is read once more, to see whether it is one.

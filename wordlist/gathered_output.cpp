@@ -26,9 +26,9 @@ void FailReading(Conversion& conversion, const std::string& output, size_t& gath
   FailPass(conversion, number);
 }
 
-void FailReading(Conversion& conversion) {
+void FailReading(Conversion& conversion, int16_t number) {
   if (!conversion.Members.empty()) conversion.CurrentFileName = conversion.InputName;
-  FailPass(conversion, DosErrorNumber(*conversion.Dos));
+  FailPass(conversion, number);
 }
 
 bool GatherRecords(DosLibrary& dos, int16_t handle, int64_t& written, PackOutput& output, std::string_view records) {

@@ -71,6 +71,7 @@ void FailPass(ConversionState& conversion, int16_t number);
 // failure, so it is written first; if that write fails too, it is the failure that came first.
 void FailReading(Conversion& conversion, const std::string& output, size_t& gathered);
 
-// Ends the pass after a failed read when nothing is gathered to write first. A set's failure
-// names the file it came from, which here is the list.
-void FailReading(Conversion& conversion);
+// Ends the pass after a read failed with number, what was gathered written. A set's failure
+// names the file it came from, which here is the list; one file's names its output, as the
+// DOS program's result screen does.
+void FailReading(Conversion& conversion, int16_t number);

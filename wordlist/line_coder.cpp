@@ -245,16 +245,3 @@ void TakeLineCounts(Conversion& conversion, LineCoder& coder) {
   coder.Rules.Counts = LineCounts{};
   coder.Output.State.Blank = 0;
 }
-
-void EndPass(Conversion& conversion, PackOutput& output) {
-  LineState& state = output.State;
-  output.Records[state.Gathered++] = EndByte;
-  if (IsShortWord(output.Length)) std::memcpy(state.Prev, &state.ShortPrev, output.Length);
-  const bool wrote = state.Kept != 0;
-  if (wrote) conversion.PrevWord.assign(state.Prev, output.Length);
-  conversion.Wrote = wrote;
-  conversion.Counted.Kept = state.Kept;
-  conversion.Counted.Repeated = state.Repeated;
-  if (!WriteGathered(conversion, output.Records, state.Gathered))
-    return FailPass(conversion, DosErrorNumber(*conversion.Dos));
-}

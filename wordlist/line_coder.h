@@ -82,7 +82,3 @@ size_t WholeLinesIn(std::string_view bytes);
 // Moves the lines counted so far by class (the rules' counts and the blank lines) into the
 // conversion's, for --report.
 void TakeLineCounts(Conversion& conversion, LineCoder& coder);
-
-// Ends the output with its end byte, keeps the last word written in PrevWord and writes what
-// was gathered; sets ErrorNumber when the write fails.
-void EndPass(Conversion& conversion, PackOutput& output);

@@ -18,6 +18,7 @@
 #include "wordlist/line_coder.h"
 #include "wordlist/line_word.h"
 #include "wordlist/pack_lines.h"
+#include "wordlist/packed_outputs.h"
 
 namespace {
 
@@ -25,12 +26,8 @@ namespace {
 constexpr size_t InsufficientMemory = 8;
 
 struct SortedOutput {
-  int16_t Handle = 0;
-  size_t Length = 0;
-  const std::string* Name = nullptr;  // the member, for a set; nullptr for the one file
-  std::string PrevWord;               // the previous word it starts from
-  bool Wrote = false;
-  OutputCounts* Counted = nullptr;  // the member's or the one file's
+  PackedOutput Target;
+  std::string PrevWord;  // the previous word it starts from
   HeldWords Words;
 };
 
@@ -43,7 +40,7 @@ struct SortedPacker {
 };
 
 void Fail(Conversion& conversion, const SortedOutput& output, int16_t number) {
-  if (output.Name != nullptr) conversion.CurrentFileName = *output.Name;
+  conversion.CurrentFileName = *output.Target.Name;
   FailPass(conversion, number);
 }
 
@@ -63,7 +60,7 @@ bool HoldLine(SortedPacker& packer, std::string_view line) {
   try {
     HoldWord(output.Words, packer.Token.data());
     // Counted as kept once it is written; every other word held is one written already.
-    ++output.Counted->Repeated;
+    ++output.Target.Counted->Repeated;
   } catch (const std::bad_alloc&) {
     FailForMemory(*packer.Run, output);
     return false;
@@ -72,8 +69,8 @@ bool HoldLine(SortedPacker& packer, std::string_view line) {
 }
 
 bool WriteRecords(Conversion& conversion, SortedOutput& output, const std::string& records, size_t& gathered) {
-  DosWrite(*conversion.Dos, output.Handle, std::string_view(records.data(), gathered));
-  output.Counted->Bytes += static_cast<int64_t>(gathered);
+  DosWrite(*conversion.Dos, *output.Target.Handle, std::string_view(records.data(), gathered));
+  output.Target.Counted->Bytes += static_cast<int64_t>(gathered);
   gathered = 0;
   if (!DosFailed(*conversion.Dos)) return true;
   Fail(conversion, output, DosErrorNumber(*conversion.Dos));
@@ -89,7 +86,7 @@ bool WriteSorted(Conversion& conversion, SortedOutput& output, std::string& reco
     FailForMemory(conversion, output);
     return false;
   }
-  const size_t length = output.Length;
+  const size_t length = output.Target.Length;
   // Words move in chunks of eight: room past each word.
   std::string token(length + ChunkSlack, '\0');
   std::string prev(length + ChunkSlack, '\0');
@@ -101,13 +98,14 @@ bool WriteSorted(Conversion& conversion, SortedOutput& output, std::string& reco
     if (record == 0) continue;
     gathered += record;
     std::swap(token, prev);
-    output.Wrote = true;
-    ++output.Counted->Kept;
-    --output.Counted->Repeated;
+    *output.Target.Wrote = true;
+    ++output.Target.Counted->Kept;
+    --output.Target.Counted->Repeated;
     if (gathered >= OutputBlock && !WriteRecords(conversion, output, records, gathered)) return false;
   }
   ReleaseHeldWords(output.Words);
-  if (output.Wrote) output.PrevWord.assign(prev.data(), length);
+  // The last word written, as the pass without --sort leaves it.
+  if (*output.Target.Wrote) conversion.PrevWord.assign(prev.data(), length);
   records[gathered++] = EndByte;
   return WriteRecords(conversion, output, records, gathered);
 }
@@ -134,19 +132,15 @@ struct HeldSink {
     NoteNotUtf8(Pass.NotUtf8, line, lineNumber);
     return HoldLine(Packer, line);
   }
-  void FailRead() { FailReading(Pass); }
+  void FailRead() { FailReading(Pass, DosErrorNumber(*Pass.Dos)); }
   void End() {
     Pass.Dropped += Packer.Rules.Counts;
     size_t longest = 0;
-    for (const SortedOutput& output : Packer.Outputs) longest = std::max(longest, output.Length);
+    for (const SortedOutput& output : Packer.Outputs) longest = std::max(longest, output.Target.Length);
     std::string records(OutputBlock + longest + 1 + ChunkSlack, '\0');
     for (SortedOutput& output : Packer.Outputs) {
       if (!WriteSorted(Pass, output, records)) return;
     }
-    // The one file's last word written, as the pass without --sort leaves it.
-    if (Pass.Members.empty() && Packer.Outputs[0].Wrote) Pass.PrevWord = Packer.Outputs[0].PrevWord;
-    if (Pass.Members.empty()) Pass.Wrote = Packer.Outputs[0].Wrote;
-    for (size_t i = 0; i < Pass.Members.size(); ++i) Pass.Members[i].Wrote = Packer.Outputs[i].Wrote;
   }
 };
 
@@ -156,30 +150,17 @@ void PackSortedWords(Conversion& conversion) {
   SortedPacker packer;
   packer.Run = &conversion;
   packer.Rules = RulesFor(conversion.Options);
-  if (conversion.Members.empty()) {
-    SortedOutput& output = packer.Outputs.emplace_back();
-    output.Handle = conversion.OutputHandle;
-    output.Length = static_cast<size_t>(conversion.WordLength);
-    output.PrevWord = conversion.PrevWord;
-    output.Counted = &conversion.Counted;
-  }
-  for (SetMember& member : conversion.Members) {
-    const auto length = static_cast<size_t>(member.WordLength);
-    SortedOutput& output = packer.Outputs.emplace_back();
-    output.Handle = member.Handle;
-    output.Length = length;
-    output.Name = &member.Name;
-    output.Counted = &member.Counted;
-    output.PrevWord.assign(length, ' ');
-  }
   size_t longest = 0;
-  for (SortedOutput& output : packer.Outputs) {
-    StartHeldWords(output.Words, output.Length);
-    longest = std::max(longest, output.Length);
+  for (const PackedOutput& target : OutputsOf(conversion)) {
+    SortedOutput& output = packer.Outputs.emplace_back();
+    output.Target = target;
+    output.PrevWord.assign(target.Length, ' ');
+    StartHeldWords(output.Words, target.Length);
+    longest = std::max(longest, target.Length);
   }
   packer.OutputOf.assign(longest + 1, -1);
   for (size_t i = 0; i < packer.Outputs.size(); ++i)
-    packer.OutputOf[packer.Outputs[i].Length] = static_cast<int16_t>(i);
+    packer.OutputOf[packer.Outputs[i].Target.Length] = static_cast<int16_t>(i);
   packer.Token.assign(longest + ChunkSlack, '\0');
 
   HeldSink sink{conversion, packer};

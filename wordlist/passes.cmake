@@ -5,11 +5,10 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/line_word.cpp
   ${CMAKE_CURRENT_LIST_DIR}/last_word_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_coder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pack_pipeline.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pack_word_list.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pack_word_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/packed_outputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/set_coder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/set_pipeline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pack_pipeline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pack_front_coded.cpp
   ${CMAKE_CURRENT_LIST_DIR}/held_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_sorted_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_decoder.cpp

@@ -211,14 +211,15 @@ int64_t PackPlainSetLines(SetPacker& packer, std::string_view bytes, size_t& tak
 
 }  // namespace
 
-SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev, size_t block) {
+SetPacker StartSetPacker(const HostOptions& options, const std::vector<PackedOutput>& outputs, bool blankPrev,
+                         size_t block) {
   SetPacker packer;
-  packer.Rules = RulesFor(conversion.Options);
+  packer.Rules = RulesFor(options);
   // A line's letters (--letters) may be twice its bytes: a code page 437 byte gives up to two.
-  packer.MemberOf.assign(conversion.Options.Letters ? 2 * LineBufferSize : LineBufferSize, -1);
-  packer.Members.resize(conversion.Members.size());
-  for (size_t i = 0; i < conversion.Members.size(); ++i) {
-    const auto length = static_cast<size_t>(conversion.Members[i].WordLength);
+  packer.MemberOf.assign(options.Letters ? 2 * LineBufferSize : LineBufferSize, -1);
+  packer.Members.resize(outputs.size());
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const size_t length = outputs[i].Length;
     // No line holds a longer word: such a member only ever gets its end byte.
     if (length < packer.MemberOf.size()) packer.MemberOf[length] = static_cast<int8_t>(i);
     MemberCoder& member = packer.Members[i];
@@ -274,6 +275,22 @@ void CopyLastWord(const MemberCoder& member, char* word) {
   char bytes[ChunkedWords];
   for (size_t i = 0; i < WordChunks; ++i) StoreChunk(bytes + 8 * i, member.Prev[i]);
   std::memcpy(word, bytes, length);
+#endif
+}
+
+void SetLastWord(MemberCoder& member, const char* word) {
+  const size_t length = member.Output.Length;
+  if (length > ChunkedWords) {
+    std::memcpy(member.Output.State.Prev, word, length);
+    return;
+  }
+  // The bytes past the word stay 0, as the masked words it is compared with have them.
+  char bytes[ChunkedWords] = {};
+  std::memcpy(bytes, word, length);
+#if LEXPAK_HAVE_SSE2
+  std::memcpy(member.Prev, bytes, sizeof bytes);
+#else
+  for (size_t i = 0; i < WordChunks; ++i) member.Prev[i] = LoadChunk(bytes + 8 * i);
 #endif
 }
 

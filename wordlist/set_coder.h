@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "wordlist/conversion.h"
+#include "host/host_options.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/line_coder.h"
 #include "wordlist/line_word.h"
+#include "wordlist/packed_outputs.h"
 
 // Words of up to ChunkedWords bytes are coded as ChunkedWords bytes at once, the bytes past
 // their end 0: every such word takes the same steps whatever its length, so that a list whose
@@ -40,10 +41,11 @@ struct SetPacker {
   NotUtf8Lines NotUtf8;
 };
 
-// A coder for the conversion's members, each previous word blanks (as a one-file run starts)
+// A coder for the outputs, by the rules of options, each previous word blanks (as a run starts)
 // or, with blankPrev false, zero bytes, which no word's bytes equal. A member's records fill a
 // block at block bytes: a block for a write, or less for a coder whose records are moved aside.
-SetPacker StartSetPacker(const Conversion& conversion, bool blankPrev, size_t block = OutputBlock);
+SetPacker StartSetPacker(const HostOptions& options, const std::vector<PackedOutput>& outputs, bool blankPrev,
+                         size_t block = OutputBlock);
 
 // Makes every member's previous word zero bytes, which no word's bytes equal, and clears what
 // the packer has gathered and counted: the packer of a chunk of lines coded on its own, whose
@@ -53,6 +55,9 @@ void RestartSetPacker(SetPacker& packer);
 // The last word member coded, its Length bytes, into word (the previous word it started with
 // when it has coded none).
 void CopyLastWord(const MemberCoder& member, char* word);
+
+// Makes word (Length bytes) the last word member coded: the coder goes on after it.
+void SetLastWord(MemberCoder& member, const char* word);
 
 // Codes the lines that lie whole in bytes from taken on, until they run out or a member's
 // records fill a block (Full says which); moves taken past them and returns how many there

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "dos/line_cut.h"
+#include "wordlist/conversion.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/line_coder.h"
+#include "wordlist/packed_outputs.h"
 
 namespace {
 
@@ -94,12 +96,12 @@ TEST(SetPacker, EachMemberGetsTheRecordsOfTheOneFileCoderOfItsLength) {
        std::nullopt},
   };
   for (const auto& c : cases) {
-    const Conversion conversion = SetRequest(c.minScore);
-    SetPacker whole = StartSetPacker(conversion, true);
+    Conversion conversion = SetRequest(c.minScore);
+    SetPacker whole = StartSetPacker(conversion.Options, OutputsOf(conversion), true);
     size_t taken = 0;
     PackSetWholeLines(whole, c.list, taken);
     EXPECT_EQ(whole.Full, -1) << c.what;
-    SetPacker byLine = StartSetPacker(conversion, true);
+    SetPacker byLine = StartSetPacker(conversion.Options, OutputsOf(conversion), true);
     std::string_view rest = c.list;
     LineCut cut;
     while (CutWholeLine(rest, LineBufferSize, cut)) {
@@ -116,7 +118,8 @@ TEST(SetPacker, EachMemberGetsTheRecordsOfTheOneFileCoderOfItsLength) {
 
 // A coder whose previous words are zero bytes codes its first word of each length whole.
 TEST(SetPacker, FromZeroBytesTheFirstWordOfEachLengthIsWhole) {
-  SetPacker packer = StartSetPacker(SetRequest(std::nullopt), false);
+  Conversion conversion = SetRequest(std::nullopt);
+  SetPacker packer = StartSetPacker(conversion.Options, OutputsOf(conversion), false);
   packer.Rules.FirstLine = false;
   size_t taken = 0;
   PackSetWholeLines(packer, std::string(33, 'a') + "\r\n" + "x\r\n", taken);
@@ -129,7 +132,8 @@ TEST(SetPacker, FromZeroBytesTheFirstWordOfEachLengthIsWhole) {
 TEST(SetPacker, StopsAtTheLineThatFillsAMembersBlock) {
   std::string list;
   for (int i = 0; i < 40000; ++i) list += "w" + std::to_string(100000 + i) + "\r\nab\r\n";
-  SetPacker packer = StartSetPacker(SetRequest(std::nullopt), true);
+  Conversion conversion = SetRequest(std::nullopt);
+  SetPacker packer = StartSetPacker(conversion.Options, OutputsOf(conversion), true);
   size_t taken = 0;
   const int64_t lines = PackSetWholeLines(packer, list, taken);
   ASSERT_EQ(packer.Full, 3);  // the member of length 7
