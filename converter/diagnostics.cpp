@@ -9,6 +9,7 @@
 #include "textutil/control_escape.h"
 #include "textutil/cp437_text.h"
 #include "textutil/text_to_long.h"
+#include "wordlist/conversion.h"
 #include "wordlist/line_coder.h"
 
 std::string_view CauseText(HostCause cause) {

@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_files.h"
 #include "host/typed_word.h"
-#include "wordlist/conversion.h"
+struct Conversion;  // wordlist/conversion.h
 
 // The fixed English words for what a host found.
 std::string_view CauseText(HostCause cause);

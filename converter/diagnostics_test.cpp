@@ -7,6 +7,7 @@
 
 #include "dos/dos_error.h"
 #include "testing/memory_files.h"
+#include "wordlist/conversion.h"
 
 namespace {
 

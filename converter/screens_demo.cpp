@@ -5,6 +5,7 @@
 #include "converter/screens.h"
 #include "dos/video.h"
 #include "textutil/cp437_text.h"
+#include "wordlist/conversion.h"
 
 bool PaintDemoScreen(Conversion& conversion, std::string_view which) {
   VideoState& video = *conversion.Video;

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "wordlist/conversion.h"
+struct Conversion;  // wordlist/conversion.h
 
 // "result": a failed unpacking with an accented name; "glyphs": every character code
 // from 1 to 255 in a row; "counter": a conversion screen whose counter runs to 300,000.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
+#include "wordlist/conversion.h"
 
 bool WriteBlock(DosLibrary& dos, int16_t handle, int64_t& written, std::string_view block, bool gathered) {
   DosWrite(dos, handle, block);

@@ -10,8 +10,11 @@
 #include <string_view>
 
 #include "textutil/byte_scan.h"
-#include "wordlist/conversion.h"
 #include "wordlist/line_coder.h"
+
+struct Conversion;       // wordlist/conversion.h
+struct ConversionState;  // wordlist/conversion_state.h
+struct DosLibrary;       // dos/dos_error.h
 
 constexpr size_t OutputBlock = 64 * 1024;
 

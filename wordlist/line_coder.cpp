@@ -13,6 +13,7 @@
 #include "textutil/compiler_attributes.h"
 #include "textutil/mask_span.h"
 #include "textutil/upper_intl_map.h"
+#include "wordlist/conversion.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_format.h"
 

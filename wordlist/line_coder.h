@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "wordlist/conversion.h"
+#include "host/host_options.h"
 #include "wordlist/line_word.h"
+
+struct Conversion;  // wordlist/conversion.h
 
 // The line buffer of the line reader: the longest line read whole has one byte less.
 constexpr size_t LineBufferSize = 2048;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "wordlist/conversion.h"
 #include "wordlist/gathered_output.h"
 
 namespace {

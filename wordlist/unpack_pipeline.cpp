@@ -10,6 +10,7 @@
 
 #include "dos/dos_files.h"
 #include "wordlist/cache_lines.h"
+#include "wordlist/conversion.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_layout.h"
 #include "wordlist/last_word_scan.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
+#include "wordlist/conversion.h"
 #include "wordlist/gathered_output.h"
 #include "wordlist/gridlex_layout.h"
 #include "wordlist/progress_counter.h"
