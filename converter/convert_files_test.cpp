@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
 #include "host/default_host.h"
@@ -19,6 +18,7 @@
 #include "host/scratch_folder.h"
 #include "testing/faulty_files.h"
 #include "testing/test_files.h"
+#include "wordlist/conversion_machine.h"
 
 namespace fs = std::filesystem;
 

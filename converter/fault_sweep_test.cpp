@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "converter/word_set.h"
 #include "dos/dos_error.h"
@@ -34,6 +33,7 @@
 #include "testing/forwarding_files.h"
 #include "testing/test_files.h"
 #include "textutil/cp437_text.h"
+#include "wordlist/conversion_machine.h"
 
 namespace fs = std::filesystem;
 

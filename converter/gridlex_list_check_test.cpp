@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
@@ -17,6 +16,7 @@
 #include "testing/memory_files.h"
 #include "testing/test_files.h"
 #include "textutil/cp437_text.h"
+#include "wordlist/conversion_machine.h"
 
 namespace {
 

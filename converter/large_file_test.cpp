@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "converter/conversion_machine.h"
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "host/default_host.h"
 #include "host/scratch_folder.h"
 #include "testing/test_files.h"
+#include "wordlist/conversion_machine.h"
 #include "wordlist/unpack_word_file.h"
 
 namespace fs = std::filesystem;

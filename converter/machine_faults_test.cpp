@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/diagnostics.h"
 #include "converter/main_sequence.h"
 #include "converter/word_set.h"
@@ -24,6 +23,7 @@
 #include "testing/pipeline_cases.h"
 #include "testing/test_files.h"
 #include "textutil/cp437_text.h"
+#include "wordlist/conversion_machine.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/diagnostics.h"
 #include "converter/main_sequence.h"
 #include "converter/parse_command_line.h"
@@ -18,6 +17,7 @@
 #include "host/terminal.h"
 #include "host/usable_cores.h"
 #include "textutil/cp437_text.h"
+#include "wordlist/conversion_machine.h"
 
 namespace {
 

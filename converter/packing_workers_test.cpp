@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
 #include "host/host_video.h"
@@ -19,6 +18,7 @@
 #include "testing/memory_files.h"
 #include "testing/pipeline_cases.h"
 #include "testing/test_files.h"
+#include "wordlist/conversion_machine.h"
 
 namespace {
 

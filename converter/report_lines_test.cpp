@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/diagnostics.h"
 #include "converter/main_sequence.h"
 #include "converter/word_set.h"
 #include "host/command_tail.h"
 #include "testing/memory_files.h"
 #include "textutil/cp437_text.h"
+#include "wordlist/conversion_machine.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
 #include "host/host_video.h"
 #include "testing/faulty_files.h"
 #include "testing/memory_files.h"
 #include "testing/pipeline_cases.h"
+#include "wordlist/conversion_machine.h"
 
 namespace {
 

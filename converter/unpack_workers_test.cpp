@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "host/command_tail.h"
 #include "host/host_options.h"
@@ -20,6 +19,7 @@
 #include "testing/forwarding_files.h"
 #include "testing/memory_files.h"
 #include "testing/test_files.h"
+#include "wordlist/conversion_machine.h"
 
 namespace {
 

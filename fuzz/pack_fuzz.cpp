@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "converter/word_set.h"
 #include "dos/line_cut.h"
@@ -28,6 +27,7 @@
 #include "testing/faulty_files.h"
 #include "testing/memory_files.h"
 #include "textutil/cp437_text.h"
+#include "wordlist/conversion_machine.h"
 #include "wordlist/gridlex_format.h"
 #include "wordlist/line_word.h"
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_machine.h"
 #include "converter/main_sequence.h"
 #include "fuzz/fuzz_support.h"
 #include "host/command_tail.h"
 #include "host/host_video.h"
 #include "testing/memory_files.h"
+#include "wordlist/conversion_machine.h"
 
 namespace {
 
