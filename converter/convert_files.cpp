@@ -10,11 +10,13 @@
 #include "converter/word_set.h"
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
+#include "host/command_tail.h"
+#include "textutil/cp437_text.h"
 #include "textutil/text_to_long.h"
 #include "wordlist/conversion.h"
 #include "wordlist/gridlex_list_check.h"
 #include "wordlist/pack_front_coded.h"
-#include "wordlist/pack_sorted_words.h"
+#include "wordlist/pack_rule_words.h"
 #include "wordlist/packed_outputs.h"
 #include "wordlist/unpack_word_file.h"
 
@@ -120,11 +122,37 @@ bool PackFiles(Conversion& conversion) {
   // Read access is all the list needs, so a list the user may not write still converts.
   DosOpen(dos, conversion.CurrentFileName, conversion.InputHandle, DosAccess::ReadOnly);
   if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
-  // Creating an output would empty the list when both name the same file.
-  for (const PackedOutput& output : outputs) {
-    if (DosSameFile(dos, conversion.InputHandle, *output.Name) == DosTrue)
-      return Refuse(conversion, Refusal::SameFile, *output.Name);
+  // The lists beside the first (--add, --exclude), each opened as the first, before any output
+  // is created: one that cannot be read fails the run with every old output kept.
+  for (ListFile& list : conversion.Lists) {
+    conversion.CurrentFileName = list.Name;
+    if (DosFileExists(dos, list.Name) != DosTrue)
+      return Fail(conversion, DosFailed(dos) ? DosErrorNumber(dos) : FileNotFoundNumber);
+    DosOpen(dos, list.Name, list.Handle, DosAccess::ReadOnly);
     if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
+  }
+  // A list read twice would be a second list of its own words, and standard input has only one
+  // reading.
+  std::vector<const ListFile*> read;
+  const ListFile first{conversion.InputName, false, conversion.InputHandle};
+  read.push_back(&first);
+  for (const ListFile& list : conversion.Lists) read.push_back(&list);
+  for (size_t later = 1; later < read.size(); ++later) {
+    for (size_t earlier = 0; earlier < later; ++earlier) {
+      const bool same = read[earlier]->Name == "-"
+                            ? read[later]->Name == "-"
+                            : DosSameFile(dos, read[earlier]->Handle, read[later]->Name) == DosTrue;
+      if (same) return Refuse(conversion, Refusal::SameFile, read[later]->Name);
+      if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
+    }
+  }
+  // Creating an output would empty a list when both name the same file.
+  for (const ListFile* list : read) {
+    for (const PackedOutput& output : outputs) {
+      if (DosSameFile(dos, list->Handle, *output.Name) == DosTrue)
+        return Refuse(conversion, Refusal::SameFile, *output.Name);
+      if (DosFailed(dos)) return Fail(conversion, DosErrorNumber(dos));
+    }
   }
   for (const PackedOutput& output : outputs) {
     conversion.CurrentFileName = *output.Name;
@@ -143,8 +171,8 @@ bool PackFiles(Conversion& conversion) {
       return Fail(conversion, number);
     }
   }
-  if (conversion.Options.Sort) {
-    PackSortedWords(conversion);
+  if (TakesWordsByRules(conversion.Options)) {
+    PackRuleWords(conversion);
   } else {
     PackFrontCoded(conversion);
   }
@@ -163,6 +191,12 @@ bool PrepareAndRun(Conversion& conversion) {
   const bool packing = conversion.ConvertMode == ConvertDirection::Pack;
   const std::string& gridlexName = packing ? conversion.OutputName : conversion.InputName;
   conversion.Members.clear();
+  conversion.Lists.clear();
+  if (packing) {
+    const auto listName = [](const std::string& typed) { return UpperIntl(TypedNameWord(typed).Dos); };
+    for (const std::string& typed : conversion.Options.Added) conversion.Lists.push_back({listName(typed), false});
+    for (const std::string& typed : conversion.Options.Excluded) conversion.Lists.push_back({listName(typed), true});
+  }
   if (conversion.Options.Lengths.empty()) {
     // A length the user gives stands for the digits, which a name of this host often lacks.
     conversion.WordLength =
@@ -224,6 +258,7 @@ void ConvertFiles(Conversion& conversion) {
   }
   DosLibrary& dos = *conversion.Dos;
   DosClose(dos, conversion.InputHandle);
+  for (const ListFile& list : conversion.Lists) DosClose(dos, list.Handle);
   // Closing an output stores its last gathered bytes; a failure there means the file does
   // not hold what the completion line claimed.
   bool keep = passSucceeded;

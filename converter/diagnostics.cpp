@@ -1,6 +1,7 @@
 #include "converter/diagnostics.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "converter/word_set.h"
 #include "dos/dos_error.h"
@@ -163,11 +164,17 @@ std::string FailureLine(const Conversion& conversion, const std::vector<TypedWor
   bool named = conversion.Refused != Refusal::NamesMissing;
   std::string name = conversion.CurrentFileName;
   if (cause.empty() && conversion.ErrorNumber == 83) {
-    // The only way to this number: a line of the list that fills the whole line buffer; the
-    // counter has counted the lines before it.
+    // The only way to this number: a line of a list that fills the whole line buffer; the
+    // counter has counted the lines before it, an exclusion list its own.
     name = conversion.InputName;
-    cause = "line " + std::to_string(conversion.ProgressCount + 1) + " is longer than the " +
-            std::to_string(LineBufferSize - 1) + " bytes a line may have";
+    int64_t line = conversion.ProgressCount + 1;
+    if (conversion.ReadingList >= 0) {
+      const ListFile& list = conversion.Lists[static_cast<size_t>(conversion.ReadingList)];
+      name = list.Name;
+      line = list.Exclusion ? list.Lines + 1 : conversion.ProgressCount - list.LinesBefore + 1;
+    }
+    cause = "line " + std::to_string(line) + " is longer than the " + std::to_string(LineBufferSize - 1) +
+            " bytes a line may have";
   }
   if (conversion.ErrorNumber == 64 && conversion.FailureCause == HostCause::None) {
     // The library's own length test: the name past the limit, whichever step met it.
@@ -219,6 +226,29 @@ std::string Warning(const std::string& text) { return "lexpak: warning: " + text
 // "1 word", "0 words", "2 words".
 std::string Counted(int64_t number, const char* thing) {
   return std::to_string(number) + " " + thing + (number == 1 ? "" : "s");
+}
+
+// Where the line-th line of the lists read (from 1, as the counter counts them) stands: in
+// which list, and which of its own lines it is.
+std::pair<std::string, int64_t> ListLine(const Conversion& conversion, int64_t line) {
+  std::pair<std::string, int64_t> at{conversion.InputName, line};
+  for (const ListFile& list : conversion.Lists) {
+    if (!list.Exclusion && line > list.LinesBefore) at = {list.Name, line - list.LinesBefore};
+  }
+  return at;
+}
+
+// "N lines of LIST (the first is line L)", or with several lists "N lines (the first is line L
+// of LIST)".
+std::string NotedLines(const Conversion& conversion, const std::vector<TypedWord>& words, int64_t count,
+                       int64_t first) {
+  const std::string lines = std::to_string(count) + (count == 1 ? " line" : " lines");
+  if (conversion.Options.Added.empty()) {
+    return lines + " of " + TypedName(words, conversion.InputName) + " (the first is line " + std::to_string(first) +
+           ")";
+  }
+  const auto [name, line] = ListLine(conversion, first);
+  return lines + " (the first is line " + std::to_string(line) + " of " + TypedName(words, name) + ")";
 }
 
 // Where an output's word length came from, for a line that names it.
@@ -296,12 +326,27 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
   // A GRIDLEX file's bytes of 80h or more are code page 437 letters: no encoding to convert.
   if (packing && conversion.NotUtf8.Count > 0 && conversion.GridlexLength == 0) {
     const int64_t count = conversion.NotUtf8.Count;
-    lines += Warning(std::to_string(count) + (count == 1 ? " line" : " lines") + " of " +
-                     TypedName(words, conversion.InputName) + " (the first is line " +
-                     std::to_string(conversion.NotUtf8.First) + ") " + (count == 1 ? "holds" : "hold") +
-                     " bytes of 80h or more that are not UTF-8 and " + (count == 1 ? "was" : "were") +
-                     " read as code page 437; convert a "
-                     "Latin-1 or Windows-1252 list to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)");
+    lines +=
+        Warning(NotedLines(conversion, words, count, conversion.NotUtf8.First) + " " + (count == 1 ? "holds" : "hold") +
+                " bytes of 80h or more that are not UTF-8 and " + (count == 1 ? "was" : "were") +
+                " read as code page 437; convert a "
+                "Latin-1 or Windows-1252 list to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)");
+  }
+
+  if (packing && conversion.NotUtf8.Phrases > 0 && !conversion.Options.Phrases && conversion.GridlexLength == 0) {
+    const int64_t count = conversion.NotUtf8.Phrases;
+    lines += Warning(NotedLines(conversion, words, count, conversion.NotUtf8.FirstPhrase) + " " +
+                     (count == 1 ? "holds" : "hold") +
+                     " blanks inside the entry before the \";\" (ice cream;50), of which only the first word was "
+                     "taken; --phrases takes the whole entry");
+  }
+
+  // A list that gave nothing was probably not the list meant.
+  for (const ListFile& list : conversion.Lists) {
+    if (packing && list.Words == 0 && list.Handle > 0) {
+      lines += Warning(TypedName(words, list.Name) + (list.Exclusion ? " (--exclude)" : " (--add)") +
+                       " gave no word at all");
+    }
   }
 
   if (!packing && !conversion.LayoutBreakName.empty()) {
@@ -362,6 +407,11 @@ std::string ReportLines(const Conversion& conversion, const std::vector<TypedWor
   line("lines read", conversion.ProgressCount);
   line("kept", kept);
   line("repeated", repeated);
+  // The classes of several lists and exclusion lists, only where they can hold a line.
+  if (!conversion.Options.Added.empty() || !conversion.Options.Excluded.empty()) {
+    line("given by an earlier list", dropped.EarlierList);
+    line("excluded", dropped.Excluded);
+  }
   line("other lengths", otherLengths);
   line("below the minimum score", dropped.BelowMinimum);
   line("no score", dropped.NoScore);

@@ -63,6 +63,10 @@ int RunProgram(const std::vector<std::string>& words) {
     AddMemberWords(line.Words, stem, arguments.Options.Lengths);
   }
 
+  // The lists beside the first are found by their own spelling, as the names of the line are.
+  for (const std::vector<std::string>* lists : {&arguments.Options.Added, &arguments.Options.Excluded}) {
+    for (const std::string& name : *lists) line.Words.push_back(TypedNameWord(name));
+  }
   const std::unique_ptr<HostFiles> files = MakeHostFiles(line.Words);
   // An output that is a terminal: a GRIDLEX file is binary and is refused there, and a list is
   // shown alone, with no screen to mix into its words.

@@ -293,7 +293,8 @@ TEST_F(ProgramGrid, RefusesTheOptionsWhereTheyCannotServe) {
       {{"--default-score=", "list.txt", "new5"}, "lexpak: --default-score=: the value is empty\n"},
       {{"list.txt", "new5", "--default-score"},
        "lexpak: --default-score: a value is missing, as in --default-score=5\n"},
-      {{"--letters=yes", "list.txt", "new5"}, "lexpak: --letters=yes: --letters takes no value\n"},
+      {{"--letters=yes", "list.txt", "new5"},
+       "lexpak: --letters=yes: \"yes\" is no language whose letters are known (de, es, sv, fi)\n"},
       {{"--sort=1", "list.txt", "new5"}, "lexpak: --sort=1: --sort takes no value\n"},
   };
   WriteBytes(dir / "list.txt", "apple\r\n");

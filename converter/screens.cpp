@@ -53,9 +53,11 @@ ShownName GridlexShown(const Conversion& conversion, const std::string& name) {
   return ShownName{name, text.substr(name.size())};
 }
 
+// Packing, the first list, and " +K" after it when K lists are added to it.
 ShownName InputShown(const Conversion& conversion) {
-  return conversion.ConvertMode == ConvertDirection::Unpack ? GridlexShown(conversion, conversion.InputName)
-                                                            : ShownName{conversion.InputName, ""};
+  if (conversion.ConvertMode == ConvertDirection::Unpack) return GridlexShown(conversion, conversion.InputName);
+  const size_t added = conversion.Options.Added.size();
+  return ShownName{conversion.InputName, added == 0 ? "" : " +" + std::to_string(added)};
 }
 
 ShownName OutputShown(const Conversion& conversion) {

@@ -25,18 +25,26 @@ bool IsOption(const std::string& argument) {
   return !argument.empty() && argument[0] == '/' && CharacterCount(argument) <= 2;
 }
 
+// The argument's characters in code page 437, with "\\" between folders unless it is an option.
+std::string DosWord(const std::string& argument, bool option) {
+  std::string dos;
+  for (size_t at = 0; at < argument.size();) {
+    char c = ToCodePage437(NextUtf8(argument, at));
+    if (c == '/' && !option) c = '\\';
+    dos += c;
+  }
+  return dos;
+}
+
 }  // namespace
+
+TypedWord TypedNameWord(const std::string& argument) { return TypedWord{DosWord(argument, false), argument}; }
 
 CommandLine BuildCommandTail(const std::vector<std::string>& arguments) {
   CommandLine line;
   for (const std::string& argument : arguments) {
-    std::string dos;
     const bool option = IsOption(argument);
-    for (size_t at = 0; at < argument.size();) {
-      char c = ToCodePage437(NextUtf8(argument, at));
-      if (c == '/' && !option) c = '\\';
-      dos += c;
-    }
+    const std::string dos = DosWord(argument, option);
     if (!line.Tail.empty()) line.Tail += ' ';
     if (option) {
       line.Tail += dos;

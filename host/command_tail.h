@@ -24,3 +24,7 @@ CommandLine BuildCommandTail(const std::vector<std::string>& arguments);
 
 // A name as the parse took it from such a tail: its blanks back, and empty for EmptyName.
 void RestoreTypedName(std::string& name);
+
+// The word of a file name given beside the command line (--add, --exclude), as a name of the
+// command tail is held; never an option.
+TypedWord TypedNameWord(const std::string& argument);

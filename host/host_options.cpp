@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "textutil/letters.h"
+
 #ifndef LEXPAK_VERSION
 #define LEXPAK_VERSION "5.0.0"
 #endif
@@ -46,6 +48,8 @@ constexpr OptionRule Rules[] = {
     {"--min-score", Kind::Number}, {"--length", Kind::Number},
     {"--lengths", Kind::Text},     {"--default-score", Kind::Number},
     {"--quiet", Kind::Flag},       {"--report", Kind::Flag},
+    {"--add", Kind::Text},         {"--exclude", Kind::Text},
+    {"--phrases", Kind::Flag},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -102,8 +106,30 @@ OptionRefusal Apply(HostOptions& options, std::string_view name, const std::stri
   if (name == "--lf") options.Lf = true;
   if (name == "--quiet") options.Quiet = true;
   if (name == "--report") options.Report = true;
-  if (name == "--letters") options.Letters = true;
   if (name == "--sort") options.Sort = true;
+  if (name == "--phrases") options.Phrases = true;
+  if (name == "--letters") {
+    // A language only as --letters=LANG: "--letters de" is --letters and a name, as ever.
+    options.Letters = true;
+    if (!hasValue) return {};
+    GridLanguage language = GridLanguage::None;
+    if (!ReadGridLanguage(value, language)) {
+      return Refuse(as, "\"" + value + "\" is no language whose letters are known (de, es, sv, fi)");
+    }
+    options.LettersLanguage = value;
+    return {};
+  }
+  if (name == "--add" || name == "--exclude") {
+    if (!hasValue) return Refuse(as, "a value is missing, as in " + std::string(name) + "=words.txt");
+    if (value.empty()) return Refuse(as, "the value is empty");
+    std::vector<std::string>& lists = name == "--add" ? options.Added : options.Excluded;
+    const size_t most = name == "--add" ? MostAddedLists : MostExcludedLists;
+    if (lists.size() == most) {
+      return Refuse(as, std::string(name) + " may be given at most " + std::to_string(most) + " times");
+    }
+    lists.push_back(value);
+    return {};
+  }
   const bool score = name == "--min-score" || name == "--default-score";
   if (!score && name != "--length" && name != "--lengths") {
     return hasValue ? Refuse(as, std::string(name) + " takes no value") : OptionRefusal{};
@@ -188,6 +214,15 @@ OptionRefusal RefuseForDirection(const HostOptions& options, bool unpacking) {
   }
   if (options.Sort)
     return Refuse("--sort", "a GRIDLEX file is unpacked in its own order; the option is for packing only");
+  if (!options.Added.empty()) {
+    return Refuse("--add", "a GRIDLEX file is unpacked alone; the option adds lists when packing");
+  }
+  if (!options.Excluded.empty()) {
+    return Refuse("--exclude", "a GRIDLEX file is unpacked as it is; the option is for packing only");
+  }
+  if (options.Phrases) {
+    return Refuse("--phrases", "a GRIDLEX file holds its words as stored; the option is for packing only");
+  }
   return {};
 }
 

@@ -28,7 +28,20 @@ struct HostOptions {
   bool Sort = false;
   // --default-score: the score of an entry that carries none, for --min-score.
   std::optional<int64_t> DefaultScore;
+  // --letters=LANG: the letters the grid's language keeps as its own (textutil/letters.h);
+  // empty for --letters alone.
+  std::string LettersLanguage;
+  // --add: lists read after the first, in the order given; the first list that gives a word
+  // decides it. --exclude: lists of words never kept. As typed; "-" is standard input.
+  std::vector<std::string> Added;
+  std::vector<std::string> Excluded;
+  // --phrases: an entry is the whole text before its ";" or tab, its blanks dropped.
+  bool Phrases = false;
 };
+
+// The most lists that --add and --exclude may name.
+constexpr size_t MostAddedLists = 15;
+constexpr size_t MostExcludedLists = 16;
 
 // The most lengths one --lengths names: each is a file open at once, with its own buffers.
 constexpr size_t MostSetLengths = 64;

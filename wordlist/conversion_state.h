@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "wordlist/list_file.h"
 #include "wordlist/set_member.h"
 
 struct DosLibrary;
@@ -30,6 +31,10 @@ struct ConversionState {
   // place of the one GRIDLEX file, whose name (OutputName packing, InputName unpacking) is the
   // set's stem. Empty for one file.
   std::vector<SetMember> Members;
+  // Packing with --add and --exclude: the added lists in the order given, then the exclusion
+  // lists; the first list stays InputName. ReadingList: the one being read, -1 for the first.
+  std::vector<ListFile> Lists;
+  int ReadingList = -1;
 
   std::array<std::string, 256> ErrorMessages{};
 

@@ -42,6 +42,10 @@ void HoldWord(HeldWords& words, const char* word) {
     // of its size, each time twice as many words.
     words.SortAt = std::max(2 * words.Distinct, BlockWords(words));
   }
+  AppendHeldWord(words, word);
+}
+
+void AppendHeldWord(HeldWords& words, const char* word) {
   if ((words.Count >> words.BlockShift) == words.Blocks.size()) {
     words.Blocks.push_back(std::make_unique<char[]>(BlockWords(words) * words.Length));
   }

@@ -25,6 +25,10 @@ void StartHeldWords(HeldWords& words, size_t length);
 // Holds a copy of word (Length bytes). Throws std::bad_alloc when memory runs out.
 void HoldWord(HeldWords& words, const char* word);
 
+// Holds a copy of word, which no word held equals: it never sorts the words out. Throws
+// std::bad_alloc when memory runs out.
+void AppendHeldWord(HeldWords& words, const char* word);
+
 // Sorts the words held in ascending order of their bytes and keeps each once: Count is then
 // Distinct. Throws std::bad_alloc when memory runs out; the words held are then as they were.
 void SortHeldWords(HeldWords& words);

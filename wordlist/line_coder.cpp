@@ -180,7 +180,7 @@ size_t PlainLinesEnd(const WordRules& rules, RuleBytesAhead& ahead, std::string_
 }
 
 void PackReadLine(LineCoder& coder, std::string_view line) {
-  NoteNotUtf8(coder.NotUtf8, line, coder.LinesBefore + 1);
+  NoteLine(coder.NotUtf8, line, coder.LinesBefore + 1);
   if (coder.Rules.FirstLine) {
     const std::string_view word = WordByRules(coder, line);
     PackWord(coder, coder.Output.State, word.data(), word.size(), word.size());
@@ -197,7 +197,7 @@ int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
   // The first line of the file may begin with a byte-order mark, which only the rules know.
   if (coder.Rules.FirstLine) {
     if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) return 0;
-    NoteNotUtf8(coder.NotUtf8, cut.Line, coder.LinesBefore + 1);
+    NoteLine(coder.NotUtf8, cut.Line, coder.LinesBefore + 1);
     const std::string_view word = WordByRules(coder, cut.Line);
     PackWord(coder, state, word.data(), word.size(), word.size());
     taken += cut.Length;
@@ -212,7 +212,7 @@ int64_t PackWholeLines(LineCoder& coder, std::string_view bytes, size_t& taken) 
     // The line where the plain ones stopped, tested.
     const std::string_view rest = bytes.substr(taken);
     if (!CutWholeLine(rest, LineBufferSize, cut)) break;
-    NoteNotUtf8(coder.NotUtf8, cut.Line, coder.LinesBefore + lines + 1);
+    NoteLine(coder.NotUtf8, cut.Line, coder.LinesBefore + lines + 1);
     PackLine<false>(coder, state, cut.Line);
     taken += cut.Length;
     ++lines;

@@ -15,6 +15,7 @@
 #include "host/host_options.h"
 #include "textutil/byte_scan.h"
 #include "textutil/compiler_attributes.h"
+#include "textutil/letters.h"
 #include "wordlist/line_counts.h"
 
 struct LineEntry {
@@ -32,11 +33,16 @@ struct LineScratch {
   std::string Bytes;
   std::vector<size_t> Marks;
   std::string Letters;  // a word reduced to its letters
+  std::string Spaced;   // --phrases: a UTF-8 line with its other spaces made blanks
+  std::string Phrase;   // --phrases: an entry with its blanks dropped
 };
 
 // The entry of one line as the line reader returns it; firstLine for the first line of the
 // file, which may begin with a byte-order mark. Word may point into line or into scratch.
-LineEntry ReadLineEntry(LineScratch& scratch, std::string_view line, bool firstLine);
+// With phrases (--phrases) the entry is the whole text before the line's first ";" or tab, its
+// blanks dropped (on a UTF-8 line the other spaces and the line and paragraph separators too),
+// and a score follows only a ";" or a tab.
+LineEntry ReadLineEntry(LineScratch& scratch, std::string_view line, bool firstLine, bool phrases = false);
 
 // Whether an entry is kept: without a minimum every entry with a word is, with one only those
 // whose score reaches it; an entry with no score has defaultScore, when one is given.
@@ -49,8 +55,10 @@ inline bool KeepsEntry(const LineEntry& entry, const int64_t* minScore, const in
 
 // The word of a kept entry reduced to the letters a grid holds (--letters): the word's
 // characters as the line holds them, UTF-8 or code page 437, folded by FoldToLetters into
-// scratch. The entry then has no word when a character is unusable or none is left.
-void ReduceToLetters(LineEntry& entry, LineScratch& scratch, std::string_view line, bool firstLine);
+// scratch with the letters of language. The entry then has no word when a character is
+// unusable or none is left.
+void ReduceToLetters(LineEntry& entry, LineScratch& scratch, std::string_view line, bool firstLine, bool phrases,
+                     GridLanguage language);
 
 // How the options take a line's word: the lowest score kept and the score of an entry that
 // has none, whether words are reduced to letters, and the line the next one is.
@@ -58,6 +66,8 @@ struct WordRules {
   const int64_t* MinScore = nullptr;  // when scores count
   const int64_t* DefaultScore = nullptr;
   bool Letters = false;
+  GridLanguage Language = GridLanguage::None;  // --letters=LANG
+  bool Phrases = false;
   bool FirstLine = true;  // the next line is the file's first
   // --report: every line's class counts, so the passes send each line that a class other than
   // its length may hold through the rules.
@@ -67,26 +77,30 @@ struct WordRules {
 };
 
 // Counts line (the lineNumber'th) in lines when it holds a byte of 80h or more and is not
-// UTF-8. The passes call it for the lines that may hold such a byte, which go one at a time.
-void NoteNotUtf8(NotUtf8Lines& lines, std::string_view line, int64_t lineNumber);
+// UTF-8, or a blank inside the text before its ";". The passes call it for the lines that may
+// hold such a byte or a ";", which go one at a time.
+void NoteLine(NotUtf8Lines& lines, std::string_view line, int64_t lineNumber);
 
 // Rules for the options, which must outlive them.
 WordRules RulesFor(const HostOptions& options);
 
 // Whether a line's word can be taken as the bytes it stands in, by the inline tests below,
 // when the rules would find none there: no score counts and no word is reduced.
-inline bool TakesPlainWords(const WordRules& rules) { return rules.MinScore == nullptr && !rules.Letters; }
+inline bool TakesPlainWords(const WordRules& rules) {
+  return rules.MinScore == nullptr && !rules.Letters && !rules.Phrases;
+}
 
 // The word the rules give a line (reduced to letters for --letters), when its entry is kept;
 // "" otherwise, the line then counted in Counts. It may point into line or into the rules'
-// scratch.
-std::string_view KeptWord(WordRules& rules, std::string_view line);
+// scratch. With passed, an entry whose score fails gives its word too, counted as ever, and
+// passed says whether the score test kept it.
+std::string_view KeptWord(WordRules& rules, std::string_view line, bool* passed = nullptr);
 
 // The word a line gives to the one-file run of whatever length the word has, or "": the word
 // as the rules give it, unless that run takes the line's first run of bytes as it stands
 // (the inline tests below), which then is the word or there is none. A line's word thus fits
 // one length alone, and a set of word files and its one-file runs see it alike.
-std::string_view AnyLengthWord(WordRules& rules, std::string_view line);
+std::string_view AnyLengthWord(WordRules& rules, std::string_view line, bool* passed = nullptr);
 
 // The top bit of each of the eight bytes (the first in the low bits) that is a ";" or of 80h
 // or more: a byte that the rules may make more of than the byte itself. Exact: a zero byte of

@@ -106,7 +106,7 @@ struct FrontCodedSet {
     return SpreadStep::Over;
   }
   bool TakeReadLine(std::string_view line, int64_t lineNumber) {
-    NoteNotUtf8(Packer.NotUtf8, line, lineNumber);
+    NoteLine(Packer.NotUtf8, line, lineNumber);
     PackSetReadLine(Packer, line);
     return WriteFull();
   }

@@ -77,7 +77,7 @@ void CodeSetChunk(SetChunk& chunk) {
       Packer.Full = -1;
     }
     void ReadLine(std::string_view line) {
-      NoteNotUtf8(Packer.NotUtf8, line, Packer.LinesBefore + 1);
+      NoteLine(Packer.NotUtf8, line, Packer.LinesBefore + 1);
       PackSetReadLine(Packer, line);
     }
     void EndPiece(size_t piece) {

@@ -9,8 +9,9 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/set_coder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_front_coded.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/word_decisions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/held_words.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pack_sorted_words.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pack_rule_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gridlex_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gridlex_list_check.cpp

@@ -310,7 +310,7 @@ int64_t PackSetWholeLines(SetPacker& packer, std::string_view bytes, size_t& tak
     }
     // The line where the plain ones stopped, tested.
     if (!CutWholeLine(bytes.substr(taken), LineBufferSize, cut)) break;
-    NoteNotUtf8(packer.NotUtf8, cut.Line, packer.LinesBefore + lines + 1);
+    NoteLine(packer.NotUtf8, cut.Line, packer.LinesBefore + lines + 1);
     PackSetReadLine(packer, cut.Line);
     taken += cut.Length;
     ++lines;
