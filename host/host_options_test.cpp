@@ -68,6 +68,20 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
          o.DefaultScore = -7;
          o.MinScore = 0;
        })},
+      {"lists in layers, in the order given, and exclusion lists",
+       {"mine.txt", "--add=base.txt", "W", "--exclude", "never.txt", "--add", "-", "--exclude=x"},
+       {"mine.txt", "W"},
+       With([](HostOptions& o) {
+         o.Added = {"base.txt", "-"};
+         o.Excluded = {"never.txt", "x"};
+       })},
+      {"phrases, and the letters of a language", {"--phrases", "--letters=de", "l"}, {"l"}, With([](HostOptions& o) {
+         o.Phrases = o.Letters = true;
+         o.LettersLanguage = "de";
+       })},
+      {"a language only after =: --letters de is a name", {"--letters", "de"}, {"de"}, With([](HostOptions& o) {
+         o.Letters = true;
+       })},
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,6 +98,10 @@ TEST(ReadHostOptions, TakesOptionsAnywhereAndLeavesTheDosLineInOrder) {
     EXPECT_EQ(read.Options.Letters, c.options.Letters);
     EXPECT_EQ(read.Options.Sort, c.options.Sort);
     EXPECT_EQ(read.Options.DefaultScore, c.options.DefaultScore);
+    EXPECT_EQ(read.Options.Added, c.options.Added);
+    EXPECT_EQ(read.Options.Excluded, c.options.Excluded);
+    EXPECT_EQ(read.Options.Phrases, c.options.Phrases);
+    EXPECT_EQ(read.Options.LettersLanguage, c.options.LettersLanguage);
   }
 }
 
@@ -124,6 +142,16 @@ TEST(ReadHostOptions, RefusesWithOneLineThatNamesTheArgumentAndSaysWhy) {
       {"a value to --utf8", {"--utf8=yes"}, "lexpak: --utf8=yes: --utf8 takes no value"},
       {"an empty value to --lf", {"--lf="}, "lexpak: --lf=: --lf takes no value"},
       {"the first refusal counts", {"--x", "--length=0"}, "lexpak: --x: no such option (lexpak --help lists them)"},
+      {"a language not known",
+       {"--letters=fr"},
+       "lexpak: --letters=fr: \"fr\" is no language whose letters are known (de, es, sv, fi)"},
+      {"an added list missing", {"l", "w5", "--add"}, "lexpak: --add: a value is missing, as in --add=words.txt"},
+      {"an empty exclusion list name", {"--exclude="}, "lexpak: --exclude=: the value is empty"},
+      {"a value to --phrases", {"--phrases=1"}, "lexpak: --phrases=1: --phrases takes no value"},
+      {"a sixteenth added list",
+       {"--add=1", "--add=2", "--add=3", "--add=4", "--add=5", "--add=6", "--add=7", "--add=8", "--add=9", "--add=10",
+        "--add=11", "--add=12", "--add=13", "--add=14", "--add=15", "--add=16"},
+       "lexpak: --add=16: --add may be given at most 15 times"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,8 +248,10 @@ TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
   EXPECT_EQ(AsRead(RefuseForDirection(options, true)),
             "lexpak: --min-score: a GRIDLEX file holds no scores; the option is for packing only");
   options.MinScore.reset();
-  for (void (*set)(HostOptions&) : {+[](HostOptions& o) { o.Letters = true; }, +[](HostOptions& o) { o.Sort = true; },
-                                    +[](HostOptions& o) { o.DefaultScore = 5; }}) {
+  for (void (*set)(HostOptions&) :
+       {+[](HostOptions& o) { o.Letters = true; }, +[](HostOptions& o) { o.Sort = true; },
+        +[](HostOptions& o) { o.DefaultScore = 5; }, +[](HostOptions& o) { o.Added = {"more.txt"}; },
+        +[](HostOptions& o) { o.Excluded = {"never.txt"}; }, +[](HostOptions& o) { o.Phrases = true; }}) {
     HostOptions packing = options;
     set(packing);
     EXPECT_EQ(AsRead(RefuseForDirection(packing, false)), "");
@@ -236,7 +266,8 @@ TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
 TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
   const std::string help = HelpText();
   for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ",
-                           "\n  --letters ", "\n  --sort ", "\n  --default-score=N", "\n  --quiet, -q ",
+                           "\n  --letters ", "\n  --letters=LANG", "\n  --add=LIST", "\n  --exclude=LIST",
+                           "\n  --phrases ", "\n  --sort ", "\n  --default-score=N", "\n  --quiet, -q ",
                            "\n  --report ", "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +116,73 @@ TEST(ReadLineEntry, GivesTheWordAndTheScoreOfEveryKindOfLine) {
       EXPECT_EQ(entry.Score, c.score);
     }
   }
+}
+
+// With --phrases the entry is the whole text before the first ";" or tab, its blanks dropped,
+// and a score follows only a ";" or a tab.
+TEST(ReadLineEntry, TakesAPhraseWholeWithPhrases) {
+  const std::vector<LineCase> cases = {
+      {"two words and a score", "ice cream;50", "icecream", true, 50},
+      {"three words, no score", "rock and roll", "rockandroll", false, 0},
+      {"blanks around and inside", "  new   york ;60", "newyork", true, 60},
+      {"a tab ends the entry", "new york\t60", "newyork", true, 60},
+      {"a blank does not end it", "word 50", "word50", false, 0},
+      {"the first run after the ; is the score", "word;50 comment", "word", true, 50},
+      {"blanks before the score", "word;  50", "word", true, 50},
+      {"a second ; ends the score", "word;50;x", "word", true, 50},
+      {"a score that is not one", "word;high", "word", false, 0},
+      {"a no-break space is a blank on a UTF-8 line",
+       "ice\xC2\xA0"
+       "cr\xC3\xA8me;5",
+       "icecr\x8Ame", true, 5},
+      {"an ideographic space too",
+       "a\xE3\x80\x80"
+       "b",
+       "ab", false, 0},
+      {"a paragraph separator too",
+       "a\xE2\x80\xA9"
+       "b;1",
+       "ab", true, 1},
+      {"FFh stays a byte of a line taken byte for byte",
+       "a\xFF"
+       "b\x82",
+       "a\xFF"
+       "b\x82",
+       false, 0},
+      {"only blanks before the ;", "   ;50", "", true, 50},
+      {"a mark on the first line", "\xEF\xBB\xBFice cream;7", "icecream", true, 7, true},
+  };
+  LineScratch scratch;
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LineEntry entry = ReadLineEntry(scratch, c.line, c.firstLine, true);
+    EXPECT_EQ(std::string(entry.Word), c.word);
+    EXPECT_EQ(entry.HasScore, c.hasScore);
+    if (c.hasScore) {
+      EXPECT_EQ(entry.Score, c.score);
+    }
+  }
+}
+
+// A line whose text before its ";" holds a blank inside is noted for the warning; text after a
+// word without a ";" is the list's own way of a comment, and is not.
+TEST(NoteLine, NotesTheEntriesOfSeveralWordsBeforeASemicolon) {
+  NotUtf8Lines lines;
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"ice cream;50", true}, {"Barn  a place for animals", false},
+      {"word ;50", false},    {"  word;5 a b", false},
+      {"new york", false},    {"a b;", true},
+  };
+  int64_t number = 0;
+  int64_t noted = 0;
+  int64_t first = 0;
+  for (const auto& [line, phrase] : cases) {
+    NoteLine(lines, line, ++number);
+    if (phrase && noted++ == 0) first = number;
+  }
+  EXPECT_EQ(lines.Phrases, noted);
+  EXPECT_EQ(lines.FirstPhrase, first);
+  EXPECT_EQ(lines.Count, 0);
 }
 
 TEST(KeepsEntry, KeepsEveryWordWithoutAMinimumAndTheWellScoredWithOne) {
