@@ -72,6 +72,21 @@ void PackAgainstModel(const fs::path& dir, const fs::path& list, int n, std::opt
   EXPECT_NE(expected, "") << list << " " << n;
 }
 
+// A list with no score at all is told so whether the pass runs on one core or on all of them:
+// the workers read every line's score, and so must the one thread until it has read one.
+TEST_F(ProgramOptions, SaysAListHasNoScoreOnOneCoreAsOnAll) {
+  std::string list = "\n";
+  for (int i = 0; i < 300000; ++i) list += "w" + std::to_string(10000 + i % 90000) + "\n";
+  WriteBytes(dir / "five.txt", list);
+  const std::string warning = "lexpak: warning: no line of five.txt has a score, so --min-score=40 kept nothing";
+  for (const std::vector<std::string>& prefix : {std::vector<std::string>{}, {"taskset", "-c", "0"}}) {
+    SCOPED_TRACE(prefix.empty() ? "all cores" : "one core");
+    const ProgramRun run = RunLexpak(dir, {"five.txt", "out4", "--min-score=40", "--quiet"}, prefix);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Errors.find(warning), std::string::npos) << run.Errors;
+  }
+}
+
 TEST_F(ProgramOptions, PacksAScoredListMadeFromARealOneAsTheModelDoes) {
   const fs::path american = "/usr/share/dict/american-english";
   if (!fs::exists(american)) GTEST_SKIP() << "wamerican is not installed";

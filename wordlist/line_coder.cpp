@@ -95,7 +95,7 @@ LEXPAK_ALWAYS_INLINE void PackRun(LineCoder& coder, LineState& state, std::strin
   // A word reduced to its letters is measured after the reduction; a line counted by class
   // has its class from the rules, which give the word the tests below would (any shorter
   // spelling needs bytes of the run, and a plain run too long stays too long).
-  if (coder.Rules.Letters || coder.Rules.Report) {
+  if (coder.Rules.Letters || coder.Rules.Report || (coder.Rules.UntilScored && coder.Rules.Counts.Scored == 0)) {
     const std::string_view word = WordByRules(coder, line);
     return PackWord(coder, state, word.data(), word.size(), word.size());
   }

@@ -190,6 +190,7 @@ WordRules RulesFor(const HostOptions& options) {
   if (!options.LettersLanguage.empty()) ReadGridLanguage(options.LettersLanguage, rules.Language);
   rules.Phrases = options.Phrases;
   rules.Report = options.Report;
+  rules.UntilScored = options.MinScore && !options.DefaultScore;
   return rules;
 }
 

@@ -72,6 +72,10 @@ struct WordRules {
   // --report: every line's class counts, so the passes send each line that a class other than
   // its length may hold through the rules.
   bool Report = false;
+  // --min-score without --default-score: until a line's score is read, every line goes through
+  // the rules too, so that a list with no score at all is told from one whose scores of the
+  // outputs' lengths were too low, on one thread as on the workers.
+  bool UntilScored = false;
   LineCounts Counts;  // the lines the rules gave no word, by why
   LineScratch Scratch;
 };
