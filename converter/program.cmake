@@ -39,12 +39,8 @@ else()
 endif()
 
 lexpak_test(lexpak_convert_files_test ${CMAKE_CURRENT_LIST_DIR}/convert_files_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/packing_workers_test.cpp ${CMAKE_CURRENT_LIST_DIR}/report_lines_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/set_workers_test.cpp ${CMAKE_CURRENT_LIST_DIR}/machine_faults_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/report_lines_test.cpp ${CMAKE_CURRENT_LIST_DIR}/machine_faults_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/gridlex_list_check_test.cpp
-            LIBS lexpak_driver lexpak_command_tail lexpak_default_host lexpak_host_test_support lexpak_host_video)
-
-lexpak_test(lexpak_unpack_workers_test ${CMAKE_CURRENT_LIST_DIR}/unpack_workers_test.cpp
             LIBS lexpak_driver lexpak_command_tail lexpak_default_host lexpak_host_test_support lexpak_host_video)
 
 lexpak_test(lexpak_diagnostics_test ${CMAKE_CURRENT_LIST_DIR}/diagnostics_test.cpp

@@ -3,8 +3,21 @@
 // punctuation, spaces and format characters left out.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The language of a grid's words, for the letters of its alphabet beyond A to Z.
+enum class GridLanguage : uint8_t {
+  None,     // A to Z alone
+  German,   // ä ö ü spelled AE OE UE
+  Spanish,  // ñ kept as the letter of its own, Ñ
+  Swedish,  // å ä ö kept as letters of their own, Å Ä Ö; Finnish has the same
+};
+
+// The language a name stands for: "de" German, "es" Spanish, "sv" and "fi" Swedish. False, with
+// language unchanged, for any other name.
+bool ReadGridLanguage(std::string_view name, GridLanguage& language);
 
 enum class LetterFold {
   Word,      // letters holds the word's letters, one or more
@@ -23,3 +36,13 @@ enum class LetterFold {
 // included, is unusable. A combining mark with no letter before it goes like any other. letters
 // is empty unless the result is Word.
 LetterFold FoldToLetters(std::string_view word, bool utf8, std::string& letters);
+
+// FoldToLetters for a grid of language: the word is taken in Unicode normalization form C (so
+// that u and a combining diaeresis are ü, and the Ångström sign is Å), and the language's letters
+// are then spelled (German ä ö ü Ä Ö Ü as AE OE UE) or kept, each as one byte of letters, the
+// code page 437 byte of its capital (Spanish ñ Ñ as A5h; Swedish å ä ö Å Ä Ö as 8Fh 8Eh 99h).
+// Every other character folds as above, a letter that form C keeps apart from the language's
+// letters included (ǟ, ä with a macron, is A; ä with a dot below is ạ and a diaeresis, so A). Code
+// page 437 bytes (without utf8) are their characters: 84h ä, 8Eh Ä, A4h ñ and so on. With
+// GridLanguage::None this is the fold above.
+LetterFold FoldToLetters(std::string_view word, bool utf8, std::string& letters, GridLanguage language);

@@ -182,6 +182,186 @@ TEST(FoldToLetters, DropsEveryKindOfCombiningMarkAndSeparator) {
   }
 }
 
+TEST(GridLanguage, IsReadFromItsTwoLetterCode) {
+  struct Case {
+    const char* name;
+    bool known;
+    GridLanguage language;
+  };
+  const std::vector<Case> cases = {
+      {"de", true, GridLanguage::German},   {"es", true, GridLanguage::Spanish}, {"sv", true, GridLanguage::Swedish},
+      {"fi", true, GridLanguage::Swedish},  {"", false, GridLanguage::None},     {"DE", false, GridLanguage::None},
+      {"de-DE", false, GridLanguage::None}, {"deu", false, GridLanguage::None},  {"d", false, GridLanguage::None},
+      {"sv ", false, GridLanguage::None},   {"en", false, GridLanguage::None},   {"none", false, GridLanguage::None},
+      {"fr", false, GridLanguage::None},
+  };
+  for (const Case& c : cases) {
+    // From two languages before, so that a name read tells from one left as it was.
+    for (const GridLanguage before : {GridLanguage::None, GridLanguage::Spanish}) {
+      GridLanguage language = before;
+      EXPECT_EQ(ReadGridLanguage(c.name, language), c.known) << '"' << c.name << '"';
+      EXPECT_EQ(language, c.known ? c.language : before) << '"' << c.name << '"';
+    }
+  }
+}
+
+// The letters with each byte of 80h and up written \xHH, as the model writes them.
+std::string Escaped(std::string_view letters) {
+  std::string text;
+  for (const char byte : letters) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x80) {
+      text += byte;
+    } else {
+      const char* const digits = "0123456789ABCDEF";
+      text += "\\x";
+      text += digits[value >> 4];
+      text += digits[value & 0xF];
+    }
+  }
+  return text;
+}
+
+struct LanguageCase {
+  const char* what;
+  std::string word;
+  bool utf8;
+  LetterFold fold;
+  std::string letters;
+};
+
+void ExpectLanguageCases(GridLanguage language, const std::vector<LanguageCase>& cases) {
+  std::string letters = "left over";
+  for (const LanguageCase& c : cases) {
+    const LetterFold fold = FoldToLetters(c.word, c.utf8, letters, language);
+    EXPECT_EQ(Name(fold), std::string(Name(c.fold))) << c.what;
+    EXPECT_EQ(Escaped(letters), Escaped(c.letters)) << c.what;
+  }
+}
+
+constexpr bool kAsUtf8 = true, kAsBytes = false;
+constexpr LetterFold kWord = LetterFold::Word;
+
+TEST(FoldToLetters, SpellsGermanUmlautsOut) {
+  const std::vector<LanguageCase> cases = {
+      {"capitals", "MÜLLER", kAsUtf8, kWord, "MUELLER"},
+      {"small letters", "müller", kAsUtf8, kWord, "MUELLER"},
+      {"all six", "äöüÄÖÜ", kAsUtf8, kWord, "AEOEUEAEOEUE"},
+      {"decomposed", "Mu\u0308ller", kAsUtf8, kWord, "MUELLER"},
+      {"decomposed capitals", "A\u0308RGER O\u0308L", kAsUtf8, kWord, "AERGEROEL"},
+      {"ß as ever", "Größe", kAsUtf8, kWord, "GROESSE"},
+      {"other accents go", "Café crème", kAsUtf8, kWord, "CAFECREME"},
+      {"Swedish å is A", "Åland", kAsUtf8, kWord, "ALAND"},
+      {"Spanish ñ is N", "año", kAsUtf8, kWord, "ANO"},
+      {"ǟ is not ä", "\u01DF", kAsUtf8, kWord, "A"},
+      {"a macron after ä makes ǟ", "a\u0308\u0304", kAsUtf8, kWord, "A"},
+      {"a macron after precomposed ä makes ǟ", "ä\u0304", kAsUtf8, kWord, "A"},
+      {"an acute composes with a first", "a\u0301\u0308", kAsUtf8, kWord, "A"},
+      {"an overline, of the same class, blocks the diaeresis", "a\u0305\u0308", kAsUtf8, kWord, "A"},
+      {"as does a second one that stays", "o\u0308\u0305\u0308", kAsUtf8, kWord, "OE"},
+      {"a dot below composes with a first", "a\u0323\u0308", kAsUtf8, kWord, "A"},
+      {"a dot below after ä is put before it", "ä\u0323", kAsUtf8, kWord, "A"},
+      {"a horn composes with u first", "u\u031B\u0308", kAsUtf8, kWord, "U"},
+      {"a tilde makes õ, then ṏ", "o\u0303\u0308", kAsUtf8, kWord, "O"},
+      {"U+0344 is a diaeresis and an acute: ǘ", "u\u0344", kAsUtf8, kWord, "U"},
+      {"U+0341 is an acute: ǘ", "u\u0308\u0341", kAsUtf8, kWord, "U"},
+      {"an acute that composes with neither stays beside ö", "o\u0308\u0301", kAsUtf8, kWord, "OE"},
+      {"a lower class that composes with nothing lets the diaeresis by", "u\u0316\u0308", kAsUtf8, kWord, "UE"},
+      {"a cedilla, no composition with A, lets it by as well", "\u00C4\u0327", kAsUtf8, kWord, "AE"},
+      {"an ogonek composes with A first", "A\u0328\u0308", kAsUtf8, kWord, "A"},
+      {"the grapheme joiner is a starter: it blocks", "a\u034F\u0308", kAsUtf8, kWord, "A"},
+      {"U+0F73 decomposes to two marks: the run goes on", "a\u0F73\u0308", kAsUtf8, kWord, "AE"},
+      {"a mark before the letter", "\u0308a", kAsUtf8, kWord, "A"},
+      {"a word of the decomposed letter alone", "U\u0308", kAsUtf8, kWord, "UE"},
+      {"a digit stays unusable", "Größe2", kAsUtf8, LetterFold::Unusable, ""},
+      {"UTF-8 cut short after the letter", "u\u0308\xCC", kAsUtf8, LetterFold::Unusable, ""},
+      {"only marks", "\u0308\u0301", kAsUtf8, LetterFold::NoWord, ""},
+      {"bytes: capitals",
+       "M\x9A"
+       "LLER",
+       kAsBytes, kWord, "MUELLER"},
+      {"bytes: all six", "\x84\x94\x81\x8E\x99\x9A", kAsBytes, kWord, "AEOEUEAEOEUE"},
+      {"bytes: ß as ever",
+       "Stra\xE1"
+       "e",
+       kAsBytes, kWord, "STRASSE"},
+      {"bytes: å and ñ fold", "\x86\xA4", kAsBytes, kWord, "AN"},
+  };
+  ExpectLanguageCases(GridLanguage::German, cases);
+}
+
+TEST(FoldToLetters, KeepsTheSpanishEnyeAsALetter) {
+  const std::vector<LanguageCase> cases = {
+      {"small letter", "año", kAsUtf8, kWord, "A\xA5O"},
+      {"capital", "AÑO", kAsUtf8, kWord, "A\xA5O"},
+      {"decomposed", "an\u0303o", kAsUtf8, kWord, "A\xA5O"},
+      {"decomposed capital", "N\u0303", kAsUtf8, kWord, "\xA5"},
+      {"one letter of the word's length", "niño", kAsUtf8, kWord, "NI\xA5O"},
+      {"other accents go", "canción", kAsUtf8, kWord, "CANCION"},
+      {"the diaeresis goes", "pingüino", kAsUtf8, kWord, "PINGUINO"},
+      {"German ö is O", "Köln", kAsUtf8, kWord, "KOLN"},
+      {"an acute composes with n first", "n\u0301\u0303", kAsUtf8, kWord, "N"},
+      {"a diaeresis, of the same class, blocks the tilde", "n\u0308\u0303", kAsUtf8, kWord, "N"},
+      {"a dot below composes with n first", "n\u0323\u0303", kAsUtf8, kWord, "N"},
+      {"a dot below after ñ is put before it", "ñ\u0323", kAsUtf8, kWord, "N"},
+      {"a cedilla composes with n first", "n\u0327\u0303", kAsUtf8, kWord, "N"},
+      {"a class below that composes with nothing lets the tilde by", "n\u0316\u0303", kAsUtf8, kWord, "\xA5"},
+      {"an acute after ñ stays beside it", "n\u0303\u0301", kAsUtf8, kWord, "\xA5"},
+      {"bytes: small letter", "a\xA4o", kAsBytes, kWord, "A\xA5O"},
+      {"bytes: capital", "A\xA5O", kAsBytes, kWord, "A\xA5O"},
+      {"bytes: ü and á fold", "\x81\xA0", kAsBytes, kWord, "UA"},
+  };
+  ExpectLanguageCases(GridLanguage::Spanish, cases);
+}
+
+TEST(FoldToLetters, KeepsTheSwedishAndFinnishLetters) {
+  const std::vector<LanguageCase> cases = {
+      {"small letters", "smörgåsbord", kAsUtf8, kWord, "SM\x99RG\x8FSBORD"},
+      {"capitals", "SMÖRGÅSBORD", kAsUtf8, kWord, "SM\x99RG\x8FSBORD"},
+      {"decomposed", "smo\u0308rga\u030Asbord", kAsUtf8, kWord, "SM\x99RG\x8FSBORD"},
+      {"all six", "åäöÅÄÖ", kAsUtf8, kWord, "\x8F\x8E\x99\x8F\x8E\x99"},
+      {"decomposed capitals", "A\u030AA\u0308O\u0308", kAsUtf8, kWord, "\x8F\x8E\x99"},
+      {"the Ångström sign is Å", "\u212B", kAsUtf8, kWord, "\x8F"},
+      {"the Ångström sign with an acute is Ǻ", "\u212B\u0301", kAsUtf8, kWord, "A"},
+      {"an acute after å makes ǻ", "a\u030A\u0301", kAsUtf8, kWord, "A"},
+      {"ǟ is not ä", "\u01DF", kAsUtf8, kWord, "A"},
+      {"an overline, of the same class, blocks the ring", "A\u0305\u030A", kAsUtf8, kWord, "A"},
+      {"a ring after ä is blocked", "a\u0308\u030A", kAsUtf8, kWord, "\x8E"},
+      {"a diaeresis after å is blocked", "a\u030A\u0308", kAsUtf8, kWord, "\x8F"},
+      {"a dot below composes with o first", "o\u0323\u0308", kAsUtf8, kWord, "O"},
+      {"other accents go", "café", kAsUtf8, kWord, "CAFE"},
+      {"German ü is U", "Müller", kAsUtf8, kWord, "MULLER"},
+      {"Spanish ñ is N", "año", kAsUtf8, kWord, "ANO"},
+      {"a digit stays unusable", "smör2", kAsUtf8, LetterFold::Unusable, ""},
+      {"bytes: small letters", "sm\x94rg\x86sbord", kAsBytes, kWord, "SM\x99RG\x8FSBORD"},
+      {"bytes: all six", "\x86\x84\x94\x8F\x8E\x99", kAsBytes, kWord, "\x8F\x8E\x99\x8F\x8E\x99"},
+      {"bytes: ü and é fold", "\x81\x82", kAsBytes, kWord, "UE"},
+  };
+  ExpectLanguageCases(GridLanguage::Swedish, cases);
+  GridLanguage finnish = GridLanguage::None;
+  ASSERT_TRUE(ReadGridLanguage("fi", finnish));
+  ExpectLanguageCases(finnish, {{"Finnish", "Hämäläinen", kAsUtf8, kWord, "H\x8EM\x8EL\x8EINEN"}});
+}
+
+TEST(FoldToLetters, NoLanguageFoldsAsEver) {
+  const std::vector<LanguageCase> cases = {
+      {"German", "MÜLLER", kAsUtf8, kWord, "MULLER"},
+      {"decomposed", "Mu\u0308ller", kAsUtf8, kWord, "MULLER"},
+      {"Spanish", "año", kAsUtf8, kWord, "ANO"},
+      {"Swedish", "smörgåsbord", kAsUtf8, kWord, "SMORGASBORD"},
+      {"the Ångström sign", "\u212B", kAsUtf8, kWord, "A"},
+      {"a mark alone", "\u0308", kAsUtf8, LetterFold::NoWord, ""},
+      {"bytes", "sm\x94rg\x86sbord\xA4\x9A", kAsBytes, kWord, "SMORGASBORDNU"},
+  };
+  ExpectLanguageCases(GridLanguage::None, cases);
+  std::string expected, letters;
+  for (const LanguageCase& c : cases) {
+    const LetterFold fold = FoldToLetters(c.word, c.utf8, expected);
+    EXPECT_EQ(FoldToLetters(c.word, c.utf8, letters, GridLanguage::None), fold) << c.what;
+    EXPECT_EQ(letters, expected) << c.what;
+  }
+}
+
 // Runs command through the shell with its standard output in output; false when it failed.
 bool RunToText(const std::string& command, std::string& output) {
   std::random_device random;
@@ -223,6 +403,88 @@ TEST(FoldToLetters, AgreesWithPythonsNormalizationOnEveryCharacter) {
   EXPECT_GT(compared, 280000u);
 }
 
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// Folds each word the model printed ("utf8" or "cp437", the word in hex, its form D in hex or
+// "-", the model's result) in language, and fails on each that the code folds otherwise, or
+// whose form D it folds other than the word; the number of words in compared.
+void ExpectModelsFolds(const std::string& arguments, GridLanguage language, size_t& compared) {
+  std::string model;
+  ASSERT_TRUE(RunToText("python3 " LEXPAK_SOURCE_DIR "/testing/letters_model.py " + arguments, model)) << arguments;
+  std::istringstream lines(model);
+  std::string kind, word_hex, nfd_hex, expected, letters;
+  size_t disagreed = 0;
+  const auto result = [&](const std::string& word, bool utf8) {
+    const LetterFold fold = FoldToLetters(word, utf8, letters, language);
+    return fold == LetterFold::Unusable ? "!" : fold == LetterFold::NoWord ? "-" : Escaped(letters);
+  };
+  compared = 0;
+  while (lines >> kind >> word_hex >> nfd_hex >> expected) {
+    ++compared;
+    const std::string got = result(FromHex(word_hex), kind == "utf8");
+    if (got != expected && ++disagreed <= 20) {
+      ADD_FAILURE() << arguments << ": " << kind << " " << word_hex << ": " << got << ", not " << expected;
+    }
+    if (nfd_hex == "-") continue;
+    const std::string decomposed = result(FromHex(nfd_hex), true);
+    if (decomposed != got && ++disagreed <= 20) {
+      ADD_FAILURE() << arguments << ": form D " << nfd_hex << " of " << word_hex << ": " << decomposed << ", not "
+                    << got;
+    }
+  }
+  EXPECT_EQ(disagreed, 0u) << arguments;
+}
+
+TEST(FoldToLetters, AgreesWithPythonsNormalizationInEveryLanguage) {
+  if (!HavePython()) GTEST_SKIP() << "no python3 to run the model";
+  struct Case {
+    const char* name;
+    GridLanguage language;
+  };
+  for (const Case& c : {Case{"none", GridLanguage::None}, Case{"de", GridLanguage::German},
+                        Case{"es", GridLanguage::Spanish}, Case{"sv", GridLanguage::Swedish}}) {
+    size_t compared = 0;
+    ExpectModelsFolds(std::string("--language ") + c.name, c.language, compared);
+    // Every character alone, every byte, and tens of thousands of letters among marks.
+    EXPECT_GT(compared, 300000u) << c.name;
+  }
+}
+
+struct WordList {
+  const char* name;  // for the test's name
+  const char* path;
+  const char* encoding;
+  const char* language;
+};
+
+void PrintTo(const WordList& list, std::ostream* out) { *out << list.path; }
+
+class DebianWordList : public testing::TestWithParam<WordList> {};
+
+TEST_P(DebianWordList, FoldsEachWordAsTheModelDoes) {
+  const WordList& list = GetParam();
+  if (!HavePython()) GTEST_SKIP() << "no python3 to run the model";
+  if (!fs::exists(list.path)) GTEST_SKIP() << "no " << list.path;
+  GridLanguage language = GridLanguage::None;
+  ASSERT_TRUE(ReadGridLanguage(list.language, language));
+  size_t compared = 0;
+  ExpectModelsFolds(
+      std::string("--language ") + list.language + " --words " + list.path + " --encoding " + list.encoding, language,
+      compared);
+  EXPECT_GT(compared, 10000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DebianWordList,
+                         testing::Values(WordList{"German", "/usr/share/dict/ngerman", "utf-8", "de"},
+                                         WordList{"Spanish", "/usr/share/dict/spanish", "utf-8", "es"},
+                                         // Debian's Swedish list is ISO-8859-1.
+                                         WordList{"Swedish", "/usr/share/dict/swedish", "latin-1", "sv"}),
+                         [](const testing::TestParamInfo<WordList>& info) { return std::string(info.param.name); });
+
 TEST(FoldToLetters, TableIsWhatTheGeneratorMakesNow) {
   const char* const unicode_data = "/usr/share/unicode/UnicodeData.txt";
   if (!fs::exists(unicode_data)) GTEST_SKIP() << "no " << unicode_data;
@@ -235,6 +497,21 @@ TEST(FoldToLetters, TableIsWhatTheGeneratorMakesNow) {
   std::ostringstream committed;
   committed << in.rdbuf();
   EXPECT_TRUE(generated == committed.str()) << "textutil/letter_table.inc is stale: run scripts/make_letter_table";
+}
+
+TEST(FoldToLetters, CompositionTableIsWhatTheGeneratorMakesNow) {
+  const char* const unicode_data = "/usr/share/unicode/UnicodeData.txt";
+  if (!fs::exists(unicode_data)) GTEST_SKIP() << "no " << unicode_data;
+  if (!HavePython()) GTEST_SKIP() << "no python3 to run the generator";
+  std::string generated;
+  ASSERT_TRUE(RunToText(std::string("python3 " LEXPAK_SOURCE_DIR "/scripts/make_composition_table --unicode-data ") +
+                            unicode_data + " --output -",
+                        generated));
+  std::ifstream in(LEXPAK_SOURCE_DIR "/textutil/composition_table.inc", std::ios::binary);
+  std::ostringstream committed;
+  committed << in.rdbuf();
+  EXPECT_TRUE(generated == committed.str())
+      << "textutil/composition_table.inc is stale: run scripts/make_composition_table";
 }
 
 }  // namespace

@@ -33,3 +33,8 @@ lexpak_test(lexpak_held_words_test ${CMAKE_CURRENT_LIST_DIR}/held_words_test.cpp
 lexpak_test(lexpak_set_coder_test ${CMAKE_CURRENT_LIST_DIR}/set_coder_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_record_decoder_test ${CMAKE_CURRENT_LIST_DIR}/record_decoder_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_gridlex_layout_test ${CMAKE_CURRENT_LIST_DIR}/gridlex_layout_test.cpp LIBS lexpak_passes)
+# The passes on several workers against one, run on the machine's records as the driver runs them.
+lexpak_test(lexpak_pack_workers_test ${CMAKE_CURRENT_LIST_DIR}/pack_workers_test.cpp
+            LIBS lexpak_passes lexpak_testing lexpak_host_test_support lexpak_host_video)
+lexpak_test(lexpak_unpack_workers_test ${CMAKE_CURRENT_LIST_DIR}/unpack_workers_test.cpp
+            LIBS lexpak_passes lexpak_testing lexpak_host_test_support lexpak_host_video)

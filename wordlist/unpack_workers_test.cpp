@@ -1,25 +1,30 @@
 // Unpacking with its work spread over workers must end as a one-worker run ends: the same
-// bytes written, the same counter, the same number, whatever the file holds and wherever a
-// call fails. Chunks of a few dozen bytes put their boundaries everywhere a record can lie.
+// bytes written in the same writes, the same counter and the same number, and after a run that
+// succeeded the same words counted, whatever the file holds and wherever a call fails. Chunks
+// of a few dozen bytes put their boundaries everywhere a record can lie. The pass runs here on
+// the file and the list the driver would have opened and created, and they are closed and
+// committed after it as the driver's closing step does.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "converter/main_sequence.h"
-#include "host/command_tail.h"
+#include "dos/dos_error.h"
+#include "dos/dos_files.h"
 #include "host/host_options.h"
 #include "host/host_video.h"
 #include "testing/faulty_files.h"
 #include "testing/forwarding_files.h"
 #include "testing/memory_files.h"
-#include "testing/test_files.h"
+#include "wordlist/conversion.h"
 #include "wordlist/conversion_machine.h"
+#include "wordlist/unpack_word_file.h"
 
 namespace {
 
@@ -29,23 +34,22 @@ struct Spread {
 };
 
 struct Ending {
-  int ExitCode = -1;
-  int64_t Count = 0;       // the progress counter, which a result screen clears from row 12
-  std::string Counter;     // row 12
-  std::string Number;      // row 13
-  std::string Completion;  // row 15
+  int16_t ErrorNumber = -1;
+  std::string CurrentFileName;
+  int64_t Count = 0;    // the progress counter
+  std::string Counter;  // row 12
+  int64_t WordsRead = 0;
+  int64_t WordsWritten = 0;
+  int64_t LayoutBreak = -1;
   std::optional<std::string> Output;
   std::vector<uint32_t> Writes;  // the size of every write asked for, in order
+  bool operator==(const Ending&) const = default;
 };
 
-bool operator==(const Ending& a, const Ending& b) {
-  return a.ExitCode == b.ExitCode && a.Count == b.Count && a.Counter == b.Counter && a.Number == b.Number &&
-         a.Completion == b.Completion && a.Output == b.Output && a.Writes == b.Writes;
-}
-
 std::ostream& operator<<(std::ostream& out, const Ending& run) {
-  return out << "exit " << run.ExitCode << ", count " << run.Count << ", counter \"" << run.Counter << "\", row 13 \""
-             << run.Number << "\", row 15 \"" << run.Completion << "\", "
+  return out << "number " << run.ErrorNumber << " at \"" << run.CurrentFileName << "\", count " << run.Count
+             << ", counter \"" << run.Counter << "\", " << run.WordsRead << " words read, " << run.WordsWritten
+             << " written, layout break " << run.LayoutBreak << ", "
              << (run.Output ? std::to_string(run.Output->size()) + " bytes written" : "no output") << " in "
              << run.Writes.size() << " writes";
 }
@@ -103,12 +107,12 @@ struct WriteSizes : ForwardingFiles {
 
 class UnpackWorkers : public ::testing::Test {
  protected:
-  Ending Unpack(const std::string& file, size_t length, const std::string& option, const HostOptions& options,
+  Ending Unpack(const std::string& file, size_t length, const std::string& letterFilter, const HostOptions& options,
                 const Spread& spread, const std::vector<HostFault>& faults = {}) {
     const std::string input = "w" + std::to_string(length);
+    const std::string output = "out.txt";
     auto disk = std::make_shared<MemoryDisk>();
     disk->Put(input, file);
-    const CommandLine line = BuildCommandTail({input, "out.txt", option});
     Ending run;
     {
       MemoryFiles machineFiles(disk);
@@ -117,17 +121,49 @@ class UnpackWorkers : public ::testing::Test {
       faulty.Faults = faults;
       faulty.KeepWritten = true;  // what a failed run wrote before it failed is compared too
       ConversionMachine machine(faulty);
-      machine.Record.Options = options;
-      machine.Record.Workers = spread.Workers;
-      machine.Record.ChunkBytes = spread.ChunkBytes;
-      run.ExitCode = MainSequence(machine.Record, line.Tail);
+      Conversion& conversion = machine.Record;
+      DosLibrary& dos = machine.Dos;
+      conversion.ConvertMode = ConvertDirection::Unpack;
+      conversion.InputName = input;
+      conversion.OutputName = output;
+      conversion.LetterFilter = letterFilter;
+      conversion.Options = options;
+      conversion.Workers = spread.Workers;
+      conversion.ChunkBytes = spread.ChunkBytes;
+      conversion.WordLength = static_cast<int16_t>(length);
+      conversion.PrevWord.assign(length, ' ');
+      // The GRIDLEX file opened to read and measured, then the list created and opened.
+      conversion.CurrentFileName = input;
+      DosOpen(dos, input, conversion.InputHandle, DosAccess::ReadOnly);
+      conversion.InputLength = DosLength(dos, conversion.InputHandle);
+      DosSeek(dos, conversion.InputHandle, 0);
+      EXPECT_FALSE(DosFailed(dos)) << "opening " << input;
+      conversion.CurrentFileName = output;
+      DosCreate(dos, output, InPlace::Allowed);
+      DosOpen(dos, output, conversion.OutputHandle);
+      EXPECT_FALSE(DosFailed(dos)) << "creating " << output;
+      conversion.ReadPosition = 0;
+      UnpackWordFile(conversion);
+      // The closing step: the files closed, and the list committed if the pass ran to its end
+      // (the fault double keeps it in any case).
+      DosClose(dos, conversion.InputHandle);
+      DosClose(dos, conversion.OutputHandle);
+      DosCommit(dos, conversion.ErrorNumber == 0 && !DosFailed(dos));
+      run.ErrorNumber = conversion.ErrorNumber;
+      run.CurrentFileName = conversion.CurrentFileName;
+      run.Count = conversion.ProgressCount;
       run.Counter = RowCharacters(machine.Screen, 12);
-      run.Number = RowCharacters(machine.Screen, 13);
-      run.Completion = RowCharacters(machine.Screen, 15);
+      // The words counted and the layout break are shown only after a run that succeeded (the
+      // report and the warning): one worker adds them up at the end of the file, the workers
+      // chunk by chunk, so after a failure they differ.
+      if (conversion.ErrorNumber == 0) {
+        run.WordsRead = conversion.WordsRead;
+        run.WordsWritten = conversion.WordsWritten;
+        run.LayoutBreak = conversion.LayoutBreak;
+      }
       run.Writes = sizes.Sizes;
-      run.Count = machine.Record.ProgressCount;
     }
-    run.Output = disk->Get("out.txt");
+    run.Output = disk->Get(output);
     return run;
   }
 };
@@ -146,13 +182,16 @@ HostOptions Lf() {
 
 struct Way {
   const char* What;
-  std::string Option;
+  std::string LetterFilter;  // as the command line gives it: after the slash, upper-cased in code page 437
   HostOptions Options;
 };
 
 const std::vector<Way> Ways = {
-    {"every word", "/", {}}, {"words of one letter", "/b", {}}, {"words of an accented letter", "/\xC3\xA4", {}},
-    {"UTF-8", "/", Utf8()},  {"LF alone", "/", Lf()},
+    {"every word", "", {}},
+    {"words of one letter", "B", {}},             // "/b"
+    {"words of an accented letter", "\x8E", {}},  // "/\xC3\xA4", code page 437's upper-case a umlaut
+    {"UTF-8", "", Utf8()},
+    {"LF alone", "", Lf()},
 };
 
 const std::vector<Spread> Spreads = {{3, 7}, {3, 40}, {2, 300}, {5, 1024}};
@@ -166,10 +205,10 @@ TEST_F(UnpackWorkers, RandomFilesGiveTheBytesCounterAndNumberOfOneWorker) {
       for (const Way& way : Ways) {
         SCOPED_TRACE("length " + std::to_string(length) + ", trial " + std::to_string(trial) + ", " + way.What +
                      (cutShort ? ", last record cut short" : ""));
-        const Ending alone = Unpack(file, length, way.Option, way.Options, {});
-        ASSERT_EQ(alone.ExitCode, 0);
+        const Ending alone = Unpack(file, length, way.LetterFilter, way.Options, {});
+        ASSERT_EQ(alone.ErrorNumber, 0);
         for (const Spread& spread : Spreads) {
-          EXPECT_EQ(Unpack(file, length, way.Option, way.Options, spread), alone)
+          EXPECT_EQ(Unpack(file, length, way.LetterFilter, way.Options, spread), alone)
               << spread.Workers << " workers, chunks of " << spread.ChunkBytes;
         }
       }
@@ -195,9 +234,9 @@ TEST_F(UnpackWorkers, FilesOfManyBlocksGiveTheSameWrites) {
     const std::string file = RandomFile(random, c.Length, c.Records, c.CutShort);
     for (const Way& way : {Ways[0], Ways[1], Ways[3]}) {
       SCOPED_TRACE(std::string(c.What) + ", " + way.What);
-      const Ending alone = Unpack(file, c.Length, way.Option, way.Options, {});
+      const Ending alone = Unpack(file, c.Length, way.LetterFilter, way.Options, {});
       for (const Spread& spread : {Spread{3, 999}, Spread{4, 20000}}) {
-        EXPECT_EQ(Unpack(file, c.Length, way.Option, way.Options, spread), alone)
+        EXPECT_EQ(Unpack(file, c.Length, way.LetterFilter, way.Options, spread), alone)
             << spread.Workers << " workers, chunks of " << spread.ChunkBytes;
       }
     }
@@ -235,8 +274,8 @@ TEST_F(UnpackWorkers, FailuresEndAsTheyEndOnOneWorker) {
   };
   for (const File& file : files) {
     SCOPED_TRACE(file.What);
-    const Ending clean = Unpack(file.Bytes, 7, "/", file.Options, {});
-    ASSERT_EQ(clean.ExitCode, 0);
+    const Ending clean = Unpack(file.Bytes, 7, "", file.Options, {});
+    ASSERT_EQ(clean.ErrorNumber, 0);
     ASSERT_GT(clean.Output->size(), 3 * 65536u) << "the file must make several reads and writes";
     for (const Fault& fault : faults) {
       for (int64_t call = 1; call <= 4; ++call) {
@@ -254,9 +293,9 @@ TEST_F(UnpackWorkers, FailuresEndAsTheyEndOnOneWorker) {
           other.Call = call + 1;
           other.FailureCode = 6;
           for (const std::vector<HostFault>& struck : {std::vector<HostFault>{hostFault}, {hostFault, other}}) {
-            const Ending alone = Unpack(file.Bytes, 7, "/", file.Options, {}, struck);
+            const Ending alone = Unpack(file.Bytes, 7, "", file.Options, {}, struck);
             for (const Spread& spread : {Spread{3, 5000}, Spread{4, 30000}}) {
-              EXPECT_EQ(Unpack(file.Bytes, 7, "/", file.Options, spread, struck), alone)
+              EXPECT_EQ(Unpack(file.Bytes, 7, "", file.Options, spread, struck), alone)
                   << spread.Workers << " workers, chunks of " << spread.ChunkBytes << ", " << struck.size()
                   << " faults";
             }
