@@ -160,6 +160,50 @@ TEST_F(ProgramLayers, ListsInLayersKeepWhatTheModelKeeps) {
   }
 }
 
+// Debian's German, Spanish and Swedish lists, each packed in the letters of its language (the
+// Swedish one converted from Latin-1 first), and three thirds of the German one in layers with
+// phrases: every file as the model has it.
+TEST_F(ProgramLayers, RealListsInTheirLanguagesAsTheModelHasThem) {
+  if (!HavePython()) GTEST_SKIP() << "no python3 to run the model";
+  const struct {
+    const char* path;
+    const char* language;
+    bool latin1;
+  } lists[] = {{"/usr/share/dict/ngerman", "de", false},
+               {"/usr/share/dict/spanish", "es", false},
+               {"/usr/share/dict/swedish", "sv", true}};
+  const std::vector<int> lengths = {4, 5, 6, 7, 8, 9, 10, 12};
+  const std::string set = "4,5,6,7,8,9,10,12";
+  bool any = false;
+  for (const auto& list : lists) {
+    if (!fs::exists(list.path)) continue;
+    any = true;
+    SCOPED_TRACE(list.path);
+    const std::string convert = list.latin1 ? "iconv -f ISO-8859-1 -t UTF-8 " : "cat ";
+    ASSERT_EQ(std::system((convert + "'" + list.path + "' > '" + (dir / "real.txt").string() + "'").c_str()), 0);
+    const std::vector<std::string> options = {"--letters=" + std::string(list.language), "--sort"};
+    Outcome model = Model(dir, set, options, {"real.txt"});
+    Outcome program = Program(dir, lengths, options, {"real.txt"});
+    EXPECT_EQ(program.Report, model.Report);
+    for (const int n : lengths) EXPECT_EQ(program.Words[n], model.Words[n]) << n << " letters";
+  }
+  if (fs::exists("/usr/share/dict/ngerman")) {
+    // Thirds of the German list in layers, the last first.
+    const std::string all = ReadBytes("/usr/share/dict/ngerman");
+    const size_t third = all.find('\n', all.size() / 3) + 1;
+    const size_t twoThirds = all.find('\n', 2 * all.size() / 3) + 1;
+    WriteBytes(dir / "a.txt", all.substr(0, twoThirds));
+    WriteBytes(dir / "b.txt", all.substr(third));
+    WriteBytes(dir / "c.txt", all.substr(0, third));
+    const std::vector<std::string> options = {"--letters=de", "--phrases", "--exclude=c.txt"};
+    Outcome model = Model(dir, set, options, {"b.txt", "a.txt"});
+    Outcome program = Program(dir, lengths, options, {"b.txt", "a.txt"});
+    EXPECT_EQ(program.Report, model.Report);
+    for (const int n : lengths) EXPECT_EQ(program.Words[n], model.Words[n]) << n << " letters";
+  }
+  if (!any) GTEST_SKIP() << "none of wngerman, wspanish, wswedish is installed";
+}
+
 // The first list that gives a word decides it, both ways, and a line of that list that fails
 // its score does not stop a later line of the same list from keeping it.
 TEST_F(ProgramLayers, TheFirstListThatGivesAWordDecidesIt) {

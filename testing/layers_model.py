@@ -74,7 +74,11 @@ def word_bytes(word, letters, language):
         folded = fold(word, language)
         if folded == "!":
             return None
-        return "" if folded == "-" else bytes(ord(c) for c in folded)
+        if folded == "-":
+            return ""
+        # A kept letter comes as \\xHH, its code page 437 byte.
+        folded = re.sub(r"\\x([0-9A-F]{2})", lambda m: chr(int(m.group(1), 16)), folded)
+        return bytes(ord(c) for c in folded)
     try:
         raw = word.encode("cp437")
     except UnicodeEncodeError:

@@ -30,6 +30,7 @@ lexpak_test(lexpak_last_word_scan_test ${CMAKE_CURRENT_LIST_DIR}/last_word_scan_
 lexpak_test(lexpak_worker_crew_test ${CMAKE_CURRENT_LIST_DIR}/worker_crew_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_line_coder_test ${CMAKE_CURRENT_LIST_DIR}/line_coder_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_held_words_test ${CMAKE_CURRENT_LIST_DIR}/held_words_test.cpp LIBS lexpak_passes)
+lexpak_test(lexpak_word_decisions_test ${CMAKE_CURRENT_LIST_DIR}/word_decisions_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_set_coder_test ${CMAKE_CURRENT_LIST_DIR}/set_coder_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_record_decoder_test ${CMAKE_CURRENT_LIST_DIR}/record_decoder_test.cpp LIBS lexpak_passes)
 lexpak_test(lexpak_gridlex_layout_test ${CMAKE_CURRENT_LIST_DIR}/gridlex_layout_test.cpp LIBS lexpak_passes)

@@ -1,7 +1,6 @@
 #include "wordlist/word_decisions.h"
 
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace {
@@ -32,19 +31,34 @@ uint64_t HashOf(const char* word, size_t length) {
   return hash ^ (hash >> 29);
 }
 
-// The slot that holds word, or the empty slot where it would go.
-size_t SlotOf(const WordDecisions& decisions, const char* word) {
+// A slot holds 1 + the word's index in its low bits and a few more bits of the word's hash in
+// its high ones, so that a probe passes over most other words without reading their bytes: a
+// lookup costs one read of the words in memory, not one a slot it passes.
+constexpr unsigned IndexBits = 27;
+constexpr uint32_t IndexMask = (uint32_t{1} << IndexBits) - 1;
+
+uint32_t PrintOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - (32 - IndexBits))) << IndexBits; }
+
+// The slot that holds word (of hash), or the empty slot where it would go.
+size_t SlotOf(const WordDecisions& decisions, const char* word, uint64_t hash) {
   const size_t mask = decisions.Slots.size() - 1;
-  for (size_t slot = HashOf(word, decisions.Length) & mask;; slot = (slot + 1) & mask) {
+  const uint32_t print = PrintOf(hash);
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const uint32_t held = decisions.Slots[slot];
-    if (held == 0 || std::memcmp(EntryAt(decisions, held - 1), word, decisions.Length) == 0) return slot;
+    if (held == 0) return slot;
+    if ((held & ~IndexMask) == print &&
+        std::memcmp(EntryAt(decisions, (held & IndexMask) - 1), word, decisions.Length) == 0)
+      return slot;
   }
 }
 
 void Grow(WordDecisions& decisions) {
   std::vector<uint32_t> slots(decisions.Slots.empty() ? 1024 : 2 * decisions.Slots.size(), 0);
   std::swap(decisions.Slots, slots);
-  for (size_t i = 0; i < decisions.Count; ++i) decisions.Slots[SlotOf(decisions, EntryAt(decisions, i))] = i + 1;
+  for (size_t i = 0; i < decisions.Count; ++i) {
+    const uint64_t hash = HashOf(EntryAt(decisions, i), decisions.Length);
+    decisions.Slots[SlotOf(decisions, EntryAt(decisions, i), hash)] = static_cast<uint32_t>(i + 1) | PrintOf(hash);
+  }
 }
 
 }  // namespace
@@ -57,27 +71,31 @@ void StartWordDecisions(WordDecisions& decisions, size_t length) {
 
 uint8_t& DecideWord(WordDecisions& decisions, const char* word, uint8_t tag, bool& added) {
   if (4 * (decisions.Count + 1) > 3 * decisions.Slots.size()) {
-    if (decisions.Count >= std::numeric_limits<uint32_t>::max() / 2) throw std::bad_alloc();
+    // An index must fit its bits: 134 million words of one length.
+    if (decisions.Count + 1 >= IndexMask) throw std::bad_alloc();
     Grow(decisions);
   }
-  const size_t slot = SlotOf(decisions, word);
+  const uint64_t hash = HashOf(word, decisions.Length);
+  const size_t slot = SlotOf(decisions, word, hash);
   added = decisions.Slots[slot] == 0;
-  if (!added) return reinterpret_cast<uint8_t&>(EntryAt(decisions, decisions.Slots[slot] - 1)[decisions.Length]);
+  if (!added) {
+    return reinterpret_cast<uint8_t&>(EntryAt(decisions, (decisions.Slots[slot] & IndexMask) - 1)[decisions.Length]);
+  }
   if ((decisions.Count >> decisions.BlockShift) == decisions.Blocks.size()) {
     decisions.Blocks.push_back(std::make_unique<char[]>(BlockWords(decisions) * (decisions.Length + 1)));
   }
   char* const entry = EntryAt(decisions, decisions.Count);
   std::memcpy(entry, word, decisions.Length);
   entry[decisions.Length] = static_cast<char>(tag);
-  decisions.Slots[slot] = static_cast<uint32_t>(++decisions.Count);
+  decisions.Slots[slot] = static_cast<uint32_t>(++decisions.Count) | PrintOf(hash);
   return reinterpret_cast<uint8_t&>(entry[decisions.Length]);
 }
 
 const uint8_t* FindDecision(const WordDecisions& decisions, const char* word) {
   if (decisions.Count == 0) return nullptr;
-  const uint32_t held = decisions.Slots[SlotOf(decisions, word)];
+  const uint32_t held = decisions.Slots[SlotOf(decisions, word, HashOf(word, decisions.Length))];
   if (held == 0) return nullptr;
-  return reinterpret_cast<const uint8_t*>(EntryAt(decisions, held - 1) + decisions.Length);
+  return reinterpret_cast<const uint8_t*>(EntryAt(decisions, (held & IndexMask) - 1) + decisions.Length);
 }
 
 void TakeKeptWords(WordDecisions& decisions, HeldWords& words) {
