@@ -275,33 +275,36 @@ FedLines PackOnWorkers(Conversion& conversion, SetPacker& packer, const std::vec
     gather.Token.assign(room, '\0');
     CopyLastWord(packer.Members[index], gather.Last.data());
   }
-  SetPipeline pipeline(conversion, std::min(conversion.Workers, MostWorkers), [&] {
-    auto chunk = std::make_unique<SetChunk>();
-    chunk->Packer = StartSetPacker(conversion.Options, outputs, false, MovedBlock);
-    chunk->Records.resize(members);
-    // Made here rather than grown by the workers: a worker that allocates takes memory from an
-    // arena of its own thread, whose heap grows by mprotect, and each such call holds the whole
-    // process's memory map against the page faults of the reading thread. Twice a member's
-    // share of a chunk: the words of a list spread unevenly over its lengths.
-    const size_t reserve = std::max<size_t>(MovedBlock, 2 * std::max<size_t>(conversion.ChunkBytes, 1) / members);
-    for (std::string& records : chunk->Records) records.reserve(reserve);
-    chunk->Last.resize(members);
-    for (size_t index = 0; index < members; ++index) {
-      chunk->Last[index].assign(packer.Members[index].Output.Length, '\0');
-    }
-    SetChunk* const coded = chunk.get();
-    chunk->Job.Work = [coded, &gathering] {
-      CodeSetChunk(*coded);
-      coded->Coded.store(true);
-      GatherCoded(gathering);
-    };
-    gathering.Slots.push_back(coded);
-    return chunk;
-  });
-  const FedLines fed = FeedLines(conversion, pipeline, packer.Rules.FirstLine, [&](SetChunk& chunk) {
-    AwaitGathered(gathering, pipeline.Finished - 1);
-    return WriteChunk(conversion, outputs, gathering, pipeline, chunk);
-  });
+  FedLines fed;
+  {
+    SetPipeline pipeline(conversion, std::min(conversion.Workers, MostWorkers), [&] {
+      auto chunk = std::make_unique<SetChunk>();
+      chunk->Packer = StartSetPacker(conversion.Options, outputs, false, MovedBlock);
+      chunk->Records.resize(members);
+      // Made here rather than grown by the workers: a worker that allocates takes memory from an
+      // arena of its own thread, whose heap grows by mprotect, and each such call holds the whole
+      // process's memory map against the page faults of the reading thread. Twice a member's
+      // share of a chunk: the words of a list spread unevenly over its lengths.
+      const size_t reserve = std::max<size_t>(MovedBlock, 2 * std::max<size_t>(conversion.ChunkBytes, 1) / members);
+      for (std::string& records : chunk->Records) records.reserve(reserve);
+      chunk->Last.resize(members);
+      for (size_t index = 0; index < members; ++index) {
+        chunk->Last[index].assign(packer.Members[index].Output.Length, '\0');
+      }
+      SetChunk* const coded = chunk.get();
+      chunk->Job.Work = [coded, &gathering] {
+        CodeSetChunk(*coded);
+        coded->Coded.store(true);
+        GatherCoded(gathering);
+      };
+      gathering.Slots.push_back(coded);
+      return chunk;
+    });
+    fed = FeedLines(conversion, pipeline, packer.Rules.FirstLine, [&](SetChunk& chunk) {
+      AwaitGathered(gathering, pipeline.Finished - 1);
+      return WriteChunk(conversion, outputs, gathering, pipeline, chunk);
+    });
+  }  // the pipeline's end waits for the chunks still in flight after a failed write
   // The packer goes on from the last word each output kept.
   for (size_t index = 0; index < members; ++index)
     SetLastWord(packer.Members[index], gathering.Members[index].Last.data());
