@@ -18,6 +18,7 @@
 #include "wordlist/pack_front_coded.h"
 #include "wordlist/pack_rule_words.h"
 #include "wordlist/packed_outputs.h"
+#include "wordlist/record_decoder.h"
 #include "wordlist/unpack_word_file.h"
 
 namespace {
@@ -94,8 +95,12 @@ bool UnpackFiles(Conversion& conversion, std::vector<SetMember>& files) {
   if (const int16_t number = CreateOutput(conversion, conversion.OutputName, conversion.OutputHandle, InPlace::Allowed);
       number != 0)
     return Fail(conversion, number);
-  // Each file as it is unpacked alone, the counter going on from the one before.
+  // Each file as it is unpacked alone, the counter going on from the one before; a file whose
+  // words no match can have (--match, --anagram) is passed over unread.
+  WordQuery query;
+  const bool querying = ReadQuery(conversion.Options, query);
   for (SetMember& member : files) {
+    if (querying && !FitsLength(query, static_cast<size_t>(member.WordLength))) continue;
     const int64_t before = conversion.WordsRead;
     conversion.InputHandle = member.Handle;
     conversion.WordLength = member.WordLength;

@@ -10,8 +10,10 @@
 #include "textutil/control_escape.h"
 #include "textutil/cp437_text.h"
 #include "textutil/text_to_long.h"
+#include "textutil/word_query.h"
 #include "wordlist/conversion.h"
 #include "wordlist/line_coder.h"
+#include "wordlist/record_decoder.h"
 
 std::string_view CauseText(HostCause cause) {
   switch (cause) {
@@ -251,6 +253,37 @@ std::string NotedLines(const Conversion& conversion, const std::vector<TypedWord
   return lines + " (the first is line " + std::to_string(line) + " of " + TypedName(words, name) + ")";
 }
 
+// The query's words as the options gave them: "--match=C?A?E", "--anagram=AEINRST?".
+std::string QueryText(const HostOptions& options) {
+  std::string text;
+  if (options.Match) text = "--match=" + *options.Match;
+  if (options.Anagram) text += (text.empty() ? "" : " and ") + ("--anagram=" + *options.Anagram);
+  return EscapeControls(text);
+}
+
+// Unpacking with a query: when no file can hold a match, and when no word fitted.
+std::string QueryWarnings(const Conversion& conversion, const std::vector<TypedWord>& words) {
+  WordQuery query;
+  if (!ReadQuery(conversion.Options, query)) return "";
+  std::vector<std::pair<std::string, int16_t>> files;
+  if (conversion.Members.empty()) files.emplace_back(conversion.InputName, conversion.WordLength);
+  for (const SetMember& member : conversion.Members) files.emplace_back(member.Name, member.WordLength);
+  bool any = false;
+  std::string held;
+  for (const auto& [name, length] : files) {
+    any = any || FitsLength(query, static_cast<size_t>(length));
+    held += (held.empty() ? "" : ", ") + TypedName(words, name) + " of " + std::to_string(length);
+  }
+  if (!any) {
+    const std::string lengths = QueryLengths(query);
+    return Warning("no file can hold a match: " + QueryText(conversion.Options) + " takes words of " + lengths +
+                   (lengths == "1" ? " letter" : " letters") + ", and the files hold words of other lengths (" + held +
+                   ")");
+  }
+  if (conversion.WordsWritten == 0) return Warning("no word fits " + QueryText(conversion.Options));
+  return "";
+}
+
 // Where an output's word length came from, for a line that names it.
 std::string LengthSource(const Conversion& conversion, int16_t length) {
   const std::string letters = std::to_string(length) + (length == 1 ? " letter" : " letters");
@@ -348,6 +381,8 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
                        " gave no word at all");
     }
   }
+
+  if (!packing) lines += QueryWarnings(conversion, words);
 
   if (!packing && !conversion.LayoutBreakName.empty()) {
     lines += Warning(TypedName(words, conversion.LayoutBreakName) + " breaks the GRIDLEX layout at offset " +

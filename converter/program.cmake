@@ -28,7 +28,7 @@ if(NOT WIN32)
               ${CMAKE_CURRENT_LIST_DIR}/program_options_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_sets_test.cpp
               ${CMAKE_CURRENT_LIST_DIR}/program_lines_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_terminal_test.cpp
               ${CMAKE_CURRENT_LIST_DIR}/program_grid_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_docs_test.cpp
-              ${CMAKE_CURRENT_LIST_DIR}/program_layers_test.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/program_layers_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_query_test.cpp
               ${PROJECT_SOURCE_DIR}/testing/list_model.cpp
               LIBS lexpak_textutil)
   if(LEXPAK_TESTS)

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "textutil/letters.h"
+#include "textutil/word_query.h"
 
 #ifndef LEXPAK_VERSION
 #define LEXPAK_VERSION "5.0.0"
@@ -49,7 +51,8 @@ constexpr OptionRule Rules[] = {
     {"--lengths", Kind::Text},     {"--default-score", Kind::Number},
     {"--quiet", Kind::Flag},       {"--report", Kind::Flag},
     {"--add", Kind::Text},         {"--exclude", Kind::Text},
-    {"--phrases", Kind::Flag},
+    {"--phrases", Kind::Flag},     {"--match", Kind::Text},
+    {"--anagram", Kind::Text},
 };
 
 // A length of a set: 1 to 5 decimal digits (leading zeros allowed), 1 to 32767.
@@ -117,6 +120,17 @@ OptionRefusal Apply(HostOptions& options, std::string_view name, const std::stri
       return Refuse(as, "\"" + value + "\" is no language whose letters are known (de, es, sv, fi)");
     }
     options.LettersLanguage = value;
+    return {};
+  }
+  if (name == "--match" || name == "--anagram") {
+    if (!hasValue) {
+      return Refuse(as,
+                    "a value is missing, as in " + std::string(name) + (name == "--match" ? "='C?A?E'" : "=AEINRST"));
+    }
+    WordQuery query;
+    const std::string why = name == "--match" ? ReadMatchPattern(value, query) : ReadAnagramLetters(value, query);
+    if (!why.empty()) return Refuse(as, why);
+    (name == "--match" ? options.Match : options.Anagram) = value;
     return {};
   }
   if (name == "--add" || name == "--exclude") {
@@ -204,7 +218,12 @@ HostArguments ReadHostOptions(const std::vector<std::string>& arguments) {
 }
 
 OptionRefusal RefuseForDirection(const HostOptions& options, bool unpacking) {
-  if (!unpacking) return {};
+  if (!unpacking) {
+    for (const auto& [query, name] : {std::pair{&options.Match, "--match"}, std::pair{&options.Anagram, "--anagram"}}) {
+      if (*query) return Refuse(name, "the option reads a GRIDLEX file; unpacking it needs the / after the two names");
+    }
+    return {};
+  }
   if (options.MinScore) return Refuse("--min-score", "a GRIDLEX file holds no scores; the option is for packing only");
   if (options.DefaultScore) {
     return Refuse("--default-score", "a GRIDLEX file holds no scores; the option is for packing only");

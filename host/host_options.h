@@ -37,6 +37,9 @@ struct HostOptions {
   std::vector<std::string> Excluded;
   // --phrases: an entry is the whole text before its ";" or tab, its blanks dropped.
   bool Phrases = false;
+  // --match, --anagram: unpacking writes only the words that fit (textutil/word_query.h).
+  std::optional<std::string> Match;
+  std::optional<std::string> Anagram;
 };
 
 // The most lists that --add and --exclude may name.

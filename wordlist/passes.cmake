@@ -20,7 +20,7 @@ add_library(lexpak_passes
   ${CMAKE_CURRENT_LIST_DIR}/worker_crew.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache_lines.cpp)
 find_package(Threads REQUIRED)
-target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpak_dos_video lexpak_textutil lexpak_cp437
+target_link_libraries(lexpak_passes PUBLIC lexpak_gridlex lexpak_dos_files lexpak_dos_video lexpak_textutil lexpak_cp437 lexpak_word_query
                                            lexpak_host_threads Threads::Threads)
 
 lexpak_test(lexpak_progress_counter_test ${CMAKE_CURRENT_LIST_DIR}/progress_counter_test.cpp

@@ -27,7 +27,16 @@ RecordDecoder StartRecordDecoder(const ConversionRequest& request) {
   decoder.Output.resize(OutputBlock + (decoder.Utf8 ? 3 : 1) * length + 2 + ChunkSlack);
   decoder.LineEnd = request.Options.Lf ? uint16_t{'\n'} : uint16_t{'\r' | ('\n' << 8)};
   decoder.LineEndSize = request.Options.Lf ? 1 : 2;
+  decoder.Querying = ReadQuery(request.Options, decoder.Query);
+  if (decoder.Querying) StartWords(decoder.Query, length);
   return decoder;
+}
+
+bool ReadQuery(const HostOptions& options, WordQuery& query) {
+  // Read once already, when the options were: they are sound.
+  if (options.Match) ReadMatchPattern(*options.Match, query);
+  if (options.Anagram) ReadAnagramLetters(*options.Anagram, query);
+  return options.Match || options.Anagram;
 }
 
 namespace {
@@ -51,6 +60,24 @@ LEXPAK_NEVER_INLINE size_t PutUtf8Line(RecordDecoder& decoder, char* line, const
   return EndLine(decoder, line, text.size());
 }
 
+// Whether a word rebuilt on the one before, of which it keeps shared bytes, fits the query;
+// counted as filtered when it does not.
+LEXPAK_NEVER_INLINE bool Fits(RecordDecoder& decoder, const char* word, size_t size, size_t shared) {
+  if (!FailsByItsStart(decoder.Query, shared) && FitsWord(decoder.Query, word, size, shared)) return true;
+  ++decoder.Filtered;
+  return false;
+}
+
+inline bool Fits(RecordDecoder& decoder, uint64_t word, size_t size, size_t shared) {
+  if (FailsByItsStart(decoder.Query, shared)) {
+    ++decoder.Filtered;
+    return false;
+  }
+  char bytes[sizeof word];
+  std::memcpy(bytes, &word, sizeof word);
+  return Fits(decoder, bytes, size, shared);
+}
+
 // A record is complete: one cycle, and the word it stands for when it has data. Only the
 // bytes the data brings need casing: the rest was upper-cased with the word before.
 LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state, std::string_view data) {
@@ -68,6 +95,7 @@ LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state,
     const uint64_t word = RebuildShortWord(bytes, data.size(), state.ShortDecoded, state.DecodedSize, length, size);
     state.ShortDecoded = word;
     state.DecodedSize = size;
+    if (decoder.Querying && !Fits(decoder, word, size, size - data.size())) return;
     if (decoder.Filter != -1 && static_cast<int>(word & 0xFF) != decoder.Filter) {
       ++decoder.Filtered;
       return;
@@ -89,6 +117,7 @@ LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state,
   char* const brought = word + size - data.size();
   UpperIntlInto(brought, (data.size() + 7) & ~size_t{7}, brought);
   state.DecodedSize = size;
+  if (decoder.Querying && !Fits(decoder, word, size, size - data.size())) return;
   if (decoder.Filter != -1 && static_cast<unsigned char>(word[0]) != decoder.Filter) {
     ++decoder.Filtered;
     return;
@@ -175,6 +204,7 @@ void RestartDecoder(RecordDecoder& decoder, std::string_view word) {
   decoder.Filtered = 0;
   StartRecord(decoder.Cutter, decoder.WordLength);
   SetDecoded(decoder, word);
+  if (decoder.Querying) StartWords(decoder.Query, static_cast<size_t>(decoder.WordLength));
 }
 
 std::string DecodedWord(const RecordDecoder& decoder) {

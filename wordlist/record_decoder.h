@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "textutil/word_query.h"
 #include "wordlist/conversion_request.h"
 #include "wordlist/gridlex_format.h"
 
@@ -42,10 +43,16 @@ struct RecordDecoder {
   size_t LineEndSize = 0;  // 2 for CR LF, 1 for LF alone
   bool Utf8 = false;       // words are written as UTF-8
   std::string Utf8Word;    // room for a word in UTF-8
+  // --match and --anagram: only the words that fit are written; the others count as filtered.
+  bool Querying = false;
+  WordQuery Query;
 };
 
-// A decoder for the conversion's word length, filter and line ends, with no word before.
+// A decoder for the conversion's word length, filter, query and line ends, with no word before.
 RecordDecoder StartRecordDecoder(const ConversionRequest& request);
+
+// Whether the options ask for a query, which query then holds.
+bool ReadQuery(const HostOptions& options, WordQuery& query);
 
 // Starts the decoder anew, with no record open and word as the word before.
 void RestartDecoder(RecordDecoder& decoder, std::string_view word);

@@ -360,7 +360,8 @@ void CutChunk(UnpackPipeline& pipeline, size_t size, bool fileEnd) {
   if (pipeline.Spare.empty()) {
     owned = std::make_unique<UnpackChunk>();
     owned->Scanner = pipeline.Model;
-    owned->Scanner.Filter = -2;  // no word is written: only the last one counts
+    owned->Scanner.Querying = false;  // it finds the last word, whatever fits
+    owned->Scanner.Filter = -2;       // no word is written: only the last one counts
     owned->Scanner.Utf8 = false;
     std::string().swap(owned->Scanner.Output);
     owned->Builder = pipeline.Model;
