@@ -265,10 +265,26 @@ TEST(RefuseForDirection, RefusesAMinimumScoreOnlyWhenUnpacking) {
 
 TEST(HelpText, HasALineForEveryOptionAndTheExitStatus) {
   const std::string help = HelpText();
-  for (const char* line : {"\n  --min-score=N ", "\n  --length=N ", "\n  --lengths=LIST ", "\n  --utf8 ", "\n  --lf ",
-                           "\n  --letters ", "\n  --letters=LANG", "\n  --add=LIST", "\n  --exclude=LIST",
-                           "\n  --phrases ", "\n  --sort ", "\n  --default-score=N", "\n  --quiet, -q ",
-                           "\n  --report ", "\n  --help, -h ", "\n  --version ", "/?", "Exit status:"}) {
+  for (const char* line : {"\n  --min-score=N ",
+                           "\n  --length=N ",
+                           "\n  --lengths=LIST ",
+                           "\n  --utf8 ",
+                           "\n  --lf ",
+                           "\n  --letters ",
+                           "\n  --letters=LANG",
+                           "\n  --add=LIST",
+                           "\n  --exclude=LIST",
+                           "\n  --phrases ",
+                           "\n  --match=PATTERN",
+                           "\n  --anagram=LETTERS",
+                           "\n  --sort ",
+                           "\n  --default-score=N",
+                           "\n  --quiet, -q ",
+                           "\n  --report ",
+                           "\n  --help, -h ",
+                           "\n  --version ",
+                           "/?",
+                           "Exit status:"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(help.back(), '\n');

@@ -41,7 +41,7 @@ check() {
 filters="/ /\\* /a /b /c /d /e /f /g /h /i /j /k /l /m /n /o /p /q /r /s /t /u /v /w /x /y /z"
 check "the three options that begin --le" "--length= --lengths= --letters" lexpak --le
 check "an option that wants a value" "--min-score=" lexpak --mi
-check "every option" "--add= --default-score= --exclude= --help --length= --lengths= --letters --lf --min-score= --phrases --quiet --report --sort --utf8 --version -h -q" lexpak -
+check "every option" "--add= --anagram= --default-score= --exclude= --help --length= --lengths= --letters --lf --match= --min-score= --phrases --quiet --report --sort --utf8 --version -h -q" lexpak -
 check "the first name is a file" "lists" lexpak lis
 check "the second name is a file" "lists/WORDS5" lexpak lists/words.txt lists/W
 check "a lone / after the two names: the filters" "$filters" lexpak words.txt WORDS5 /
