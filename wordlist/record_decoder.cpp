@@ -1,5 +1,6 @@
 #include "wordlist/record_decoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +88,14 @@ LEXPAK_ALWAYS_INLINE void TakeRecord(RecordDecoder& decoder, RecordState& state,
     return;
   }
   const auto length = static_cast<size_t>(decoder.WordLength);
+  if (decoder.SkipFailing) {
+    const size_t kept = std::min(length - data.size(), state.DecodedSize);
+    if (FailsByItsStart(decoder.Query, kept)) {
+      state.DecodedSize = kept + data.size();
+      ++decoder.Filtered;
+      return;
+    }
+  }
   if (IsShortWord(length)) {
     uint64_t bytes;
     std::memcpy(&bytes, data.data(), sizeof bytes);

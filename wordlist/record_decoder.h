@@ -46,6 +46,11 @@ struct RecordDecoder {
   // --match and --anagram: only the words that fit are written; the others count as filtered.
   bool Querying = false;
   WordQuery Query;
+  // A word that fails by the characters it keeps is not rebuilt at all: its bytes past them
+  // stay those of the word before, which only words that fail the same way keep. The word
+  // rebuilt last (DecodedWord) is then not exact, so only a decoder that never gives it on
+  // skips.
+  bool SkipFailing = false;
 };
 
 // A decoder for the conversion's word length, filter, query and line ends, with no word before.

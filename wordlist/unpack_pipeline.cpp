@@ -107,6 +107,9 @@ void ScanChunk(UnpackChunk& chunk) {
 void RebuildChunk(UnpackChunk& chunk, int64_t firstBlock, int64_t inputLength) {
   RecordDecoder& decoder = chunk.Builder;
   RestartDecoder(decoder, chunk.Before);
+  // Its last word is needed only where the scan does not give it (WordAfterFromScan).
+  decoder.SkipFailing =
+      decoder.Querying && (chunk.ScanExact || chunk.Before.size() == static_cast<size_t>(decoder.WordLength));
   const auto keep = [&] {
     chunk.Output.append(decoder.Output.data(), decoder.State.Gathered);
     decoder.State.Gathered = 0;
@@ -293,26 +296,34 @@ void StartRebuild(UnpackPipeline& pipeline, UnpackChunk& chunk) {
   pipeline.Crew.Start(chunk.Rebuild);
 }
 
+// Whether the scan gives a chunk's last word (else its rebuilding does): when it ran exact, or
+// found the word's bytes from a whole word before.
+bool WordAfterFromScan(const UnpackPipeline& pipeline, const UnpackChunk& chunk) {
+  return chunk.ScanExact || chunk.Before.size() == pipeline.Length;
+}
+
+// A chunk's last word, once its scan or its rebuilding (WordAfterFromScan) has run.
+std::string WordAfter(const UnpackPipeline& pipeline, const UnpackChunk& chunk) {
+  if (chunk.ScanExact) return chunk.ScanLast;
+  if (chunk.Before.size() != pipeline.Length) return chunk.After;
+  // The placeholder bytes still at the start are those the word before passes on.
+  const size_t placeholders = chunk.ScanLast.find_first_not_of(Placeholder);
+  const size_t kept = placeholders == std::string::npos ? chunk.ScanLast.size() : placeholders;
+  return chunk.Before.substr(0, kept) + chunk.ScanLast.substr(kept);
+}
+
 // The word before chunk i + 1 from chunk i, when it can be had yet (wait: by waiting for it).
 bool TakeWordAfter(UnpackPipeline& pipeline, size_t i, bool wait) {
   UnpackChunk& chunk = *pipeline.Chunks[i];
   UnpackChunk& next = *pipeline.Chunks[i + 1];
-  if (chunk.ScanExact || chunk.Before.size() == pipeline.Length) {
+  if (WordAfterFromScan(pipeline, chunk)) {
     if (!wait && !pipeline.Crew.HasRun(chunk.Scan)) return false;
     pipeline.Crew.Wait(chunk.Scan);
-    if (chunk.ScanExact) {
-      next.Before = chunk.ScanLast;
-    } else {
-      // The placeholder bytes still at the start are those the word before passes on.
-      const size_t placeholders = chunk.ScanLast.find_first_not_of(Placeholder);
-      const size_t kept = placeholders == std::string::npos ? chunk.ScanLast.size() : placeholders;
-      next.Before = chunk.Before.substr(0, kept) + chunk.ScanLast.substr(kept);
-    }
   } else {
     if (!wait && !pipeline.Crew.HasRun(chunk.Rebuild)) return false;
     pipeline.Crew.Wait(chunk.Rebuild);
-    next.Before = chunk.After;
   }
+  next.Before = WordAfter(pipeline, chunk);
   next.BeforeKnown = true;
   return true;
 }
@@ -343,9 +354,9 @@ bool StartAndTakeChunks(UnpackPipeline& pipeline, bool wait) {
       StartRebuild(pipeline, *chunks[1]);
     }
     if (!GatherChunk(pipeline, chunk)) return false;
-    pipeline.WordBefore = chunk.After;
     // Its scan may be running still when no chunk after it needed it.
     pipeline.Crew.Wait(chunk.Scan);
+    pipeline.WordBefore = WordAfter(pipeline, chunk);
     ReleaseBlocks(pipeline, chunk);
     pipeline.Spare.push_back(std::move(chunks.front()));
     chunks.pop_front();

@@ -33,6 +33,8 @@ void UnpackWordFile(Conversion& conversion) {
   DosLibrary& dos = *conversion.Dos;
   const int16_t handle = conversion.InputHandle;
   RecordDecoder decoder = StartRecordDecoder(conversion);
+  // This pass never asks for the word rebuilt last.
+  decoder.SkipFailing = decoder.Querying;
   const int64_t cyclesBefore = conversion.ProgressCount;
   LayoutScan layout = StartLayoutScan(conversion.WordLength);
   const auto writeGathered = [&] { return WriteGathered(conversion, decoder.Output, decoder.State.Gathered); };

@@ -180,6 +180,14 @@ HostOptions Lf() {
   return options;
 }
 
+// Queries, whose words that fail by the characters they keep are not rebuilt.
+HostOptions Matching(const char* pattern, const char* anagram = nullptr) {
+  HostOptions options;
+  options.Match = pattern;
+  if (anagram != nullptr) options.Anagram = anagram;
+  return options;
+}
+
 struct Way {
   const char* What;
   std::string LetterFilter;  // as the command line gives it: after the slash, upper-cased in code page 437
@@ -192,6 +200,10 @@ const std::vector<Way> Ways = {
     {"words of an accented letter", "\x8E", {}},  // "/\xC3\xA4", code page 437's upper-case a umlaut
     {"UTF-8", "", Utf8()},
     {"LF alone", "", Lf()},
+    {"a pattern", "", Matching("?A*")},
+    {"a pattern that few words fit", "", Matching("[A-C][!x]??*")},
+    {"a pattern and an anagram", "", Matching("*", "ABC????????????")},
+    {"a pattern and the letter filter", "B", Matching("*[aeiou]")},
 };
 
 const std::vector<Spread> Spreads = {{3, 7}, {3, 40}, {2, 300}, {5, 1024}};
