@@ -1,0 +1,28 @@
+#include "gridlex/library_files.h"
+
+#include <vector>
+
+#include "converter/diagnostics.h"
+#include "host/command_tail.h"
+#include "host/default_host.h"
+#include "textutil/cp437_text.h"
+
+void OpenLibraryFiles(LibraryFiles& files, const std::string& path) {
+  // Found by its own spelling, as a name of the command line is.
+  const TypedWord word = TypedNameWord(path);
+  files.Files = MakeHostFiles(std::vector<TypedWord>{word});
+  files.Dos.Host = files.Files.get();
+  files.Name = UpperIntl(word.Dos);
+}
+
+int WordLengthOfPath(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && path[start - 1] >= '0' && path[start - 1] <= '9') --start;
+  if (start == path.size() || path.size() - start > 5) return 0;
+  return std::stoi(path.substr(start));
+}
+
+gridlex_error FailWithCause(LibraryFiles& files, gridlex_error error) {
+  files.Cause = std::string(CauseText(DosFailureCause(files.Dos)));
+  return error;
+}

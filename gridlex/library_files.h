@@ -1,0 +1,31 @@
+// What a reader and a writer of the library share: the files of the platform behind the DOS
+// layer, one set for each handle, so that handles share nothing; the name a UTF-8 path takes
+// there; the word length from a name's digits; and the host's cause of a failure.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dos/dos_error.h"
+#include "gridlex/gridlex.h"
+#include "host/host_files.h"
+
+struct LibraryFiles {
+  std::unique_ptr<HostFiles> Files;
+  DosLibrary Dos;
+  std::string Name;   // the path as the DOS layer takes it
+  std::string Cause;  // what the host said of the last failure, or ""
+};
+
+// The files of one handle for the file at path (UTF-8).
+void OpenLibraryFiles(LibraryFiles& files, const std::string& path);
+
+// The word length the digits at the end of the path's file name give, or 0.
+int WordLengthOfPath(const std::string& path);
+
+// Notes the host's cause of the DOS layer's last failure and returns error.
+gridlex_error FailWithCause(LibraryFiles& files, gridlex_error error);
+
+// The error of a size for a word length: 1 to 32767.
+inline bool IsWordLength(int length) { return length >= 1 && length <= 32767; }

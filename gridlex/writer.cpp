@@ -1,0 +1,243 @@
+// Writing a GRIDLEX file: each word front-coded against the one before as the packing pass
+// codes it, in the order given or held and sorted as --sort holds them, written in blocks to a
+// temporary file that the commit renames into place, or gathered in memory.
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "dos/dos_files.h"
+#include "gridlex/gridlex.h"
+#include "gridlex/library_files.h"
+#include "textutil/cp437.h"
+#include "textutil/upper_intl_map.h"
+#include "wordlist/gathered_output.h"
+#include "wordlist/gridlex_format.h"
+#include "wordlist/held_words.h"
+
+struct gridlex_writer {
+  LibraryFiles Files;
+  int16_t Handle = 0;
+  bool InMemory = false;
+  std::string Memory;  // a memory writer's bytes
+  size_t Length = 0;
+  bool Sort = false;
+  bool Utf8 = false;
+  std::string Prev;  // the word written last, blanks before the first, as a run starts
+  std::string Token;
+  std::string Records;  // gathered towards the next block
+  size_t Gathered = 0;
+  HeldWords Held;
+  size_t Added = 0;
+  size_t Written = 0;
+  size_t Repeated = 0;
+  bool Committed = false;
+  bool Failed = false;
+};
+
+namespace {
+
+gridlex_error Start(gridlex_writer& writer, const gridlex_write_options* options, int length) {
+  if (!IsWordLength(length))
+    return options != nullptr && options->length != 0 ? GRIDLEX_ERROR_ARGUMENT : GRIDLEX_ERROR_NO_LENGTH;
+  writer.Length = static_cast<size_t>(length);
+  writer.Sort = options != nullptr && options->sort != 0;
+  writer.Utf8 = options != nullptr && options->utf8 != 0;
+  // Words move in chunks of eight: room past each.
+  writer.Prev.assign(writer.Length + ChunkSlack, '\0');
+  std::memset(writer.Prev.data(), ' ', writer.Length);
+  writer.Token.assign(writer.Length + ChunkSlack, '\0');
+  writer.Records.assign(OutputBlock + writer.Length + 1 + ChunkSlack, '\0');
+  StartHeldWords(writer.Held, writer.Length);
+  return GRIDLEX_OK;
+}
+
+// Writes what was gathered. False when the write failed.
+bool Flush(gridlex_writer& writer) {
+  const std::string_view block(writer.Records.data(), writer.Gathered);
+  writer.Gathered = 0;
+  if (writer.InMemory) {
+    writer.Memory.append(block);
+    return true;
+  }
+  DosWrite(writer.Files.Dos, writer.Handle, block);
+  return !DosFailed(writer.Files.Dos);
+}
+
+// Codes the word in Token after the word before. False when a write failed.
+bool Code(gridlex_writer& writer) {
+  const size_t record =
+      EncodeWordInto(writer.Token.data(), writer.Prev.data(), writer.Length, writer.Records.data() + writer.Gathered);
+  if (record == 0) {
+    ++writer.Repeated;
+    return true;
+  }
+  writer.Gathered += record;
+  std::swap(writer.Token, writer.Prev);
+  ++writer.Written;
+  return writer.Gathered < OutputBlock || Flush(writer);
+}
+
+gridlex_error Fail(gridlex_writer& writer, gridlex_error error) {
+  writer.Failed = true;
+  return FailWithCause(writer.Files, error);
+}
+
+gridlex_error Add(gridlex_writer& writer, std::string_view word) {
+  if (writer.Committed || writer.Failed) return GRIDLEX_ERROR_STATE;
+  std::string bytes;
+  if (writer.Utf8 && !Utf8ToCp437(word, bytes)) return GRIDLEX_ERROR_CHARACTER;
+  const std::string_view cp437 = writer.Utf8 ? std::string_view(bytes) : word;
+  for (const char c : cp437) {
+    // A record ends at a byte of 32 or less: a word holding one would read back as others.
+    if (static_cast<unsigned char>(c) <= 32) return GRIDLEX_ERROR_CHARACTER;
+  }
+  if (cp437.size() != writer.Length) return GRIDLEX_ERROR_LENGTH;
+  UpperIntlInto(cp437.data(), cp437.size(), writer.Token.data());
+  ++writer.Added;
+  if (writer.Sort) {
+    HoldWord(writer.Held, writer.Token.data());
+    return GRIDLEX_OK;
+  }
+  return Code(writer) ? GRIDLEX_OK : Fail(writer, GRIDLEX_ERROR_WRITE);
+}
+
+gridlex_error Created(gridlex_writer* writer, gridlex_writer** out, gridlex_error error) {
+  if (error != GRIDLEX_OK && error != GRIDLEX_ERROR_OPEN) {
+    gridlex_abort(writer);
+    return error;
+  }
+  *out = writer;  // after a failed create, for its cause
+  return error;
+}
+
+}  // namespace
+
+gridlex_error gridlex_create_file(const char* path, const gridlex_write_options* options, gridlex_writer** out) {
+  if (path == nullptr || out == nullptr) return GRIDLEX_ERROR_ARGUMENT;
+  *out = nullptr;
+  auto* writer = new (std::nothrow) gridlex_writer;
+  if (writer == nullptr) return GRIDLEX_ERROR_MEMORY;
+  try {
+    const int length = options != nullptr && options->length != 0 ? options->length : WordLengthOfPath(path);
+    if (const gridlex_error error = Start(*writer, options, length); error != GRIDLEX_OK) {
+      return Created(writer, out, error);
+    }
+    OpenLibraryFiles(writer->Files, path);
+    DosLibrary& dos = writer->Files.Dos;
+    // A temporary file beside the output until the commit, never the old file itself.
+    DosCreate(dos, writer->Files.Name, InPlace::Refused);
+    if (!DosFailed(dos)) DosOpen(dos, writer->Files.Name, writer->Handle);
+    if (DosFailed(dos)) {
+      writer->Handle = 0;
+      writer->Failed = true;
+      return Created(writer, out, FailWithCause(writer->Files, GRIDLEX_ERROR_OPEN));
+    }
+    return Created(writer, out, GRIDLEX_OK);
+  } catch (const std::bad_alloc&) {
+    return Created(writer, out, GRIDLEX_ERROR_MEMORY);
+  }
+}
+
+gridlex_error gridlex_create_memory(const gridlex_write_options* options, gridlex_writer** out) {
+  if (options == nullptr || out == nullptr) return GRIDLEX_ERROR_ARGUMENT;
+  *out = nullptr;
+  auto* writer = new (std::nothrow) gridlex_writer;
+  if (writer == nullptr) return GRIDLEX_ERROR_MEMORY;
+  try {
+    writer->InMemory = true;
+    return Created(writer, out, Start(*writer, options, options->length));
+  } catch (const std::bad_alloc&) {
+    return Created(writer, out, GRIDLEX_ERROR_MEMORY);
+  }
+}
+
+gridlex_error gridlex_add(gridlex_writer* writer, const char* word, size_t size) {
+  if (writer == nullptr || (word == nullptr && size != 0)) return GRIDLEX_ERROR_ARGUMENT;
+  try {
+    return Add(*writer, std::string_view(word, size));
+  } catch (const std::bad_alloc&) {
+    return GRIDLEX_ERROR_MEMORY;
+  }
+}
+
+gridlex_error gridlex_add_batch(gridlex_writer* writer, const char* words, size_t size, size_t* added) {
+  if (added != nullptr) *added = 0;
+  if (writer == nullptr || (words == nullptr && size != 0)) return GRIDLEX_ERROR_ARGUMENT;
+  std::string_view rest(words, size);
+  try {
+    while (!rest.empty()) {
+      const size_t end = std::min(rest.find('\n'), rest.size());
+      std::string_view word = rest.substr(0, end);
+      if (!word.empty() && word.back() == '\r') word.remove_suffix(1);
+      rest.remove_prefix(end == rest.size() ? end : end + 1);
+      if (const gridlex_error error = Add(*writer, word); error != GRIDLEX_OK) return error;
+      if (added != nullptr) ++*added;
+    }
+  } catch (const std::bad_alloc&) {
+    return GRIDLEX_ERROR_MEMORY;
+  }
+  return GRIDLEX_OK;
+}
+
+gridlex_error gridlex_commit(gridlex_writer* writer) {
+  if (writer == nullptr) return GRIDLEX_ERROR_ARGUMENT;
+  if (writer->Committed || writer->Failed) return GRIDLEX_ERROR_STATE;
+  try {
+    if (writer->Sort) {
+      SortHeldWords(writer->Held);
+      for (size_t i = 0; i < writer->Held.Count; ++i) {
+        std::memcpy(writer->Token.data(), HeldWord(writer->Held, i), writer->Length);
+        if (!Code(*writer)) return Fail(*writer, GRIDLEX_ERROR_WRITE);
+      }
+      ReleaseHeldWords(writer->Held);
+    }
+    writer->Records[writer->Gathered++] = static_cast<char>(EndByte);
+    if (!Flush(*writer)) return Fail(*writer, GRIDLEX_ERROR_WRITE);
+  } catch (const std::bad_alloc&) {
+    writer->Failed = true;
+    return GRIDLEX_ERROR_MEMORY;
+  }
+  if (!writer->InMemory) {
+    DosLibrary& dos = writer->Files.Dos;
+    // Closing stores the last bytes; only a whole file is renamed over the old one.
+    DosClose(dos, writer->Handle);
+    writer->Handle = 0;
+    if (DosFailed(dos)) {
+      DosCommit(dos, false);
+      return Fail(*writer, GRIDLEX_ERROR_WRITE);
+    }
+    DosCommit(dos, true);
+    if (DosFailed(dos)) return Fail(*writer, GRIDLEX_ERROR_WRITE);
+  }
+  writer->Committed = true;
+  return GRIDLEX_OK;
+}
+
+gridlex_error gridlex_memory(const gridlex_writer* writer, const void** bytes, size_t* size) {
+  if (writer == nullptr || bytes == nullptr || size == nullptr || !writer->InMemory) return GRIDLEX_ERROR_ARGUMENT;
+  if (!writer->Committed) return GRIDLEX_ERROR_STATE;
+  *bytes = writer->Memory.data();
+  *size = writer->Memory.size();
+  return GRIDLEX_OK;
+}
+
+size_t gridlex_written(const gridlex_writer* writer) { return writer == nullptr ? 0 : writer->Written; }
+size_t gridlex_repeated(const gridlex_writer* writer) {
+  if (writer == nullptr || (writer->Sort && !writer->Committed)) return 0;
+  return writer->Added - writer->Written;
+}
+
+const char* gridlex_writer_cause(const gridlex_writer* writer) {
+  return writer == nullptr ? "" : writer->Files.Cause.c_str();
+}
+
+void gridlex_abort(gridlex_writer* writer) {
+  if (writer == nullptr) return;
+  if (!writer->InMemory && writer->Files.Files != nullptr && !writer->Committed) {
+    // The temporary file goes; the old file stays as it was.
+    if (writer->Handle > 0) DosClose(writer->Files.Dos, writer->Handle);
+    DosCommit(writer->Files.Dos, false);
+  }
+  delete writer;
+}
