@@ -1,0 +1,124 @@
+// The gridlex Python module's extension: the C library's reading and writing, words as str,
+// taken from and given to the library in batches.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gridlex/gridlex.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// A failed call of the library, raised as gridlex.Error with its code and the host's cause.
+struct Failure : std::exception {
+  gridlex_error Code;
+  std::string Cause;
+  std::string Text;
+  Failure(gridlex_error code, std::string cause, const std::string& subject)
+      : Code(code), Cause(std::move(cause)), Text(subject + ": " + gridlex_error_text(code)) {
+    if (!Cause.empty()) Text += " (" + Cause + ")";
+  }
+  const char* what() const noexcept override { return Text.c_str(); }
+};
+
+// The words of a file, a batch at a time.
+class Reader {
+ public:
+  Reader(const std::string& path, std::optional<int> length, std::optional<std::string> filter,
+         std::optional<std::string> match, std::optional<std::string> anagram)
+      : Path(path), Filter(std::move(filter)), Match(std::move(match)), Anagram(std::move(anagram)) {
+    gridlex_read_options options{length.value_or(0), Filter ? Filter->c_str() : nullptr,
+                                 Match ? Match->c_str() : nullptr, Anagram ? Anagram->c_str() : nullptr, 1};
+    gridlex_reader* reader = nullptr;
+    const gridlex_error error = gridlex_open_file(path.c_str(), &options, &reader);
+    Handle.reset(reader);
+    if (error != GRIDLEX_OK) throw Failure(error, reader != nullptr ? gridlex_reader_cause(reader) : "", path);
+    Batch.resize(64 * 1024);
+  }
+
+  py::str Next() {
+    if (At == Words.size()) Fill();
+    if (At == Words.size()) throw py::stop_iteration();
+    return Words[At++];
+  }
+
+ private:
+  struct Close {
+    void operator()(gridlex_reader* reader) const { gridlex_close(reader); }
+  };
+
+  void Fill() {
+    Words.clear();
+    At = 0;
+    size_t used = 0;
+    size_t count = 0;
+    const gridlex_error error = gridlex_next_batch(Handle.get(), Batch.data(), Batch.size(), &used, &count);
+    if (error != GRIDLEX_OK) throw Failure(error, gridlex_reader_cause(Handle.get()), Path);
+    Words.reserve(count);
+    size_t from = 0;
+    for (size_t i = 0; i < used; ++i) {
+      if (Batch[i] != '\n') continue;
+      Words.push_back(py::str(Batch.data() + from, i - from));
+      from = i + 1;
+    }
+  }
+
+  std::string Path;
+  std::optional<std::string> Filter, Match, Anagram;  // kept while the reader reads by them
+  std::unique_ptr<gridlex_reader, Close> Handle;
+  std::vector<char> Batch;
+  std::vector<py::str> Words;
+  size_t At = 0;
+};
+
+size_t Write(const std::string& path, const py::iterable& words, std::optional<int> length, bool sort) {
+  gridlex_write_options options{length.value_or(0), sort ? 1 : 0, 1};
+  gridlex_writer* writer = nullptr;
+  const gridlex_error created = gridlex_create_file(path.c_str(), &options, &writer);
+  std::unique_ptr<gridlex_writer, void (*)(gridlex_writer*)> handle(writer, gridlex_abort);
+  if (created != GRIDLEX_OK) throw Failure(created, writer != nullptr ? gridlex_writer_cause(writer) : "", path);
+  for (const py::handle word : words) {
+    const std::string bytes = word.cast<std::string>();
+    const gridlex_error error = gridlex_add(writer, bytes.data(), bytes.size());
+    if (error != GRIDLEX_OK) throw Failure(error, "", path + ": " + bytes);
+  }
+  if (const gridlex_error error = gridlex_commit(writer); error != GRIDLEX_OK) {
+    throw Failure(error, gridlex_writer_cause(writer), path);
+  }
+  return gridlex_written(writer);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_gridlex, m) {
+  m.doc() = "Reading and writing GRIDLEX word files, on libgridlex.";
+  static py::exception<Failure> error(m, "Error");
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) std::rethrow_exception(thrown);
+    } catch (const Failure& failure) {
+      py::object instance = py::reinterpret_borrow<py::object>(error.ptr())(failure.what());
+      instance.attr("code") = static_cast<int>(failure.Code);
+      instance.attr("cause") = failure.Cause;
+      PyErr_SetObject(error.ptr(), instance.ptr());
+    }
+  });
+  py::class_<Reader>(m, "Reader")
+      .def("__iter__", [](Reader& reader) -> Reader& { return reader; })
+      .def("__next__", &Reader::Next);
+  m.def(
+      "read",
+      [](const std::string& path, std::optional<int> length, std::optional<std::string> filter,
+         std::optional<std::string> match, std::optional<std::string> anagram) {
+        return std::make_unique<Reader>(path, length, std::move(filter), std::move(match), std::move(anagram));
+      },
+      py::arg("path"), py::arg("length") = py::none(), py::arg("filter") = py::none(), py::arg("match") = py::none(),
+      py::arg("anagram") = py::none());
+  m.def("write", &Write, py::arg("path"), py::arg("words"), py::arg("length") = py::none(), py::arg("sort") = false);
+}
