@@ -414,49 +414,49 @@ std::string ReportLines(const Conversion& conversion, const std::vector<TypedWor
     }
     return lines;
   }
-  struct Output {
-    std::string Name;
-    OutputCounts Counted;
-  };
-  std::vector<Output> outputs;
+  const PackReport report = PackReportOf(conversion, words);
+  std::string lines;
+  for (const auto& [label, number] : report.Classes) lines += label + ": " + std::to_string(number) + "\n";
+  for (const PackReport::Output& output : report.Outputs) {
+    lines +=
+        output.Name + ": " + Counted(output.Counted.Kept, "word") + ", " + Counted(output.Counted.Bytes, "byte") + "\n";
+  }
+  return lines;
+}
+
+PackReport PackReportOf(const Conversion& conversion, const std::vector<TypedWord>& words) {
+  PackReport report;
   if (conversion.Members.empty()) {
-    outputs.push_back({TypedName(words, conversion.OutputName, true), conversion.Counted});
+    report.Outputs.push_back({TypedName(words, conversion.OutputName, true), conversion.Counted});
   } else {
     for (const SetMember& member : conversion.Members) {
-      outputs.push_back({TypedName(words, member.Name, true), member.Counted});
+      report.Outputs.push_back({TypedName(words, member.Name, true), member.Counted});
     }
   }
   int64_t kept = 0;
   int64_t repeated = 0;
-  for (const Output& output : outputs) {
+  for (const PackReport::Output& output : report.Outputs) {
     kept += output.Counted.Kept;
     repeated += output.Counted.Repeated;
   }
   const LineCounts& dropped = conversion.Dropped;
   // Every line that no class above took holds a word of a length no output takes.
   const int64_t otherLengths = conversion.ProgressCount - kept - repeated - dropped.Total();
-  std::string lines;
-  const auto line = [&lines](const std::string& label, int64_t number) {
-    lines += label + ": " + std::to_string(number) + "\n";
-  };
-  line("lines read", conversion.ProgressCount);
-  line("kept", kept);
-  line("repeated", repeated);
+  std::vector<std::pair<std::string, int64_t>>& classes = report.Classes;
+  classes.emplace_back("lines read", conversion.ProgressCount);
+  classes.emplace_back("kept", kept);
+  classes.emplace_back("repeated", repeated);
   // The classes of several lists and exclusion lists, only where they can hold a line.
   if (!conversion.Options.Added.empty() || !conversion.Options.Excluded.empty()) {
-    line("given by an earlier list", dropped.EarlierList);
-    line("excluded", dropped.Excluded);
+    classes.emplace_back("given by an earlier list", dropped.EarlierList);
+    classes.emplace_back("excluded", dropped.Excluded);
   }
-  line("other lengths", otherLengths);
-  line("below the minimum score", dropped.BelowMinimum);
-  line("no score", dropped.NoScore);
-  line("unusable character", dropped.Unusable);
-  line("no word", dropped.NoWord);
-  for (const Output& output : outputs) {
-    lines +=
-        output.Name + ": " + Counted(output.Counted.Kept, "word") + ", " + Counted(output.Counted.Bytes, "byte") + "\n";
-  }
-  return lines;
+  classes.emplace_back("other lengths", otherLengths);
+  classes.emplace_back("below the minimum score", dropped.BelowMinimum);
+  classes.emplace_back("no score", dropped.NoScore);
+  classes.emplace_back("unusable character", dropped.Unusable);
+  classes.emplace_back("no word", dropped.NoWord);
+  return report;
 }
 
 std::string ScreenNotWrittenLine(HostCause cause) {

@@ -8,10 +8,12 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/host_files.h"
 #include "host/typed_word.h"
+#include "wordlist/line_counts.h"
 struct Conversion;  // wordlist/conversion.h
 
 // The fixed English words for what a host found.
@@ -44,6 +46,19 @@ std::string WarningLines(const Conversion& conversion, const std::vector<TypedWo
 // line feed: what became of every line of the list, then what each output took; "" when the
 // run failed.
 std::string ReportLines(const Conversion& conversion, const std::vector<TypedWord>& words);
+
+// What --report says of a packing run that succeeded, as a record: the classes of the lines in
+// the order the lines stand (those of several lists only with --add or --exclude), and what
+// each output took.
+struct PackReport {
+  struct Output {
+    std::string Name;
+    OutputCounts Counted;
+  };
+  std::vector<std::pair<std::string, int64_t>> Classes;
+  std::vector<Output> Outputs;
+};
+PackReport PackReportOf(const Conversion& conversion, const std::vector<TypedWord>& words);
 
 // The warning for a screen whose text could not be written to standard output at the end,
 // with what the system said; the exit code stays the conversion's.

@@ -138,6 +138,60 @@ GRIDLEX_API const char* gridlex_writer_cause(const gridlex_writer* writer);
 /* Frees the writer; one not committed leaves the old file as it was and no temporary file. */
 GRIDLEX_API void gridlex_abort(gridlex_writer* writer);
 
+/* ---- Packing a list ----------------------------------------------------------------------- */
+
+/* The options of lexpak's packing (lexpak --help); zero for each that is not given. */
+typedef struct gridlex_pack_options {
+  int length;         /* --length=N, in place of the output name's digits */
+  const int* lengths; /* --lengths: a set of files, STEM and each length's digits */
+  size_t length_count;
+  const char* const* add; /* --add: lists read after the first (UTF-8 paths) */
+  size_t add_count;
+  const char* const* exclude; /* --exclude: lists of words never kept */
+  size_t exclude_count;
+  const char* letters; /* NULL; "" for --letters; or a language: "de", "es", "sv", "fi" */
+  int phrases;         /* --phrases */
+  int sort;            /* --sort */
+  int has_min_score;   /* --min-score=min_score */
+  long min_score;
+  int has_default_score; /* --default-score=default_score */
+  long default_score;
+} gridlex_pack_options;
+
+/* One class of the report: its label as lexpak --report prints it ("lines read", "kept",
+ * "repeated", ...) and how many lines it holds. */
+typedef struct gridlex_report_class {
+  const char* label;
+  long long lines;
+} gridlex_report_class;
+
+typedef struct gridlex_report_output {
+  const char* name; /* as given: the output, or the set's member */
+  long long words;
+  long long bytes;
+} gridlex_report_output;
+
+/* What a packing run did: the classes in the order lexpak prints them, each output, and the
+ * warnings lexpak would print (each text without its "lexpak: warning: "). */
+typedef struct gridlex_report {
+  const gridlex_report_class* classes;
+  size_t class_count;
+  const gridlex_report_output* outputs;
+  size_t output_count;
+  const char* const* warnings;
+  size_t warning_count;
+  const char* failure; /* after a failure: lexpak's line for it, without "lexpak: "; else "" */
+} gridlex_report;
+
+/* Packs the list (a UTF-8 path, or "-" for standard input) into output (a GRIDLEX file, or a
+ * set's stem with lengths), as lexpak does, all or nothing. *report (when not NULL) is then
+ * set, after a failure too, and freed with gridlex_free_report. A failure's code is
+ * GRIDLEX_ERROR_ARGUMENT for what lexpak refuses, else the code of the step that failed. */
+GRIDLEX_API gridlex_error gridlex_pack(const char* list, const char* output, const gridlex_pack_options* options,
+                                       gridlex_report** report);
+
+GRIDLEX_API void gridlex_free_report(gridlex_report* report);
+
 #ifdef __cplusplus
 }
 #endif

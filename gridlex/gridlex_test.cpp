@@ -187,4 +187,102 @@ TEST_F(Gridlex, FailsWithItsCodeAndKeepsTheOldFile) {
   for (int code = 0; code <= 11; ++code) EXPECT_NE(gridlex_error_text(static_cast<gridlex_error>(code)), nullptr);
 }
 
+// The report as lexpak --report prints it: its classes and outputs, a line each.
+std::string ReportText(const gridlex_report& report) {
+  std::string text;
+  for (size_t i = 0; i < report.class_count; ++i) {
+    text += std::string(report.classes[i].label) + ": " + std::to_string(report.classes[i].lines) + "\n";
+  }
+  for (size_t i = 0; i < report.output_count; ++i) {
+    const gridlex_report_output& output = report.outputs[i];
+    text += std::string(output.name) + ": " + std::to_string(output.words) +
+            (output.words == 1 ? " word, " : " words, ") + std::to_string(output.bytes) +
+            (output.bytes == 1 ? " byte" : " bytes") + "\n";
+  }
+  return text;
+}
+
+// Packing through the library writes the files lexpak writes and gives its report and
+// warnings as records.
+TEST_F(Gridlex, PacksAListAsLexpakDoes) {
+  WriteBytes(dir / "mine.txt", "badword;0\nnewword;60\nice cream;50\nretry;10\nretry;80\n");
+  WriteBytes(dir / "base.txt", "badword;60\nnewword;20\nzebra;70\nicecream;90\n");
+  WriteBytes(dir / "never.txt", "zebra\n");
+  const int lengths[] = {5, 6, 7, 8};
+  const char* add[] = {"base.txt"};
+  const char* exclude[] = {"never.txt"};
+  gridlex_pack_options options{};
+  options.lengths = lengths;
+  options.length_count = 4;
+  options.add = add;
+  options.add_count = 1;
+  options.exclude = exclude;
+  options.exclude_count = 1;
+  options.letters = "";
+  options.has_min_score = 1;
+  options.min_score = 50;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);  // the names as a maker's command line gives them
+  gridlex_report* report = nullptr;
+  const gridlex_error error = gridlex_pack("mine.txt", "lib", &options, &report);
+  fs::current_path(before);
+  ASSERT_EQ(error, GRIDLEX_OK) << report->failure;
+  const ProgramRun run = RunLexpak(dir, {"mine.txt", "cli", "--lengths=5-8", "--add=base.txt", "--exclude=never.txt",
+                                         "--letters", "--min-score=50", "--report", "--quiet"});
+  ASSERT_EQ(run.ExitCode, 0);
+  for (const int n : lengths) {
+    EXPECT_EQ(ReadBytes(dir / ("lib" + std::to_string(n))), ReadBytes(dir / ("cli" + std::to_string(n)))) << n;
+  }
+  std::string cli;
+  std::string warnings;
+  for (size_t at = 0; at < run.Errors.size();) {
+    const size_t end = run.Errors.find('\n', at);
+    const std::string line = run.Errors.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("lexpak: warning: ", 0) == 0) {
+      warnings += line.substr(17) + "\n";
+    } else {
+      cli += line + "\n";
+    }
+  }
+  std::string expected = cli;
+  for (const int n : lengths) {
+    const std::string digits = std::to_string(n);
+    expected.replace(expected.find("cli" + digits + ":"), 3 + digits.size(), "lib" + digits);
+  }
+  EXPECT_EQ(ReportText(*report), expected);
+  std::string libraryWarnings;
+  for (size_t i = 0; i < report->warning_count; ++i) libraryWarnings += std::string(report->warnings[i]) + "\n";
+  for (const int n : lengths) {
+    const std::string digits = std::to_string(n);
+    for (size_t at; (at = libraryWarnings.find("lib" + digits)) != std::string::npos;) {
+      libraryWarnings.replace(at, 3 + digits.size(), "cli" + digits);
+    }
+  }
+  EXPECT_EQ(libraryWarnings, warnings);
+  EXPECT_STREQ(report->failure, "");
+  gridlex_free_report(report);
+}
+
+TEST_F(Gridlex, APackThatFailsSaysWhyAndKeepsTheOldFiles) {
+  WriteBytes(dir / "mine.txt", "crane\n");
+  WriteBytes(dir / "w5", "OLD");
+  const char* add[] = {"gone.txt"};
+  gridlex_pack_options options{};
+  options.add = add;
+  options.add_count = 1;
+  gridlex_report* report = nullptr;
+  EXPECT_EQ(gridlex_pack(Path("mine.txt").c_str(), Path("w5").c_str(), &options, &report), GRIDLEX_ERROR_OPEN);
+  EXPECT_EQ(std::string(report->failure), "gone.txt: no such file or directory");
+  EXPECT_EQ(ReadBytes(dir / "w5"), "OLD");
+  gridlex_free_report(report);
+  options.add_count = 0;
+  options.letters = "xx";
+  EXPECT_EQ(gridlex_pack(Path("mine.txt").c_str(), Path("w5").c_str(), &options, nullptr), GRIDLEX_ERROR_ARGUMENT);
+  options.letters = nullptr;
+  EXPECT_EQ(gridlex_pack(Path("w5").c_str(), Path("w5").c_str(), &options, &report), GRIDLEX_ERROR_ARGUMENT);
+  EXPECT_NE(std::string(report->failure).find("the two names are the same file"), std::string::npos);
+  gridlex_free_report(report);
+}
+
 }  // namespace

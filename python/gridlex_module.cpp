@@ -94,6 +94,63 @@ size_t Write(const std::string& path, const py::iterable& words, std::optional<i
   return gridlex_written(writer);
 }
 
+py::dict Pack(const std::string& list, const std::string& output, const std::optional<py::iterable>& lengths,
+              const std::vector<std::string>& add, const std::vector<std::string>& exclude, const py::object& letters,
+              bool phrases, bool sort, std::optional<long> minScore, std::optional<long> defaultScore,
+              std::optional<int> length) {
+  std::vector<int> set;
+  if (lengths) {
+    for (const py::handle n : *lengths) set.push_back(n.cast<int>());
+  }
+  std::vector<const char*> added;
+  for (const std::string& name : add) added.push_back(name.c_str());
+  std::vector<const char*> excluded;
+  for (const std::string& name : exclude) excluded.push_back(name.c_str());
+  // letters=True is --letters, a string its language.
+  std::string language;
+  bool withLetters = false;
+  if (py::isinstance<py::str>(letters)) {
+    language = letters.cast<std::string>();
+    withLetters = true;
+  } else if (!letters.is_none()) {
+    withLetters = letters.cast<bool>();
+  }
+  gridlex_pack_options options{};
+  options.length = length.value_or(0);
+  options.lengths = set.data();
+  options.length_count = set.size();
+  options.add = added.data();
+  options.add_count = added.size();
+  options.exclude = excluded.data();
+  options.exclude_count = excluded.size();
+  options.letters = withLetters ? language.c_str() : nullptr;
+  options.phrases = phrases ? 1 : 0;
+  options.sort = sort ? 1 : 0;
+  options.has_min_score = minScore ? 1 : 0;
+  options.min_score = minScore.value_or(0);
+  options.has_default_score = defaultScore ? 1 : 0;
+  options.default_score = defaultScore.value_or(0);
+  gridlex_report* report = nullptr;
+  const gridlex_error error = gridlex_pack(list.c_str(), output.c_str(), &options, &report);
+  std::unique_ptr<gridlex_report, void (*)(gridlex_report*)> held(report, gridlex_free_report);
+  if (error != GRIDLEX_OK) throw Failure(error, report != nullptr ? report->failure : "", list);
+  py::dict result;
+  for (size_t i = 0; i < report->class_count; ++i) result[report->classes[i].label] = report->classes[i].lines;
+  py::list outputs;
+  for (size_t i = 0; i < report->output_count; ++i) {
+    py::dict one;
+    one["name"] = report->outputs[i].name;
+    one["words"] = report->outputs[i].words;
+    one["bytes"] = report->outputs[i].bytes;
+    outputs.append(one);
+  }
+  result["outputs"] = outputs;
+  py::list warnings;
+  for (size_t i = 0; i < report->warning_count; ++i) warnings.append(report->warnings[i]);
+  result["warnings"] = warnings;
+  return result;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_gridlex, m) {
@@ -120,5 +177,9 @@ PYBIND11_MODULE(_gridlex, m) {
       },
       py::arg("path"), py::arg("length") = py::none(), py::arg("filter") = py::none(), py::arg("match") = py::none(),
       py::arg("anagram") = py::none());
+  m.def("pack", &Pack, py::arg("list_path"), py::arg("output"), py::arg("lengths") = py::none(),
+        py::arg("add") = std::vector<std::string>{}, py::arg("exclude") = std::vector<std::string>{},
+        py::arg("letters") = py::none(), py::arg("phrases") = false, py::arg("sort") = false,
+        py::arg("min_score") = py::none(), py::arg("default_score") = py::none(), py::arg("length") = py::none());
   m.def("write", &Write, py::arg("path"), py::arg("words"), py::arg("length") = py::none(), py::arg("sort") = false);
 }

@@ -1,9 +1,9 @@
 #!/bin/sh
 # The README's two examples against the program: a file written by write_words is the file
 # lexpak --sort writes, and read_words gives back what lexpak unpacks.
-#   run_examples.sh WRITE_WORDS READ_WORDS LEXPAK
+#   run_examples.sh WRITE_WORDS READ_WORDS PACK_LIST LEXPAK
 set -eu
-write=$1 read=$2 lexpak=$3
+write=$1 read=$2 pack=$3 lexpak=$4
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -16,4 +16,10 @@ cmp W5 S5
 cmp read.txt back.txt
 "$read" W5 'C?A?E' > found.txt
 printf 'CRANE\nCRATE\n' | cmp - found.txt
-echo "the examples write and read what lexpak does"
+# pack_list packs as lexpak --lengths=3-15 --letters --sort does, and prints its report.
+"$pack" list.txt L > report.txt
+"$lexpak" list.txt C --lengths=3-15 --letters --sort --report --quiet 2> expected.txt
+for n in 3 4 5 6 7 8 9 10 11 12 13 14 15; do cmp "L$n" "C$n"; done
+grep -v '^C[0-9]*:' expected.txt | grep -v '^lexpak: warning: ' > classes.txt
+grep -v '^warning: ' report.txt | cmp - classes.txt
+echo "the examples write, read and pack what lexpak does"

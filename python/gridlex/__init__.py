@@ -8,6 +8,6 @@ on libgridlex: the same bytes and rules as the lexpak program.
     ['CRANE', 'CRATE']
 """
 
-from ._gridlex import Error, read, write
+from ._gridlex import Error, pack, read, write
 
-__all__ = ["Error", "read", "write"]
+__all__ = ["Error", "pack", "read", "write"]

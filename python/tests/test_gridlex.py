@@ -64,3 +64,23 @@ def test_errors_carry_their_code_and_cause(tmp_path):
     with pytest.raises(gridlex.Error) as no_length:
         gridlex.write(str(tmp_path / "nodigits"), ["crane"])
     assert no_length.value.code == 2
+
+
+def test_packs_a_list_as_lexpak_does(tmp_path, monkeypatch):
+    (tmp_path / "mine.txt").write_text("badword;0\nnewword;60\nretry;10\nretry;80\n")
+    (tmp_path / "base.txt").write_text("badword;60\nnewword;20\nzebra;70\n")
+    monkeypatch.chdir(tmp_path)
+    report = gridlex.pack("mine.txt", "lib", lengths=range(5, 9), add=["base.txt"], letters=True, min_score=50)
+    lexpak(tmp_path, "mine.txt", "cli", "--lengths=5-8", "--add=base.txt", "--letters", "--min-score=50")
+    for n in range(5, 9):
+        assert (tmp_path / f"lib{n}").read_bytes() == (tmp_path / f"cli{n}").read_bytes()
+    assert report["lines read"] == 7
+    assert report["kept"] == 3
+    assert report["given by an earlier list"] == 1
+    assert [o["name"] for o in report["outputs"]] == ["lib5", "lib6", "lib7", "lib8"]
+    assert [o["words"] for o in report["outputs"]] == [2, 0, 1, 0]
+    assert any("no word of the list was kept" in w for w in report["warnings"])
+    with pytest.raises(gridlex.Error) as failed:
+        gridlex.pack("mine.txt", "w5", add=["gone.txt"])
+    assert failed.value.code == 3
+    assert failed.value.cause == "gone.txt: no such file or directory"
