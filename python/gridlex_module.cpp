@@ -39,13 +39,16 @@ class Reader {
     const gridlex_error error = gridlex_open_file(path.c_str(), &options, &reader);
     Handle.reset(reader);
     if (error != GRIDLEX_OK) throw Failure(error, reader != nullptr ? gridlex_reader_cause(reader) : "", path);
-    Batch.resize(64 * 1024);
+    Batch.resize(1 << 20);
   }
 
-  py::str Next() {
-    if (At == Words.size()) Fill();
-    if (At == Words.size()) throw py::stop_iteration();
-    return Words[At++];
+  // The next words, UTF-8, each ended by a line feed; empty at the end.
+  py::bytes NextBatch() {
+    size_t used = 0;
+    size_t count = 0;
+    const gridlex_error error = gridlex_next_batch(Handle.get(), Batch.data(), Batch.size(), &used, &count);
+    if (error != GRIDLEX_OK) throw Failure(error, gridlex_reader_cause(Handle.get()), Path);
+    return py::bytes(Batch.data(), used);
   }
 
  private:
@@ -53,28 +56,10 @@ class Reader {
     void operator()(gridlex_reader* reader) const { gridlex_close(reader); }
   };
 
-  void Fill() {
-    Words.clear();
-    At = 0;
-    size_t used = 0;
-    size_t count = 0;
-    const gridlex_error error = gridlex_next_batch(Handle.get(), Batch.data(), Batch.size(), &used, &count);
-    if (error != GRIDLEX_OK) throw Failure(error, gridlex_reader_cause(Handle.get()), Path);
-    Words.reserve(count);
-    size_t from = 0;
-    for (size_t i = 0; i < used; ++i) {
-      if (Batch[i] != '\n') continue;
-      Words.push_back(py::str(Batch.data() + from, i - from));
-      from = i + 1;
-    }
-  }
-
   std::string Path;
   std::optional<std::string> Filter, Match, Anagram;  // kept while the reader reads by them
   std::unique_ptr<gridlex_reader, Close> Handle;
   std::vector<char> Batch;
-  std::vector<py::str> Words;
-  size_t At = 0;
 };
 
 size_t Write(const std::string& path, const py::iterable& words, std::optional<int> length, bool sort) {
@@ -166,17 +151,14 @@ PYBIND11_MODULE(_gridlex, m) {
       PyErr_SetObject(error.ptr(), instance.ptr());
     }
   });
+  // Words are handed over a batch at a time: Python splits each into str objects at its own
+  // speed (gridlex/__init__.py).
   py::class_<Reader>(m, "Reader")
-      .def("__iter__", [](Reader& reader) -> Reader& { return reader; })
-      .def("__next__", &Reader::Next);
-  m.def(
-      "read",
-      [](const std::string& path, std::optional<int> length, std::optional<std::string> filter,
-         std::optional<std::string> match, std::optional<std::string> anagram) {
-        return std::make_unique<Reader>(path, length, std::move(filter), std::move(match), std::move(anagram));
-      },
-      py::arg("path"), py::arg("length") = py::none(), py::arg("filter") = py::none(), py::arg("match") = py::none(),
-      py::arg("anagram") = py::none());
+      .def(py::init<const std::string&, std::optional<int>, std::optional<std::string>, std::optional<std::string>,
+                    std::optional<std::string>>(),
+           py::arg("path"), py::arg("length") = py::none(), py::arg("filter") = py::none(),
+           py::arg("match") = py::none(), py::arg("anagram") = py::none())
+      .def("next_batch", &Reader::NextBatch);
   m.def("pack", &Pack, py::arg("list_path"), py::arg("output"), py::arg("lengths") = py::none(),
         py::arg("add") = std::vector<std::string>{}, py::arg("exclude") = std::vector<std::string>{},
         py::arg("letters") = py::none(), py::arg("phrases") = false, py::arg("sort") = false,

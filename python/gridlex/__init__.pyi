@@ -6,9 +6,16 @@ class Error(Exception):
     code: int
     cause: str
 
-class Reader(Iterator[str]):
-    def __iter__(self) -> "Reader": ...
-    def __next__(self) -> str: ...
+class Reader:
+    def __init__(
+        self,
+        path: str,
+        length: Optional[int] = None,
+        filter: Optional[str] = None,
+        match: Optional[str] = None,
+        anagram: Optional[str] = None,
+    ) -> None: ...
+    def next_batch(self) -> bytes: ...
 
 def read(
     path: str,
@@ -16,7 +23,7 @@ def read(
     filter: Optional[str] = None,
     match: Optional[str] = None,
     anagram: Optional[str] = None,
-) -> Reader:
+) -> Iterator[str]:
     """The words of a GRIDLEX file, upper case, in the file's order: the length from the
     name's digits unless given; only those that begin with filter, match the shell pattern
     match, and are anagrams of anagram (? a blank tile)."""
