@@ -175,6 +175,25 @@ TEST_F(Gridlex, FailsWithItsCodeAndKeepsTheOldFile) {
   EXPECT_EQ(gridlex_commit(writer), GRIDLEX_ERROR_STATE);
   gridlex_abort(writer);
 
+  // A batch stops at the first word it cannot take, and says how many it took before.
+  gridlex_write_options four{4, 0, 0};
+  ASSERT_EQ(gridlex_create_memory(&four, &writer), GRIDLEX_OK);
+  size_t added = 0;
+  EXPECT_EQ(gridlex_add_batch(writer, "barn\nbark\nab d\nword\n", 20, &added), GRIDLEX_ERROR_CHARACTER);
+  EXPECT_EQ(added, 2u);
+  EXPECT_EQ(gridlex_add_batch(writer, "word\nwords\n", 11, &added), GRIDLEX_ERROR_LENGTH);
+  EXPECT_EQ(added, 1u);
+  ASSERT_EQ(gridlex_commit(writer), GRIDLEX_OK);
+  const void* bytes = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(gridlex_memory(writer, &bytes, &size), GRIDLEX_OK);
+  EXPECT_EQ(std::string(static_cast<const char*>(bytes), size),
+            "\x0D"
+            "BARN\x0A"
+            "K\x0D"
+            "WORD\x0A");
+  gridlex_abort(writer);
+
   EXPECT_EQ(gridlex_create_file(Path("nodigits").c_str(), nullptr, &writer), GRIDLEX_ERROR_NO_LENGTH);
   EXPECT_EQ(writer, nullptr);
   gridlex_reader* reader = nullptr;

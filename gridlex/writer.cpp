@@ -1,6 +1,8 @@
 // Writing a GRIDLEX file: each word front-coded against the one before as the packing pass
 // codes it, in the order given or held and sorted as --sort holds them, written in blocks to a
 // temporary file that the commit renames into place, or gathered in memory.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -9,6 +11,7 @@
 #include "dos/dos_files.h"
 #include "gridlex/gridlex.h"
 #include "gridlex/library_files.h"
+#include "textutil/byte_scan.h"
 #include "textutil/cp437.h"
 #include "textutil/upper_intl_map.h"
 #include "wordlist/gathered_output.h"
@@ -23,7 +26,8 @@ struct gridlex_writer {
   size_t Length = 0;
   bool Sort = false;
   bool Utf8 = false;
-  std::string Prev;  // the word written last, blanks before the first, as a run starts
+  std::string Prev;        // the word written last, blanks before the first, as a run starts
+  uint64_t ShortPrev = 0;  // Prev of a short word, in order (wordlist/gridlex_format.h)
   std::string Token;
   std::string Records;  // gathered towards the next block
   size_t Gathered = 0;
@@ -46,6 +50,8 @@ gridlex_error Start(gridlex_writer& writer, const gridlex_write_options* options
   // Words move in chunks of eight: room past each.
   writer.Prev.assign(writer.Length + ChunkSlack, '\0');
   std::memset(writer.Prev.data(), ' ', writer.Length);
+  std::memcpy(&writer.ShortPrev, writer.Prev.data(), std::min<size_t>(writer.Length, sizeof writer.ShortPrev));
+  if (IsShortWord(writer.Length)) writer.ShortPrev &= LowBytes(writer.Length);
   writer.Token.assign(writer.Length + ChunkSlack, '\0');
   writer.Records.assign(OutputBlock + writer.Length + 1 + ChunkSlack, '\0');
   StartHeldWords(writer.Held, writer.Length);
@@ -88,11 +94,28 @@ gridlex_error Add(gridlex_writer& writer, std::string_view word) {
   std::string bytes;
   if (writer.Utf8 && !Utf8ToCp437(word, bytes)) return GRIDLEX_ERROR_CHARACTER;
   const std::string_view cp437 = writer.Utf8 ? std::string_view(bytes) : word;
-  for (const char c : cp437) {
-    // A record ends at a byte of 32 or less: a word holding one would read back as others.
-    if (static_cast<unsigned char>(c) <= 32) return GRIDLEX_ERROR_CHARACTER;
+  // A record ends at a byte of 32 or less: a word holding one would read back as others.
+  if (FindByteBelow(cp437.data(), cp437.data() + cp437.size(), 33) != cp437.data() + cp437.size()) {
+    return GRIDLEX_ERROR_CHARACTER;
   }
   if (cp437.size() != writer.Length) return GRIDLEX_ERROR_LENGTH;
+  if (IsShortWord(writer.Length) && !writer.Sort) {
+    // Held in a value, as the packing pass codes a short word.
+    ++writer.Added;
+    uint64_t value = 0;
+    std::memcpy(&value, cp437.data(), writer.Length);
+    value = UpperIntlChunk(value);
+    const size_t record =
+        EncodeShortWord(value, writer.ShortPrev, writer.Length, writer.Records.data() + writer.Gathered);
+    if (record == 0) {
+      ++writer.Repeated;
+      return GRIDLEX_OK;
+    }
+    writer.ShortPrev = value;
+    writer.Gathered += record;
+    ++writer.Written;
+    return writer.Gathered < OutputBlock || Flush(writer) ? GRIDLEX_OK : Fail(writer, GRIDLEX_ERROR_WRITE);
+  }
   UpperIntlInto(cp437.data(), cp437.size(), writer.Token.data());
   ++writer.Added;
   if (writer.Sort) {
@@ -100,6 +123,48 @@ gridlex_error Add(gridlex_writer& writer, std::string_view word) {
     return GRIDLEX_OK;
   }
   return Code(writer) ? GRIDLEX_OK : Fail(writer, GRIDLEX_ERROR_WRITE);
+}
+
+// Whether one of the first count bytes of value (the first in the low bits) is 32 or less.
+inline bool HoldsBlank(uint64_t value, size_t count) {
+  constexpr uint64_t Ones = 0x0101010101010101u;
+  // The borrow of a byte below 33 sets its top bit; a byte of 80h or more has it set itself.
+  const uint64_t below = (value - Ones * 33) & ~value & (Ones * 0x80);
+  return (below & LowBytes(count) & (Ones * 0x80)) != 0;
+}
+
+// The words of a batch, short words in order: each line taken in a value, as the packing pass
+// takes a short word. A line that is not such a word goes through Add, which says why.
+gridlex_error AddShortLines(gridlex_writer& writer, std::string_view lines, size_t* added) {
+  const char* at = lines.data();
+  const char* const end = at + lines.size();
+  const size_t length = writer.Length;
+  while (at < end) {
+    const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at));
+    const char* const feed = found != nullptr ? static_cast<const char*>(found) : end;
+    size_t size = static_cast<size_t>(feed - at);
+    if (size > 0 && at[size - 1] == '\r') --size;
+    uint64_t value = 0;
+    if (size == length) std::memcpy(&value, at, length);
+    if (size != length || HoldsBlank(value, length)) {
+      if (const gridlex_error error = Add(writer, std::string_view(at, size)); error != GRIDLEX_OK) return error;
+    } else {
+      ++writer.Added;
+      value = UpperIntlChunk(value);
+      const size_t record = EncodeShortWord(value, writer.ShortPrev, length, writer.Records.data() + writer.Gathered);
+      if (record == 0) {
+        ++writer.Repeated;
+      } else {
+        writer.ShortPrev = value;
+        writer.Gathered += record;
+        ++writer.Written;
+        if (writer.Gathered >= OutputBlock && !Flush(writer)) return Fail(writer, GRIDLEX_ERROR_WRITE);
+      }
+    }
+    if (added != nullptr) ++*added;
+    at = feed + 1;
+  }
+  return GRIDLEX_OK;
 }
 
 gridlex_error Created(gridlex_writer* writer, gridlex_writer** out, gridlex_error error) {
@@ -166,6 +231,9 @@ gridlex_error gridlex_add_batch(gridlex_writer* writer, const char* words, size_
   if (writer == nullptr || (words == nullptr && size != 0)) return GRIDLEX_ERROR_ARGUMENT;
   std::string_view rest(words, size);
   try {
+    if (IsShortWord(writer->Length) && !writer->Sort && !writer->Utf8 && !writer->Committed && !writer->Failed) {
+      return AddShortLines(*writer, rest, added);
+    }
     while (!rest.empty()) {
       const size_t end = std::min(rest.find('\n'), rest.size());
       std::string_view word = rest.substr(0, end);
