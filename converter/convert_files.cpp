@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "converter/gridlex_name.h"
 #include "converter/screens.h"
 #include "converter/word_set.h"
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "host/command_tail.h"
 #include "textutil/cp437_text.h"
-#include "textutil/text_to_long.h"
 #include "wordlist/conversion.h"
 #include "wordlist/gridlex_list_check.h"
 #include "wordlist/pack_front_coded.h"
@@ -22,13 +22,6 @@
 #include "wordlist/unpack_word_file.h"
 
 namespace {
-
-// The word length is carried by the GRIDLEX file's name: the run of digits at its end.
-int16_t WordLengthFromName(const std::string& name) {
-  size_t start = name.size();
-  while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
-  return static_cast<int16_t>(static_cast<uint16_t>(TextToLong(name.substr(start))));
-}
 
 // Ends the run with the result screen for number; false, for the steps to return.
 bool Fail(Conversion& conversion, int16_t number) {

@@ -1,5 +1,6 @@
 add_library(lexpak_driver
   ${CMAKE_CURRENT_LIST_DIR}/convert_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gridlex_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_sequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diagnostics.cpp)
 target_link_libraries(lexpak_driver PUBLIC lexpak_passes lexpak_command_line lexpak_screens lexpak_word_set lexpak_dos_files

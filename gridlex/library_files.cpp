@@ -15,13 +15,6 @@ void OpenLibraryFiles(LibraryFiles& files, const std::string& path) {
   files.Name = UpperIntl(word.Dos);
 }
 
-int WordLengthOfPath(const std::string& path) {
-  size_t start = path.size();
-  while (start > 0 && path[start - 1] >= '0' && path[start - 1] <= '9') --start;
-  if (start == path.size() || path.size() - start > 5) return 0;
-  return std::stoi(path.substr(start));
-}
-
 gridlex_error FailWithCause(LibraryFiles& files, gridlex_error error) {
   files.Cause = std::string(CauseText(DosFailureCause(files.Dos)));
   return error;

@@ -1,6 +1,6 @@
 // What a reader and a writer of the library share: the files of the platform behind the DOS
 // layer, one set for each handle, so that handles share nothing; the name a UTF-8 path takes
-// there; the word length from a name's digits; and the host's cause of a failure.
+// there; and the host's cause of a failure.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,6 @@ struct LibraryFiles {
 
 // The files of one handle for the file at path (UTF-8).
 void OpenLibraryFiles(LibraryFiles& files, const std::string& path);
-
-// The word length the digits at the end of the path's file name give, or 0.
-int WordLengthOfPath(const std::string& path);
 
 // Notes the host's cause of the DOS layer's last failure and returns error.
 gridlex_error FailWithCause(LibraryFiles& files, gridlex_error error);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter/gridlex_name.h"
 #include "dos/dos_files.h"
 #include "gridlex/gridlex.h"
 #include "gridlex/library_files.h"
@@ -110,7 +111,7 @@ gridlex_error gridlex_open_file(const char* path, const gridlex_read_options* op
   auto* reader = new (std::nothrow) gridlex_reader;
   if (reader == nullptr) return GRIDLEX_ERROR_MEMORY;
   try {
-    const int length = options != nullptr && options->length != 0 ? options->length : WordLengthOfPath(path);
+    const int length = options != nullptr && options->length != 0 ? options->length : WordLengthFromName(path);
     if (const gridlex_error error = Start(*reader, options, length); error != GRIDLEX_OK) {
       return Opened(reader, out, error);
     }

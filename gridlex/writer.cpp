@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter/gridlex_name.h"
 #include "dos/dos_files.h"
 #include "gridlex/gridlex.h"
 #include "gridlex/library_files.h"
@@ -84,6 +85,22 @@ bool Code(gridlex_writer& writer) {
   return writer.Gathered < OutputBlock || Flush(writer);
 }
 
+// Codes a short word held in a value (upper-cased, the bytes past it 0) after the word before,
+// in order, as the packing pass codes one. False when a write failed.
+bool CodeShort(gridlex_writer& writer, uint64_t value) {
+  ++writer.Added;
+  const size_t record =
+      EncodeShortWord(value, writer.ShortPrev, writer.Length, writer.Records.data() + writer.Gathered);
+  if (record == 0) {
+    ++writer.Repeated;
+    return true;
+  }
+  writer.ShortPrev = value;
+  writer.Gathered += record;
+  ++writer.Written;
+  return writer.Gathered < OutputBlock || Flush(writer);
+}
+
 gridlex_error Fail(gridlex_writer& writer, gridlex_error error) {
   writer.Failed = true;
   return FailWithCause(writer.Files, error);
@@ -100,21 +117,9 @@ gridlex_error Add(gridlex_writer& writer, std::string_view word) {
   }
   if (cp437.size() != writer.Length) return GRIDLEX_ERROR_LENGTH;
   if (IsShortWord(writer.Length) && !writer.Sort) {
-    // Held in a value, as the packing pass codes a short word.
-    ++writer.Added;
     uint64_t value = 0;
     std::memcpy(&value, cp437.data(), writer.Length);
-    value = UpperIntlChunk(value);
-    const size_t record =
-        EncodeShortWord(value, writer.ShortPrev, writer.Length, writer.Records.data() + writer.Gathered);
-    if (record == 0) {
-      ++writer.Repeated;
-      return GRIDLEX_OK;
-    }
-    writer.ShortPrev = value;
-    writer.Gathered += record;
-    ++writer.Written;
-    return writer.Gathered < OutputBlock || Flush(writer) ? GRIDLEX_OK : Fail(writer, GRIDLEX_ERROR_WRITE);
+    return CodeShort(writer, UpperIntlChunk(value)) ? GRIDLEX_OK : Fail(writer, GRIDLEX_ERROR_WRITE);
   }
   UpperIntlInto(cp437.data(), cp437.size(), writer.Token.data());
   ++writer.Added;
@@ -129,42 +134,7 @@ gridlex_error Add(gridlex_writer& writer, std::string_view word) {
 inline bool HoldsBlank(uint64_t value, size_t count) {
   constexpr uint64_t Ones = 0x0101010101010101u;
   // The borrow of a byte below 33 sets its top bit; a byte of 80h or more has it set itself.
-  const uint64_t below = (value - Ones * 33) & ~value & (Ones * 0x80);
-  return (below & LowBytes(count) & (Ones * 0x80)) != 0;
-}
-
-// The words of a batch, short words in order: each line taken in a value, as the packing pass
-// takes a short word. A line that is not such a word goes through Add, which says why.
-gridlex_error AddShortLines(gridlex_writer& writer, std::string_view lines, size_t* added) {
-  const char* at = lines.data();
-  const char* const end = at + lines.size();
-  const size_t length = writer.Length;
-  while (at < end) {
-    const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at));
-    const char* const feed = found != nullptr ? static_cast<const char*>(found) : end;
-    size_t size = static_cast<size_t>(feed - at);
-    if (size > 0 && at[size - 1] == '\r') --size;
-    uint64_t value = 0;
-    if (size == length) std::memcpy(&value, at, length);
-    if (size != length || HoldsBlank(value, length)) {
-      if (const gridlex_error error = Add(writer, std::string_view(at, size)); error != GRIDLEX_OK) return error;
-    } else {
-      ++writer.Added;
-      value = UpperIntlChunk(value);
-      const size_t record = EncodeShortWord(value, writer.ShortPrev, length, writer.Records.data() + writer.Gathered);
-      if (record == 0) {
-        ++writer.Repeated;
-      } else {
-        writer.ShortPrev = value;
-        writer.Gathered += record;
-        ++writer.Written;
-        if (writer.Gathered >= OutputBlock && !Flush(writer)) return Fail(writer, GRIDLEX_ERROR_WRITE);
-      }
-    }
-    if (added != nullptr) ++*added;
-    at = feed + 1;
-  }
-  return GRIDLEX_OK;
+  return ((value - Ones * 33) & ~value & (Ones * 0x80) & LowBytes(count)) != 0;
 }
 
 gridlex_error Created(gridlex_writer* writer, gridlex_writer** out, gridlex_error error) {
@@ -184,7 +154,7 @@ gridlex_error gridlex_create_file(const char* path, const gridlex_write_options*
   auto* writer = new (std::nothrow) gridlex_writer;
   if (writer == nullptr) return GRIDLEX_ERROR_MEMORY;
   try {
-    const int length = options != nullptr && options->length != 0 ? options->length : WordLengthOfPath(path);
+    const int length = options != nullptr && options->length != 0 ? options->length : WordLengthFromName(path);
     if (const gridlex_error error = Start(*writer, options, length); error != GRIDLEX_OK) {
       return Created(writer, out, error);
     }
@@ -229,18 +199,27 @@ gridlex_error gridlex_add(gridlex_writer* writer, const char* word, size_t size)
 gridlex_error gridlex_add_batch(gridlex_writer* writer, const char* words, size_t size, size_t* added) {
   if (added != nullptr) *added = 0;
   if (writer == nullptr || (words == nullptr && size != 0)) return GRIDLEX_ERROR_ARGUMENT;
-  std::string_view rest(words, size);
+  const char* at = words;
+  const char* const end = words + size;
+  const size_t length = writer->Length;
+  // Short words in order are taken in a value straight from the line, as the packing pass takes
+  // them; any other line goes through Add, which also says why a line is no word.
+  const bool shortInOrder = IsShortWord(length) && !writer->Sort && !writer->Utf8;
   try {
-    if (IsShortWord(writer->Length) && !writer->Sort && !writer->Utf8 && !writer->Committed && !writer->Failed) {
-      return AddShortLines(*writer, rest, added);
-    }
-    while (!rest.empty()) {
-      const size_t end = std::min(rest.find('\n'), rest.size());
-      std::string_view word = rest.substr(0, end);
-      if (!word.empty() && word.back() == '\r') word.remove_suffix(1);
-      rest.remove_prefix(end == rest.size() ? end : end + 1);
-      if (const gridlex_error error = Add(*writer, word); error != GRIDLEX_OK) return error;
+    while (at < end) {
+      const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at));
+      const char* const feed = found != nullptr ? static_cast<const char*>(found) : end;
+      size_t line = static_cast<size_t>(feed - at);
+      if (line > 0 && at[line - 1] == '\r') --line;
+      uint64_t value = 0;
+      if (shortInOrder && line == length) std::memcpy(&value, at, length);
+      if (shortInOrder && line == length && !HoldsBlank(value, length) && !writer->Committed && !writer->Failed) {
+        if (!CodeShort(*writer, UpperIntlChunk(value))) return Fail(*writer, GRIDLEX_ERROR_WRITE);
+      } else if (const gridlex_error error = Add(*writer, std::string_view(at, line)); error != GRIDLEX_OK) {
+        return error;
+      }
       if (added != nullptr) ++*added;
+      at = feed + 1;
     }
   } catch (const std::bad_alloc&) {
     return GRIDLEX_ERROR_MEMORY;

@@ -116,11 +116,11 @@ struct FrontCodedSet {
   void End() {
     Pass.Dropped += Packer.Rules.Counts;
     Pass.NotUtf8.Add(Packer.NotUtf8, 0);
-    EachOutput([&](const PackedOutput& target, PackOutput& output) {
-      std::string last(target.Length, '\0');
-      CopyLastWord(Packer.Members[static_cast<size_t>(&target - Outputs.data())], last.data());
-      return EndOutput(Pass, target, output, last.data());
-    });
+    for (size_t i = 0; i < Outputs.size(); ++i) {
+      std::string last(Outputs[i].Length, '\0');
+      CopyLastWord(Packer.Members[i], last.data());
+      if (!EndOutput(Pass, Outputs[i], Packer.Members[i].Output, last.data())) return;
+    }
   }
 };
 
