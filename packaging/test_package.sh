@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package as it is shipped, from a release build of its own in RELEASE_DIR,
-# has lintian judge it, installs it into a scratch root through dpkg, opens its manual page
-# there, finds its bash completion script and runs the packaged lexpak on the sample list; then installs the tree under test
-# into a scratch prefix and checks the binary and the manual page it gets.
+# Builds the Debian packages as they are shipped (lexpak, libgridlex0, libgridlex-dev and
+# python3-gridlex), from a release build of its own in RELEASE_DIR, has lintian judge them,
+# installs them together into a scratch root through dpkg, opens the manual page there, finds
+# the bash completion script, runs the packaged lexpak on the sample list, builds the C examples
+# against the packaged library and runs the packaged Python module; then installs the tree
+# under test into a scratch prefix and checks what it gets.
 # No terminal is needed: when standard output is not one, lexpak writes its final screen
 # there as text.
 #
@@ -51,7 +53,8 @@ expected_words() {
 }
 
 # --- The release build the package is made from.
-"$cmake" -S "$source_dir" --preset release -B "$release_dir" -DCMAKE_CXX_COMPILER="$cxx" \
+# Its prefix is the packages' own, so that the libraries go to /usr/lib/<multiarch>.
+"$cmake" -S "$source_dir" --preset release -B "$release_dir" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_INSTALL_PREFIX=/usr \
   >"$scratch/release.log" 2>&1 || { cat "$scratch/release.log" >&2; fail "configuring the release build"; }
 "$cmake" --build "$release_dir" -j4 >>"$scratch/release.log" 2>&1 ||
   { tail -n 60 "$scratch/release.log" >&2; fail "building the release build"; }
@@ -74,9 +77,14 @@ perl -MJSON::PP -e '
   tail -n 40 "$scratch"/package/_CPack_Packages/*/DEB/PreinstallOutput.log 2>/dev/null >&2 || true
   fail "cpack -G DEB"
 }
+packages=(lexpak libgridlex0 libgridlex-dev python3-gridlex)
 debs=("$scratch"/package/*.deb)
-[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb"
-deb=${debs[0]}
+[ "${#debs[@]}" -eq "${#packages[@]}" ] || fail "cpack made ${#debs[@]} packages, not ${#packages[@]}: ${debs[*]##*/}"
+for package in "${packages[@]}"; do
+  [ -f "$scratch/package/${package}_${version}_$(dpkg --print-architecture).deb" ] || fail "cpack made no $package package"
+done
+package_file() { echo "$scratch/package/${1}_${version}_$(dpkg --print-architecture).deb"; }
+deb=$(package_file lexpak)
 
 # The newest changelog entry names the version and who signed it.
 changelog=$source_dir/packaging/changelog
@@ -85,7 +93,7 @@ changelog_signer=$(sed -n 's/^ -- \(.*>\)  .*/\1/p' "$changelog" | head -n 1)
 [ "$changelog_version" = "$version" ] ||
   fail "the newest changelog entry is for '$changelog_version', the program is $version"
 
-field() { dpkg-deb -f "$deb" "$1"; }
+field() { dpkg-deb -f "${2:-$deb}" "$1"; }
 [ "$(field Package)" = lexpak ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected $version"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
@@ -99,29 +107,64 @@ case "$(field Depends)" in
   *) fail "Depends '$(field Depends)' does not name the C library" ;;
 esac
 
+# The library's packages: where they belong, what they depend on, and that one architecture's
+# may be installed beside another's.
+libdeb=$(package_file libgridlex0) devdeb=$(package_file libgridlex-dev) pydeb=$(package_file python3-gridlex)
+for check in "$libdeb Section libs" "$devdeb Section libdevel" "$pydeb Section python" \
+  "$libdeb Multi-Arch same" "$devdeb Multi-Arch same" "$devdeb Depends libgridlex0 (= $version)"; do
+  read -r file name value <<<"$check"
+  [ "$(field "$name" "$file")" = "$value" ] || fail "${file##*/}: $name is '$(field "$name" "$file")', expected '$value'"
+done
+for file in "$libdeb" "$pydeb"; do
+  case "$(field Depends "$file")" in
+    *libc6*libstdc++6* | *libstdc++6*libc6*) ;;
+    *) fail "${file##*/}: Depends '$(field Depends "$file")' does not name the C and C++ libraries" ;;
+  esac
+done
+python_version=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+case "$(field Depends "$pydeb")" in
+  *"python3 (>= $python_version~)"*"python3 (<< "*) ;;
+  *) fail "python3-gridlex: Depends '$(field Depends "$pydeb")' does not hold it to Python $python_version" ;;
+esac
+# The shared library's control files: shlibs and symbols for the packages built against it, the
+# ldconfig trigger in place of maintainer scripts.
+dpkg-deb -I "$libdeb" shlibs | grep -qx "libgridlex 0 libgridlex0 (>= $version)" ||
+  fail "libgridlex0's shlibs: $(dpkg-deb -I "$libdeb" shlibs)"
+dpkg-deb -I "$libdeb" triggers | grep -qx 'activate-noawait ldconfig' || fail "libgridlex0 activates no ldconfig trigger"
+for script in postinst postrm; do
+  ! dpkg-deb -I "$libdeb" "$script" >/dev/null 2>&1 || fail "libgridlex0 has a $script"
+done
+
 # Every error and warning fails, and so does any hardening note, although lintian only
 # counts those as information; a note the package's overrides explain is not printed.
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/check installs it)"
-lintian --fail-on none --display-info "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" ||
+lintian --fail-on none --display-info "${debs[@]}" >"$scratch/lintian.log" 2>"$scratch/lintian.err" ||
   { cat "$scratch/lintian.log" "$scratch/lintian.err" >&2; fail "lintian did not run"; }
 if grep -E '^[EW]: | hardening-' "$scratch/lintian.log" >/dev/null; then
   cat "$scratch/lintian.log" >&2
-  fail "lintian finds fault with the package"
+  fail "lintian finds fault with the packages"
 fi
 
-# dpkg installs it into a scratch root, against the host's own records of the packages it
-# depends on, so that a dependency this host cannot satisfy fails here as it would there.
+# dpkg installs them together into a scratch root, against the host's own records of the
+# packages they depend on, so that a dependency this host cannot satisfy fails here as it
+# would there.
 root=$scratch/root
 admin=$root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates"
-depends=$(field Depends | sed 's/([^)]*)//g; s/\[[^]]*\]//g; s/[,|]/ /g')
+depends=$(for file in "${debs[@]}"; do field Depends "$file"; echo; done |
+  sed 's/([^)]*)//g; s/\[[^]]*\]//g; s/[,|]/ /g' | tr ' ' '\n' | grep -v -x -e '' -e libgridlex0 | sort -u | tr '\n' ' ')
 # shellcheck disable=SC2086 # one package name per word
 dpkg-query -s $depends >"$admin/status" 2>"$scratch/depends.err" ||
-  { cat "$scratch/depends.err" >&2; fail "this host lacks a package the package depends on: $depends"; }
-dpkg --root="$root" --force-not-root --log=/dev/null -i "$deb" >"$scratch/dpkg.log" 2>&1 ||
+  { cat "$scratch/depends.err" >&2; fail "this host lacks a package the packages depend on: $depends"; }
+dpkg --root="$root" --force-not-root --force-script-chrootless --log=/dev/null -i "${debs[@]}" >"$scratch/dpkg.log" 2>&1 ||
   { cat "$scratch/dpkg.log" >&2; fail "dpkg -i"; }
-[ "$(dpkg-query --admindir="$admin" -W -f '${Status} ${Version}' lexpak)" = "install ok installed $version" ] ||
-  fail "dpkg does not record lexpak $version as installed"
+for package in "${packages[@]}"; do
+  [ "$(dpkg-query --admindir="$admin" -W -f '${Status} ${Version}' "$package")" = "install ok installed $version" ] ||
+    fail "dpkg does not record $package $version as installed"
+  for document in copyright changelog.gz; do
+    [ -f "$root/usr/share/doc/$package/$document" ] || fail "$package holds no usr/share/doc/$package/$document"
+  done
+done
 
 lexpak=$root/usr/bin/lexpak
 [ -x "$lexpak" ] || fail "the package holds no usr/bin/lexpak"
@@ -163,6 +206,29 @@ if command -v man >/dev/null; then
 else
   echo "man is not installed: man lexpak was not opened"
 fi
+
+# --- The packaged library: its symbols file names every symbol it exports, and nothing else;
+# the C examples build against it as its users build them; the Python module runs on it.
+multiarch=$("$cxx" -print-multiarch)
+library=$root/usr/lib/$multiarch/libgridlex.so.0
+[ -f "$library" ] || fail "libgridlex0 holds no usr/lib/$multiarch/libgridlex.so.0"
+diff <(nm -D --defined-only "$library" | awk '{ print $NF }' | sort) \
+  <(sed -n 's/^ \([^@ ]*\)@Base .*/\1/p' "$admin/info/libgridlex0:$(dpkg --print-architecture).symbols" \
+    "$admin/info/libgridlex0.symbols" 2>/dev/null | sort) >"$scratch/symbols.diff" ||
+  { cat "$scratch/symbols.diff" >&2; fail "libgridlex0's symbols file and the library's exports differ (< exported, > listed)"; }
+sh "$source_dir/gridlex/examples/check_installed.sh" "$root/usr" "lib/$multiarch" "$source_dir/gridlex/examples" \
+  "$cmake" || fail "the examples against the packaged library"
+PYTHONPATH=$root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 - "$scratch" <<'PYTHON' ||
+import os, sys
+import gridlex
+words = os.path.join(sys.argv[1], "W5")
+gridlex.write(words, ["zebra", "crane", "crate"], sort=True)
+assert list(gridlex.read(words)) == ["CRANE", "CRATE", "ZEBRA"], list(gridlex.read(words))
+assert list(gridlex.read(words, match="CRA?E")) == ["CRANE", "CRATE"]
+PYTHON
+  fail "the packaged Python module"
+grep -q "^$root/usr/lib/python3/dist-packages/gridlex/" <(PYTHONPATH=$root/usr/lib/python3/dist-packages /usr/bin/python3 -c 'import gridlex; print(gridlex.__file__)') ||
+  fail "python3 took another gridlex than the packaged one"
 
 # --- The packaged program on the sample list, there and back.
 work=$scratch/work
@@ -209,6 +275,13 @@ prefix=$scratch/prefix
 "$cmake" --install "$binary_dir" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log" >&2; fail "cmake --install"; }
 [ -x "$prefix/bin/lexpak" ] || fail "cmake --install gave no bin/lexpak"
+[ -f "$prefix/include/gridlex/gridlex.h" ] && [ -f "$prefix/lib/libgridlex.a" ] && [ -f "$prefix/lib/pkgconfig/gridlex.pc" ] ||
+  fail "cmake --install gave no include/gridlex/gridlex.h, lib/libgridlex.a and lib/pkgconfig/gridlex.pc"
+# A sanitizer's build has no shared library, and its archive needs the sanitizer's runtime.
+if [ -f "$prefix/lib/libgridlex.so.0" ]; then
+  sh "$source_dir/gridlex/examples/check_installed.sh" "$prefix" lib "$source_dir/gridlex/examples" "$cmake" ||
+    fail "the examples against the library of the tree under test"
+fi
 [ -f "$prefix/share/man/man1/lexpak.1.gz" ] || fail "cmake --install gave no share/man/man1/lexpak.1.gz"
 cmp -s "$prefix/share/bash-completion/completions/lexpak" "$source_dir/packaging/lexpak.bash-completion" ||
   fail "cmake --install gave no share/bash-completion/completions/lexpak that is the source's script"

@@ -1,11 +1,17 @@
 #!/bin/sh
 # The README's two examples against the program: a file written by write_words is the file
-# lexpak --sort writes, and read_words gives back what lexpak unpacks.
-#   run_examples.sh WRITE_WORDS READ_WORDS PACK_LIST LEXPAK
+# lexpak --sort writes, and read_words gives back what lexpak unpacks. The README shows them as
+# they are in examples/, the files built here.
+#   run_examples.sh WRITE_WORDS READ_WORDS PACK_LIST LEXPAK README
 set -eu
-write=$1 read=$2 pack=$3 lexpak=$4
+write=$1 read=$2 pack=$3 lexpak=$4 readme=$5
+examples=$(dirname "$0")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# The README's C blocks, in order: the reading example, then the packing one.
+awk -v dir="$dir" '/^```c$/ { n++; inside = 1; next } /^```$/ { inside = 0 } inside { print > (dir "/readme" n ".c") }' "$readme"
+cmp "$dir/readme1.c" "$examples/read_words.c" || { echo "the README's first C example is not examples/read_words.c" >&2; exit 1; }
+cmp "$dir/readme2.c" "$examples/pack_list.c" || { echo "the README's second C example is not examples/pack_list.c" >&2; exit 1; }
 cd "$dir"
 printf 'crane\ncrate\n\xc3\xa9clat\nzebra\ncrane\nbrave\nab\nice cream\n' > list.txt
 "$write" W5 < list.txt
