@@ -16,7 +16,8 @@ if(WIN32)
     install(TARGETS gridlex_shared RUNTIME DESTINATION ${GRIDLEX_RUNTIME_DIR} COMPONENT libgridlex0
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libgridlex-dev)
   endif()
-  # The libraries link Threads::Threads, found below for the rest of this folder.
+  # Both libraries link Threads::Threads, which the find_package below, past this return, finds
+  # for this folder on other systems.
   find_package(Threads REQUIRED)
   return()
 endif()

@@ -1,6 +1,8 @@
 # The Windows package, in place of the Debian one: a ZIP holding lexpak.exe, the README and
-# the manual as text, with Windows' line ends, in one folder to put on PATH. Included by a
-# Windows build before include(CPack); it uses the groff of the build machine for the manual.
+# the manual as text, with Windows' line ends, in one folder to put on PATH; gridlex.dll beside
+# them, with its import library in lib/ and its header in include/gridlex/, comes from
+# gridlex/install.cmake. Included by a Windows build before include(CPack); it uses the groff of
+# the build machine for the manual.
 find_program(LEXPAK_GROFF groff REQUIRED)
 
 set(windows_manual ${CMAKE_CURRENT_BINARY_DIR}/MANUAL.TXT)
