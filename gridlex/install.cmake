@@ -16,9 +16,6 @@ if(WIN32)
     install(TARGETS gridlex_shared RUNTIME DESTINATION ${GRIDLEX_RUNTIME_DIR} COMPONENT libgridlex0
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libgridlex-dev)
   endif()
-  # Both libraries link Threads::Threads, which the find_package below, past this return, finds
-  # for this folder on other systems.
-  find_package(Threads REQUIRED)
   return()
 endif()
 
@@ -46,7 +43,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/gridlex-config.cmake ${CMAKE_CURRENT_B
 # prefix is (a package's /usr, a user's own prefix).
 file(RELATIVE_PATH GRIDLEX_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" GRIDLEX_PC_PREFIX "\${pcfiledir}/${GRIDLEX_PC_PREFIX}")
-find_package(Threads REQUIRED)
 # Linked static, the archive needs the C++ runtime and the threads library beside libc.
 set(GRIDLEX_PC_PRIVATE "-lstdc++ -lm")
 if(CMAKE_THREAD_LIBS_INIT)
