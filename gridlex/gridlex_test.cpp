@@ -196,6 +196,19 @@ TEST_F(Gridlex, FailsWithItsCodeAndKeepsTheOldFile) {
 
   EXPECT_EQ(gridlex_create_file(Path("nodigits").c_str(), nullptr, &writer), GRIDLEX_ERROR_NO_LENGTH);
   EXPECT_EQ(writer, nullptr);
+  // A length asked for that no file has is the caller's error; memory has no name to give one.
+  gridlex_write_options none{0, 0, 0};
+  gridlex_write_options tooLong{32768, 0, 0};
+  EXPECT_EQ(gridlex_create_memory(&none, &writer), GRIDLEX_ERROR_NO_LENGTH);
+  EXPECT_EQ(gridlex_create_memory(&tooLong, &writer), GRIDLEX_ERROR_ARGUMENT);
+  EXPECT_EQ(gridlex_create_file(Path("words5").c_str(), &tooLong, &writer), GRIDLEX_ERROR_ARGUMENT);
+  EXPECT_EQ(writer, nullptr);
+  gridlex_read_options negative{-1, nullptr, nullptr, nullptr, 0};
+  gridlex_read_options unnamed{0, nullptr, nullptr, nullptr, 0};
+  gridlex_reader* inMemory = nullptr;
+  EXPECT_EQ(gridlex_open_memory("\x0A", 1, &negative, &inMemory), GRIDLEX_ERROR_ARGUMENT);
+  EXPECT_EQ(gridlex_open_memory("\x0A", 1, &unnamed, &inMemory), GRIDLEX_ERROR_NO_LENGTH);
+  EXPECT_EQ(inMemory, nullptr);
   gridlex_reader* reader = nullptr;
   EXPECT_EQ(gridlex_open_file(Path("missing5").c_str(), nullptr, &reader), GRIDLEX_ERROR_OPEN);
   EXPECT_STREQ(gridlex_reader_cause(reader), "no such file or directory");

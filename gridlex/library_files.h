@@ -24,5 +24,7 @@ void OpenLibraryFiles(LibraryFiles& files, const std::string& path);
 // Notes the host's cause of the DOS layer's last failure and returns error.
 gridlex_error FailWithCause(LibraryFiles& files, gridlex_error error);
 
-// The error of a size for a word length: 1 to 32767.
-inline bool IsWordLength(int length) { return length >= 1 && length <= 32767; }
+// The word length of a handle: the one asked for, unless 0, else the one the digits at the end
+// of path give (a handle in memory, path null, has none). GRIDLEX_ERROR_ARGUMENT for a length
+// asked for outside 1 to 32767, GRIDLEX_ERROR_NO_LENGTH when the name gives none.
+gridlex_error ChooseWordLength(int asked, const char* path, size_t& length);

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "converter/gridlex_name.h"
 #include "dos/dos_files.h"
 #include "gridlex/gridlex.h"
 #include "gridlex/library_files.h"
@@ -21,7 +20,6 @@ struct gridlex_reader {
   int16_t Handle = 0;
   int64_t Length = 0;  // of the file
   int64_t Position = 0;
-  std::string_view Memory;
   bool InMemory = false;
   RecordDecoder Decoder;
   std::string Block;
@@ -35,7 +33,7 @@ struct gridlex_reader {
 namespace {
 
 // The request a reader decodes by; "" or the error of an option.
-gridlex_error RequestOf(const gridlex_read_options* options, int length, ConversionRequest& request) {
+gridlex_error RequestOf(const gridlex_read_options* options, size_t length, ConversionRequest& request) {
   request.WordLength = static_cast<int16_t>(length);
   request.Options.Lf = true;
   if (options == nullptr) return GRIDLEX_OK;
@@ -58,9 +56,13 @@ gridlex_error RequestOf(const gridlex_read_options* options, int length, Convers
   return GRIDLEX_OK;
 }
 
-gridlex_error Start(gridlex_reader& reader, const gridlex_read_options* options, int length) {
-  if (!IsWordLength(length))
-    return options != nullptr && options->length != 0 ? GRIDLEX_ERROR_ARGUMENT : GRIDLEX_ERROR_NO_LENGTH;
+// path is null for bytes in memory.
+gridlex_error Start(gridlex_reader& reader, const gridlex_read_options* options, const char* path) {
+  size_t length = 0;
+  if (const gridlex_error error = ChooseWordLength(options != nullptr ? options->length : 0, path, length);
+      error != GRIDLEX_OK) {
+    return error;
+  }
   ConversionRequest request;
   if (const gridlex_error error = RequestOf(options, length, request); error != GRIDLEX_OK) return error;
   reader.Decoder = StartRecordDecoder(request);
@@ -111,8 +113,7 @@ gridlex_error gridlex_open_file(const char* path, const gridlex_read_options* op
   auto* reader = new (std::nothrow) gridlex_reader;
   if (reader == nullptr) return GRIDLEX_ERROR_MEMORY;
   try {
-    const int length = options != nullptr && options->length != 0 ? options->length : WordLengthFromName(path);
-    if (const gridlex_error error = Start(*reader, options, length); error != GRIDLEX_OK) {
+    if (const gridlex_error error = Start(*reader, options, path); error != GRIDLEX_OK) {
       return Opened(reader, out, error);
     }
     OpenLibraryFiles(reader->Files, path);
@@ -144,9 +145,8 @@ gridlex_error gridlex_open_memory(const void* bytes, size_t size, const gridlex_
   if (reader == nullptr) return GRIDLEX_ERROR_MEMORY;
   try {
     reader->InMemory = true;
-    reader->Memory = std::string_view(static_cast<const char*>(bytes), size);
-    reader->Rest = reader->Memory;
-    return Opened(reader, out, Start(*reader, options, options->length));
+    reader->Rest = std::string_view(static_cast<const char*>(bytes), size);
+    return Opened(reader, out, Start(*reader, options, nullptr));
   } catch (const std::bad_alloc&) {
     return Opened(reader, out, GRIDLEX_ERROR_MEMORY);
   }

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "converter/gridlex_name.h"
 #include "dos/dos_files.h"
 #include "gridlex/gridlex.h"
 #include "gridlex/library_files.h"
@@ -35,17 +34,18 @@ struct gridlex_writer {
   HeldWords Held;
   size_t Added = 0;
   size_t Written = 0;
-  size_t Repeated = 0;
   bool Committed = false;
   bool Failed = false;
 };
 
 namespace {
 
-gridlex_error Start(gridlex_writer& writer, const gridlex_write_options* options, int length) {
-  if (!IsWordLength(length))
-    return options != nullptr && options->length != 0 ? GRIDLEX_ERROR_ARGUMENT : GRIDLEX_ERROR_NO_LENGTH;
-  writer.Length = static_cast<size_t>(length);
+// path is null for a writer into memory.
+gridlex_error Start(gridlex_writer& writer, const gridlex_write_options* options, const char* path) {
+  if (const gridlex_error error = ChooseWordLength(options != nullptr ? options->length : 0, path, writer.Length);
+      error != GRIDLEX_OK) {
+    return error;
+  }
   writer.Sort = options != nullptr && options->sort != 0;
   writer.Utf8 = options != nullptr && options->utf8 != 0;
   // Words move in chunks of eight: room past each.
@@ -75,10 +75,7 @@ bool Flush(gridlex_writer& writer) {
 bool Code(gridlex_writer& writer) {
   const size_t record =
       EncodeWordInto(writer.Token.data(), writer.Prev.data(), writer.Length, writer.Records.data() + writer.Gathered);
-  if (record == 0) {
-    ++writer.Repeated;
-    return true;
-  }
+  if (record == 0) return true;  // the word before once more
   writer.Gathered += record;
   std::swap(writer.Token, writer.Prev);
   ++writer.Written;
@@ -91,10 +88,7 @@ bool CodeShort(gridlex_writer& writer, uint64_t value) {
   ++writer.Added;
   const size_t record =
       EncodeShortWord(value, writer.ShortPrev, writer.Length, writer.Records.data() + writer.Gathered);
-  if (record == 0) {
-    ++writer.Repeated;
-    return true;
-  }
+  if (record == 0) return true;
   writer.ShortPrev = value;
   writer.Gathered += record;
   ++writer.Written;
@@ -130,13 +124,6 @@ gridlex_error Add(gridlex_writer& writer, std::string_view word) {
   return Code(writer) ? GRIDLEX_OK : Fail(writer, GRIDLEX_ERROR_WRITE);
 }
 
-// Whether one of the first count bytes of value (the first in the low bits) is 32 or less.
-inline bool HoldsBlank(uint64_t value, size_t count) {
-  constexpr uint64_t Ones = 0x0101010101010101u;
-  // The borrow of a byte below 33 sets its top bit; a byte of 80h or more has it set itself.
-  return ((value - Ones * 33) & ~value & (Ones * 0x80) & LowBytes(count)) != 0;
-}
-
 gridlex_error Created(gridlex_writer* writer, gridlex_writer** out, gridlex_error error) {
   if (error != GRIDLEX_OK && error != GRIDLEX_ERROR_OPEN) {
     gridlex_abort(writer);
@@ -154,8 +141,7 @@ gridlex_error gridlex_create_file(const char* path, const gridlex_write_options*
   auto* writer = new (std::nothrow) gridlex_writer;
   if (writer == nullptr) return GRIDLEX_ERROR_MEMORY;
   try {
-    const int length = options != nullptr && options->length != 0 ? options->length : WordLengthFromName(path);
-    if (const gridlex_error error = Start(*writer, options, length); error != GRIDLEX_OK) {
+    if (const gridlex_error error = Start(*writer, options, path); error != GRIDLEX_OK) {
       return Created(writer, out, error);
     }
     OpenLibraryFiles(writer->Files, path);
@@ -181,7 +167,7 @@ gridlex_error gridlex_create_memory(const gridlex_write_options* options, gridle
   if (writer == nullptr) return GRIDLEX_ERROR_MEMORY;
   try {
     writer->InMemory = true;
-    return Created(writer, out, Start(*writer, options, options->length));
+    return Created(writer, out, Start(*writer, options, nullptr));
   } catch (const std::bad_alloc&) {
     return Created(writer, out, GRIDLEX_ERROR_MEMORY);
   }
@@ -213,7 +199,8 @@ gridlex_error gridlex_add_batch(gridlex_writer* writer, const char* words, size_
       if (line > 0 && at[line - 1] == '\r') --line;
       uint64_t value = 0;
       if (shortInOrder && line == length) std::memcpy(&value, at, length);
-      if (shortInOrder && line == length && !HoldsBlank(value, length) && !writer->Committed && !writer->Failed) {
+      if (shortInOrder && line == length && (BytesBelow(value, 33) & LowBytes(length)) == 0 && !writer->Committed &&
+          !writer->Failed) {
         if (!CodeShort(*writer, UpperIntlChunk(value))) return Fail(*writer, GRIDLEX_ERROR_WRITE);
       } else if (const gridlex_error error = Add(*writer, std::string_view(at, line)); error != GRIDLEX_OK) {
         return error;

@@ -78,12 +78,13 @@ perl -MJSON::PP -e '
   fail "cpack -G DEB"
 }
 packages=(lexpak libgridlex0 libgridlex-dev python3-gridlex)
+architecture=$(dpkg --print-architecture)
+package_file() { echo "$scratch/package/${1}_${version}_$architecture.deb"; }
 debs=("$scratch"/package/*.deb)
 [ "${#debs[@]}" -eq "${#packages[@]}" ] || fail "cpack made ${#debs[@]} packages, not ${#packages[@]}: ${debs[*]##*/}"
 for package in "${packages[@]}"; do
-  [ -f "$scratch/package/${package}_${version}_$(dpkg --print-architecture).deb" ] || fail "cpack made no $package package"
+  [ -f "$(package_file "$package")" ] || fail "cpack made no $package package"
 done
-package_file() { echo "$scratch/package/${1}_${version}_$(dpkg --print-architecture).deb"; }
 deb=$(package_file lexpak)
 
 # The newest changelog entry names the version and who signed it.
@@ -213,7 +214,7 @@ multiarch=$("$cxx" -print-multiarch)
 library=$root/usr/lib/$multiarch/libgridlex.so.0
 [ -f "$library" ] || fail "libgridlex0 holds no usr/lib/$multiarch/libgridlex.so.0"
 diff <(nm -D --defined-only "$library" | awk '{ print $NF }' | sort) \
-  <(sed -n 's/^ \([^@ ]*\)@Base .*/\1/p' "$admin/info/libgridlex0:$(dpkg --print-architecture).symbols" \
+  <(sed -n 's/^ \([^@ ]*\)@Base .*/\1/p' "$admin/info/libgridlex0:$architecture.symbols" \
     "$admin/info/libgridlex0.symbols" 2>/dev/null | sort) >"$scratch/symbols.diff" ||
   { cat "$scratch/symbols.diff" >&2; fail "libgridlex0's symbols file and the library's exports differ (< exported, > listed)"; }
 sh "$source_dir/gridlex/examples/check_installed.sh" "$root/usr" "lib/$multiarch" "$source_dir/gridlex/examples" \

@@ -24,18 +24,21 @@
 // are left: below it, the call and the test of the processor cost more than they save.
 constexpr std::ptrdiff_t WideScanMinimum = 64;
 
+// The top bit of each byte of bytes (the first in the low bits) whose code is below limit
+// (1 to 128), from the lowest such byte on: a byte below limit borrows and keeps its top bit
+// clear, so it sets its top bit here; a borrow can only mark bytes after it, so the lowest mark
+// is exact, and so is whether any of the first n bytes is one.
+constexpr uint64_t BytesBelow(uint64_t bytes, unsigned char limit) {
+  return (bytes - 0x0101010101010101u * limit) & ~bytes & 0x8080808080808080u;
+}
+
 // The first byte in [next, end) whose code is below limit (1 to 128), or end.
 inline const char* FindByteBelowPortable(const char* next, const char* end, unsigned char limit) {
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t Ones = 0x0101010101010101u;
-    constexpr uint64_t Highs = 0x8080808080808080u;
-    const uint64_t subtrahend = Ones * limit;
     while (end - next >= 8) {
       uint64_t bytes;
       std::memcpy(&bytes, next, sizeof bytes);
-      // A byte below limit borrows and keeps its top bit clear, so it sets its top bit here;
-      // a borrow can only mark bytes after it, so the lowest mark is the first such byte.
-      const uint64_t below = (bytes - subtrahend) & ~bytes & Highs;
+      const uint64_t below = BytesBelow(bytes, limit);
       if (below != 0) return next + (std::countr_zero(below) >> 3);
       next += 8;
     }
