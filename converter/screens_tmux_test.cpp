@@ -752,6 +752,18 @@ TEST_F(ScreensOnTmux, AListTypedIntoTheScreensTerminalIsShownWhenItEnds) {
   const std::string command = "cd " + Quote(dir_) + " && " + Quote(LEXPAK_PROGRAM) + " - typed5";
   ASSERT_EQ(Shell(Tmux("send-keys -t typed -l " + Quote(command))).status, 0);
   ASSERT_EQ(Shell(Tmux("send-keys -t typed Enter")).status, 0);
+  // The lines are typed only once the program is the pane's foreground process. Keys that
+  // come while the shell's line editor still holds the terminal raw, between the command's
+  // Enter and the shell's restoring the terminal's modes, are never echoed, as in any
+  // terminal: the check of what the pane shows would then fail for the shell's sake.
+  const std::string program = std::filesystem::path(LEXPAK_PROGRAM).filename().string();
+  bool running = false;
+  for (int attempt = 0; attempt < 1200 && !running; ++attempt) {
+    const std::string current = Shell(Tmux("display-message -p -t typed '#{pane_current_command}'")).text;
+    running = current == program + "\n";
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(running) << program << " never became the pane's foreground process";
   auto capture = [&] {
     std::vector<std::string> rows = Lines(Shell(Tmux("capture-pane -p -t typed")).text);
     rows.resize(25);
