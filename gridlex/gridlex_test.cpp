@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,6 +121,31 @@ TEST_F(Gridlex, ReadsWithTheFilterTheQueriesAndInBatches) {
   EXPECT_EQ(batches,
             "CATER\nCRANE\nCRATE\nREACT\nTRACE\n\x90"
             "CLAT\n");
+
+  // Words alone and batches from one reader: each word NUL-ended in its place, and the batch
+  // after them the rest, whole lines with their line feeds.
+  ASSERT_EQ(gridlex_open_file(Path("w5").c_str(), nullptr, &reader), GRIDLEX_OK);
+  std::string taken;
+  for (int i = 0; i < 2; ++i) {
+    const char* word = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(gridlex_next(reader, &word, &size), GRIDLEX_OK);
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(std::strlen(word), size);
+    taken += std::string(word) + "|";
+  }
+  char rest[64];
+  ASSERT_EQ(gridlex_next_batch(reader, rest, sizeof rest, &used, &count), GRIDLEX_OK);
+  taken.append(rest, used);
+  const char* word = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(gridlex_next(reader, &word, &size), GRIDLEX_OK);
+  EXPECT_EQ(word, nullptr);
+  gridlex_close(reader);
+  EXPECT_EQ(taken,
+            "CATER|CRANE|CRATE\nREACT\nTRACE\n\x90"
+            "CLAT\n");
+  EXPECT_EQ(count, 4u);
 }
 
 // In memory both ways, and words in batches.

@@ -24,10 +24,11 @@ struct gridlex_reader {
   RecordDecoder Decoder;
   std::string Block;
   std::string_view Rest;  // read and not yet decoded
-  std::string Lines;      // decoded, each ended by a line feed, not yet handed out
+  // The decoder's lines, each ended by a line feed, handed out where the decoder gathered
+  // them: it gathers again only once all have been.
+  std::string_view Lines;
   size_t LinesAt = 0;
   bool Ended = false;
-  std::string Word;
 };
 
 namespace {
@@ -76,7 +77,7 @@ gridlex_error Start(gridlex_reader& reader, const gridlex_read_options* options,
 bool Decode(gridlex_reader& reader) {
   RecordDecoder& decoder = reader.Decoder;
   while (reader.LinesAt == reader.Lines.size() && !reader.Ended) {
-    reader.Lines.clear();
+    reader.Lines = {};
     reader.LinesAt = 0;
     if (reader.Rest.empty()) {
       if (reader.InMemory || reader.Position == reader.Length) {
@@ -90,7 +91,7 @@ bool Decode(gridlex_reader& reader) {
       reader.Rest = reader.Block;
     }
     reader.Rest.remove_prefix(DecodeRecords(decoder, reader.Rest));
-    reader.Lines.append(decoder.Output.data(), decoder.State.Gathered);
+    reader.Lines = std::string_view(decoder.Output.data(), decoder.State.Gathered);
     decoder.State.Gathered = 0;
   }
   return true;
@@ -159,14 +160,15 @@ gridlex_error gridlex_next(gridlex_reader* reader, const char** word, size_t* si
   try {
     if (!Decode(*reader)) return FailWithCause(reader->Files, GRIDLEX_ERROR_READ);
     if (reader->LinesAt == reader->Lines.size()) return GRIDLEX_OK;
+    // The word ends where its line feed was, in the decoder's own output.
     const size_t end = reader->Lines.find('\n', reader->LinesAt);
-    reader->Word.assign(reader->Lines, reader->LinesAt, end - reader->LinesAt);
+    reader->Decoder.Output[end] = '\0';
+    *word = reader->Decoder.Output.data() + reader->LinesAt;
+    if (size != nullptr) *size = end - reader->LinesAt;
     reader->LinesAt = end + 1;
   } catch (const std::bad_alloc&) {
     return GRIDLEX_ERROR_MEMORY;
   }
-  *word = reader->Word.c_str();
-  if (size != nullptr) *size = reader->Word.size();
   return GRIDLEX_OK;
 }
 
@@ -179,7 +181,7 @@ gridlex_error gridlex_next_batch(gridlex_reader* reader, char* buffer, size_t ro
       if (!Decode(*reader)) return FailWithCause(reader->Files, GRIDLEX_ERROR_READ);
       if (reader->LinesAt == reader->Lines.size()) return GRIDLEX_OK;
       // Whole lines only, as many as fit.
-      const std::string_view lines = std::string_view(reader->Lines).substr(reader->LinesAt);
+      const std::string_view lines = reader->Lines.substr(reader->LinesAt);
       size_t take = std::min(lines.size(), room - *used);
       while (take > 0 && lines[take - 1] != '\n') --take;
       if (take == 0) return *used == 0 ? GRIDLEX_ERROR_ARGUMENT : GRIDLEX_OK;
