@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "host/scratch_folder.h"
 #include "testing/list_model.h"
 #include "testing/program_runner.h"
+#include "testing/python_model.h"
 #include "testing/test_files.h"
 
 namespace fs = std::filesystem;
@@ -30,18 +32,15 @@ class ProgramGrid : public ::testing::Test {
   fs::path dir = scratch.Path;
 };
 
-bool HavePython() { return std::system("python3 -c 'import unicodedata' >/dev/null 2>&1") == 0; }
-
 // What the Python model says packing list (a path) with --letters and the options keeps, for
 // each of the lengths (named as in --lengths): the words, each followed by CR LF, by length.
 std::map<int, std::string> LettersModel(const fs::path& dir, const std::string& list, const std::string& lengths,
                                         const std::vector<std::string>& options) {
   std::string command = "python3 '" LEXPAK_SOURCE_DIR "/testing/grid_words_model.py' '" + list + "' " + lengths;
   for (const std::string& option : options) command += " '" + option + "'";
-  const fs::path out = dir / "model.txt";
-  EXPECT_EQ(std::system((command + " > '" + out.string() + "'").c_str()), 0) << command;
-  std::istringstream lines(ReadBytes(out));
-  fs::remove(out);
+  const std::optional<std::string> printed = ModelOutput(dir, command);
+  EXPECT_TRUE(printed) << command;
+  std::istringstream lines(printed.value_or(""));
   std::map<int, std::string> words;
   int n = 0;
   for (std::string word; lines >> n >> word;) words[n] += word + "\r\n";

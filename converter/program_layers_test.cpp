@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "host/scratch_folder.h"
 #include "testing/program_runner.h"
+#include "testing/python_model.h"
 #include "testing/test_files.h"
 
 namespace fs = std::filesystem;
@@ -25,8 +27,6 @@ class ProgramLayers : public ::testing::Test {
   ScratchFolder scratch{"program-layers"};
   fs::path dir = scratch.Path;
 };
-
-bool HavePython() { return std::system("python3 -c 'import unicodedata' >/dev/null 2>&1") == 0; }
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -50,10 +50,9 @@ Outcome Model(const fs::path& dir, const std::string& lengths, const std::vector
       "cd '" + dir.string() + "' && python3 '" LEXPAK_SOURCE_DIR "/testing/layers_model.py' " + lengths;
   for (const std::string& option : options) command += " '" + option + "'";
   for (const std::string& list : lists) command += " '" + list + "'";
-  const fs::path out = dir / "model.txt";
-  EXPECT_EQ(std::system((command + " > '" + out.string() + "'").c_str()), 0) << command;
-  std::istringstream lines(ReadBytes(out));
-  fs::remove(out);
+  const std::optional<std::string> printed = ModelOutput(dir, command);
+  EXPECT_TRUE(printed) << command;
+  std::istringstream lines(printed.value_or(""));
   Outcome model;
   for (std::string line; std::getline(lines, line);) {
     if (line.find(':') != std::string::npos) {
