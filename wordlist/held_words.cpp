@@ -45,12 +45,13 @@ void HoldWord(HeldWords& words, const char* word) {
   AppendHeldWord(words, word);
 }
 
-void AppendHeldWord(HeldWords& words, const char* word) {
+void AppendHeldWord(HeldWords& words, const char* word) { std::memcpy(AppendHeldRoom(words), word, words.Length); }
+
+char* AppendHeldRoom(HeldWords& words) {
   if ((words.Count >> words.BlockShift) == words.Blocks.size()) {
     words.Blocks.push_back(std::make_unique<char[]>(BlockWords(words) * words.Length));
   }
-  std::memcpy(WordAt(words, words.Count), word, words.Length);
-  ++words.Count;
+  return WordAt(words, words.Count++);
 }
 
 void SortHeldWords(HeldWords& words) {

@@ -29,6 +29,10 @@ void HoldWord(HeldWords& words, const char* word);
 // std::bad_alloc when memory runs out.
 void AppendHeldWord(HeldWords& words, const char* word);
 
+// Room for one more word after the others (Length bytes, to be filled), for a store of
+// entries that are not sorted. Throws std::bad_alloc when memory runs out.
+char* AppendHeldRoom(HeldWords& words);
+
 // Sorts the words held in ascending order of their bytes and keeps each once: Count is then
 // Distinct. Throws std::bad_alloc when memory runs out; the words held are then as they were.
 void SortHeldWords(HeldWords& words);

@@ -5,16 +5,8 @@
 
 namespace {
 
-// About this many bytes a block, as the held words' blocks.
-constexpr size_t BlockBytes = 32 * 1024;
-
-size_t BlockWords(const WordDecisions& decisions) { return size_t{1} << decisions.BlockShift; }
-
 // Word i's bytes, and its tag after them.
-char* EntryAt(const WordDecisions& decisions, size_t i) {
-  const size_t mask = BlockWords(decisions) - 1;
-  return decisions.Blocks[i >> decisions.BlockShift].get() + (i & mask) * (decisions.Length + 1);
-}
+char* EntryAt(const WordDecisions& decisions, size_t i) { return const_cast<char*>(HeldWord(decisions.Entries, i)); }
 
 uint64_t HashOf(const char* word, size_t length) {
   uint64_t hash = 0x9E3779B97F4A7C15u ^ length;
@@ -55,7 +47,7 @@ size_t SlotOf(const WordDecisions& decisions, const char* word, uint64_t hash) {
 void Grow(WordDecisions& decisions) {
   std::vector<uint32_t> slots(decisions.Slots.empty() ? 1024 : 2 * decisions.Slots.size(), 0);
   std::swap(decisions.Slots, slots);
-  for (size_t i = 0; i < decisions.Count; ++i) {
+  for (size_t i = 0; i < decisions.Entries.Count; ++i) {
     const uint64_t hash = HashOf(EntryAt(decisions, i), decisions.Length);
     decisions.Slots[SlotOf(decisions, EntryAt(decisions, i), hash)] = static_cast<uint32_t>(i + 1) | PrintOf(hash);
   }
@@ -66,13 +58,14 @@ void Grow(WordDecisions& decisions) {
 void StartWordDecisions(WordDecisions& decisions, size_t length) {
   decisions = WordDecisions{};
   decisions.Length = length;
-  while ((size_t{2} << decisions.BlockShift) * (length + 1) <= BlockBytes) ++decisions.BlockShift;
+  StartHeldWords(decisions.Entries, length + 1);
 }
 
 uint8_t& DecideWord(WordDecisions& decisions, const char* word, uint8_t tag, bool& added) {
-  if (4 * (decisions.Count + 1) > 3 * decisions.Slots.size()) {
+  const size_t count = decisions.Entries.Count;
+  if (4 * (count + 1) > 3 * decisions.Slots.size()) {
     // An index must fit its bits: 134 million words of one length.
-    if (decisions.Count + 1 >= IndexMask) throw std::bad_alloc();
+    if (count + 1 >= IndexMask) throw std::bad_alloc();
     Grow(decisions);
   }
   const uint64_t hash = HashOf(word, decisions.Length);
@@ -81,18 +74,15 @@ uint8_t& DecideWord(WordDecisions& decisions, const char* word, uint8_t tag, boo
   if (!added) {
     return reinterpret_cast<uint8_t&>(EntryAt(decisions, (decisions.Slots[slot] & IndexMask) - 1)[decisions.Length]);
   }
-  if ((decisions.Count >> decisions.BlockShift) == decisions.Blocks.size()) {
-    decisions.Blocks.push_back(std::make_unique<char[]>(BlockWords(decisions) * (decisions.Length + 1)));
-  }
-  char* const entry = EntryAt(decisions, decisions.Count);
+  char* const entry = AppendHeldRoom(decisions.Entries);
   std::memcpy(entry, word, decisions.Length);
   entry[decisions.Length] = static_cast<char>(tag);
-  decisions.Slots[slot] = static_cast<uint32_t>(++decisions.Count) | PrintOf(hash);
+  decisions.Slots[slot] = static_cast<uint32_t>(count + 1) | PrintOf(hash);
   return reinterpret_cast<uint8_t&>(entry[decisions.Length]);
 }
 
 const uint8_t* FindDecision(const WordDecisions& decisions, const char* word) {
-  if (decisions.Count == 0) return nullptr;
+  if (decisions.Entries.Count == 0) return nullptr;
   const uint32_t held = decisions.Slots[SlotOf(decisions, word, HashOf(word, decisions.Length))];
   if (held == 0) return nullptr;
   return reinterpret_cast<const uint8_t*>(EntryAt(decisions, (held & IndexMask) - 1) + decisions.Length);
@@ -101,11 +91,13 @@ const uint8_t* FindDecision(const WordDecisions& decisions, const char* word) {
 void TakeKeptWords(WordDecisions& decisions, HeldWords& words) {
   // The slots first: the words then cost their bytes twice at most while they move.
   std::vector<uint32_t>().swap(decisions.Slots);
-  for (size_t i = 0; i < decisions.Count; ++i) {
+  HeldWords& entries = decisions.Entries;
+  const size_t blockWords = size_t{1} << entries.BlockShift;
+  for (size_t i = 0; i < entries.Count; ++i) {
     const char* entry = EntryAt(decisions, i);
     if ((static_cast<uint8_t>(entry[decisions.Length]) & KeptTag) != 0) AppendHeldWord(words, entry);
     // A block whose words have all moved goes at once.
-    if (((i + 1) & (BlockWords(decisions) - 1)) == 0) decisions.Blocks[i >> decisions.BlockShift].reset();
+    if (((i + 1) & (blockWords - 1)) == 0) entries.Blocks[i >> entries.BlockShift].reset();
   }
   decisions = WordDecisions{};
 }

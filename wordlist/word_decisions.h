@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "wordlist/held_words.h"
@@ -22,10 +21,8 @@ constexpr uint8_t ListOfTag = 0x1F;
 constexpr uint8_t KeptTag = 0x20;
 
 struct WordDecisions {
-  size_t Length = 0;      // the bytes of each word
-  size_t BlockShift = 0;  // a block holds 1 << BlockShift words
-  std::vector<std::unique_ptr<char[]>> Blocks;
-  size_t Count = 0;
+  size_t Length = 0;            // the bytes of each word
+  HeldWords Entries;            // each word's bytes and its tag after them, in the order met
   std::vector<uint32_t> Slots;  // 1 + a word's index, or 0 for none
 };
 

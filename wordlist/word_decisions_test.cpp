@@ -35,7 +35,7 @@ TEST(WordDecisions, HoldsEachWordOnceWithTheTagItWasFirstGiven) {
         at->second |= KeptTag;
       }
     }
-    EXPECT_EQ(decisions.Count, model.size());
+    EXPECT_EQ(decisions.Entries.Count, model.size());
     for (const auto& [word, tag] : model) {
       const uint8_t* found = FindDecision(decisions, word.data());
       ASSERT_NE(found, nullptr) << word;
@@ -56,7 +56,7 @@ TEST(WordDecisions, HoldsEachWordOnceWithTheTagItWasFirstGiven) {
       if ((tag & KeptTag) != 0) expected.push_back(word);
     }
     EXPECT_EQ(moved, expected);
-    EXPECT_EQ(decisions.Count, 0u);
+    EXPECT_EQ(decisions.Entries.Count, 0u);
   }
 }
 
